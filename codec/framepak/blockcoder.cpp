@@ -1,0 +1,167 @@
+#include "codec/framepak/blockcoder.h"
+
+#include "codec/framepak/tables.h"
+
+namespace framepak {
+namespace {
+
+// The group (0..3) of every pixel, per direction.
+constexpr uint8_t kGroupOf[8][16] = {
+    // d0: columns
+    {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
+    // d1: 4 8 12 13 | 0 5 9 14 | 1 6 10 15 | 2 3 7 11
+    {1, 2, 3, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 0, 1, 2},
+    // d2: 12 8 13 | 0 10 4 9 14 | 1 15 5 6 11 | 3 2 7
+    {1, 2, 3, 3, 1, 2, 2, 3, 0, 1, 1, 2, 0, 0, 1, 2},
+    // d3: 8 12 13 14 | 4 9 10 15 | 0 5 6 11 | 1 2 3 7
+    {2, 3, 3, 3, 1, 2, 2, 3, 0, 1, 1, 2, 0, 0, 0, 1},
+    // d4: rows from the bottom
+    {3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0, 0},
+    // d5: 13 14 15 11 | 12 9 10 7 | 8 5 6 3 | 0 1 2 4
+    {3, 3, 3, 2, 3, 2, 2, 1, 2, 1, 1, 0, 1, 0, 0, 0},
+    // d6: 15 14 11 | 12 6 13 10 7 | 8 3 9 5 2 | 0 1 4
+    {3, 3, 2, 2, 3, 2, 1, 1, 2, 2, 1, 0, 1, 1, 0, 0},
+    // d7: 14 15 11 7 | 13 10 6 3 | 12 9 5 2 | 0 1 4 8
+    {3, 3, 2, 1, 3, 2, 1, 0, 3, 2, 1, 0, 2, 1, 0, 0},
+};
+
+inline uint16_t absDiff(int a, int b) { return uint16_t(a > b ? a - b : b - a); }
+
+// The working record of one subblock's coding.
+struct CodedBlockScratch {
+  uint8_t abBestLevels[4];
+  uint16_t usBestError;
+  uint8_t bBestDirection;
+  uint8_t bMean;
+  uint8_t abK[4];  // levels in code order, after reversal
+  uint8_t bDk;     // direction with the reversal bit
+};
+
+}  // namespace
+
+void DirectionLevels(const uint8_t* Y, int d, uint8_t L[4], uint16_t* error) {
+  if (d == 2) {
+    L[0] = uint8_t((2 * Y[12] + Y[8] + Y[13]) >> 2);
+    L[1] = uint8_t((((Y[0] + Y[10] + 1) >> 1) + Y[4] + Y[9] + Y[14]) >> 2);
+    L[2] = uint8_t((((Y[1] + Y[15] + 1) >> 1) + Y[5] + Y[6] + Y[11]) >> 2);
+    L[3] = uint8_t((2 * Y[3] + Y[2] + Y[7]) >> 2);
+  } else if (d == 6) {
+    L[0] = uint8_t((2 * Y[15] + Y[14] + Y[11]) >> 2);
+    L[1] = uint8_t((((Y[12] + Y[6] + 1) >> 1) + Y[13] + Y[10] + Y[7]) >> 2);
+    L[2] = uint8_t((((Y[8] + Y[3] + 1) >> 1) + Y[9] + Y[5] + Y[2]) >> 2);
+    L[3] = uint8_t((2 * Y[0] + Y[1] + Y[4]) >> 2);
+  } else {
+    uint16_t sum[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 16; ++p) sum[kGroupOf[d][p]] = uint16_t(sum[kGroupOf[d][p]] + Y[p]);
+    for (int g = 0; g < 4; ++g) L[g] = uint8_t(sum[g] >> 2);
+  }
+  uint16_t e = 0;
+  for (int p = 0; p < 16; ++p) e = uint16_t(e + absDiff(Y[p], L[kGroupOf[d][p]]));
+  *error = e;
+}
+
+void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte,
+                      int16_t* ps2Error, uint32_t* pul4Byte, int16_t* ps4Error) {
+  CodedBlockScratch s{};
+
+  // 1. The flat code.
+  uint16_t sum = 0;
+  for (int p = 0; p < 16; ++p) sum = uint16_t(sum + Y[p]);
+  s.bMean = uint8_t((sum + 12) >> 4);
+  const uint8_t flat = s.bMean & 0xFC;
+  uint16_t flatError = 0;
+  for (int p = 0; p < 16; ++p) flatError = uint16_t(flatError + absDiff(Y[p], flat));
+  uint8_t code1 = uint8_t(s.bMean >> 2);
+
+  // 2. The best direction; the lower one wins ties.
+  for (int d = 0; d < 8; ++d) {
+    uint8_t L[4];
+    uint16_t e;
+    DirectionLevels(Y, d, L, &e);
+    if (d == 0 || e < s.usBestError) {
+      s.usBestError = e;
+      s.bBestDirection = uint8_t(d);
+      for (int g = 0; g < 4; ++g) s.abBestLevels[g] = L[g];
+    }
+  }
+  const uint8_t* L = s.abBestLevels;
+  const uint16_t E = s.usBestError;
+
+  // 3. Levels in code order.
+  if (L[0] > L[3]) {
+    for (int g = 0; g < 4; ++g) s.abK[g] = L[3 - g];
+    s.bDk = uint8_t(s.bBestDirection + 8);
+  } else {
+    for (int g = 0; g < 4; ++g) s.abK[g] = L[g];
+    s.bDk = s.bBestDirection;
+  }
+  const uint8_t* K = s.abK;
+
+  // 4. A gentle gradient becomes the 1-byte angle code, judged by the flat error.
+  if (absDiff(K[1], K[0]) <= 6 && absDiff(K[2], K[1]) <= 6 && absDiff(K[3], K[2]) <= 6 &&
+      absDiff(K[0], K[3]) <= 6) {
+    uint8_t level = uint8_t(K[0] >> 2);
+    if (level > 62) level = 62;
+    code1 = uint8_t(abOneByteAngle[s.bDk] | level);
+  }
+  *pb1Byte = code1;
+  *ps1Error = int16_t(flatError);
+
+  // 5. The codebook entry nearest to the levels; the later one wins ties.
+  const int w = K[0] >> 2;
+  const int first = ausCodebookStart[w];
+  const int last = first + abCodebookCount[w] - 1;
+  int bestIndex = first;
+  uint16_t bestSum = 0xFFFF;
+  for (int i = first; i <= last; ++i) {
+    uint32_t c = aulLumaCodebook[i];
+    uint16_t d = uint16_t(absDiff(K[0], codebookLevel(c, 0)) + absDiff(K[1], codebookLevel(c, 1)) +
+                          absDiff(K[2], codebookLevel(c, 2)) + absDiff(K[3], codebookLevel(c, 3)));
+    if (d <= bestSum) {
+      bestSum = d;
+      bestIndex = i;
+    }
+  }
+  const uint16_t code2 = uint16_t(s.bDk << 12 | bestIndex);
+  storeStreamBytes(*pus2Byte, uint8_t(code2 >> 8), uint8_t(code2));
+  *ps2Error = int16_t(bestSum + E);
+
+  // 6. The bitmap form, else the gradient form with the unreversed levels.
+  uint16_t bitmap = 0;
+  uint16_t sum1 = 0, sum0 = 0;
+  int n1 = 0, n0 = 0;
+  for (int p = 0; p < 16; ++p) {
+    if (Y[p] >= s.bMean) {
+      bitmap = uint16_t(bitmap | (0x8000 >> p));
+      sum1 = uint16_t(sum1 + Y[p]);
+      ++n1;
+    } else {
+      sum0 = uint16_t(sum0 + Y[p]);
+      ++n0;
+    }
+  }
+  if (bitmap != 0xFFFF) {
+    uint8_t hi = uint8_t((sum1 / n1) >> 2);
+    uint8_t lo = uint8_t((sum0 / n0) >> 2);
+    uint16_t bitmapError = 0;
+    for (int p = 0; p < 16; ++p)
+      bitmapError = uint16_t(bitmapError + absDiff(Y[p], (bitmap & (0x8000 >> p)) ? 4 * hi : 4 * lo));
+    if (bitmapError < E) {
+      if (bitmap & 0x8000) {
+        bitmap = uint16_t(~bitmap);
+        uint8_t t = hi;
+        hi = lo;
+        lo = t;
+      }
+      storeStreamBytes(*pul4Byte, uint8_t(bitmap >> 8), uint8_t(bitmap), lo, hi);
+      *ps4Error = int16_t(bitmapError);
+      return;
+    }
+  }
+  const uint8_t l0 = uint8_t(L[0] >> 2);
+  storeStreamBytes(*pul4Byte, uint8_t(0x80 | s.bBestDirection << 4 | l0 >> 2),
+                   uint8_t((l0 & 3) << 6 | L[1] >> 2), uint8_t(L[2] >> 2), uint8_t(L[3] >> 2));
+  *ps4Error = int16_t(E);
+}
+
+}  // namespace framepak

@@ -1,0 +1,25 @@
+// FRAMEPAK's constant tables: the luma codebook with its start and count
+// tables, the 1-byte angle codes, and the 5-6-5 colour lookup tables.
+#pragma once
+#include <array>
+#include <cstdint>
+
+namespace framepak {
+
+// Entry k holds four non-decreasing 8-bit levels c0..c3 (multiples of 4),
+// c0 in bits 31-24 down to c3 in bits 7-0.
+extern const std::array<uint32_t, 4096> aulLumaCodebook;
+extern const std::array<uint16_t, 64> ausCodebookStart;
+extern const std::array<uint8_t, 64> abCodebookCount;
+extern const std::array<uint8_t, 16> abOneByteAngle;
+
+inline uint8_t codebookLevel(uint32_t entry, int j) { return uint8_t(entry >> (24 - 8 * j)); }
+
+extern const std::array<int16_t, 256> abLookYh;
+extern const std::array<int16_t, 256> abLookYl;
+extern const std::array<int16_t, 256> abLookUh;
+extern const std::array<int16_t, 256> abLookUl;
+extern const std::array<int16_t, 256> abLookVh;
+extern const std::array<int16_t, 256> abLookVl;
+
+}  // namespace framepak

@@ -1,0 +1,91 @@
+// Shared set-up of the codec tests: a machine with the multimedia subsystem
+// installed under C:\MMOS2 and MMBASE pointing there, synthetic frames in
+// every encoding, and a walker that checks a frame's syntax.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+#include "host/mm/codeccaller.h"
+#include "host/mm/hhp.h"
+
+namespace codectest {
+
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine = std::make_unique<stelo::Machine>();
+    ASSERT_EQ(stelo::installMultimedia(*machine), 0u);
+    machine->kernel().setEnv("MMBASE", "C:\\MMOS2;");
+  }
+  void TearDown() override { machine.reset(); }
+  stelo::Faults& faults() { return machine->faults(); }
+  stelo::Kernel& kernel() { return machine->kernel(); }
+  std::unique_ptr<stelo::Machine> machine;
+};
+
+// A picture as 8-bit luma and signed chroma per pixel, from which frames in
+// each encoding are made.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> r, g, b;  // 8-bit RGB per pixel
+  void resize(uint32_t w, uint32_t h) {
+    width = w;
+    height = h;
+    r.assign(size_t(w) * h, 0);
+    g = r;
+    b = r;
+  }
+  void set(uint32_t x, uint32_t y, uint8_t R, uint8_t G, uint8_t B) {
+    size_t i = size_t(y) * width + x;
+    r[i] = R;
+    g[i] = G;
+    b[i] = B;
+  }
+};
+
+// Smooth test content: gradients and a soft disc that moves with t.
+Picture smoothPicture(uint32_t w, uint32_t h, double t);
+// The frame bytes of a picture in an encoding (1, 2, 4 or "Y422").
+std::vector<uint8_t> encodeFrame(const Picture& p, uint32_t encoding);
+// The 8-bit source luma the coder sees for a picture in that encoding, per
+// pixel in raster order.
+std::vector<uint8_t> sourceLuma(const Picture& p, uint32_t encoding);
+
+// Walks one FRAMEPAK frame: every byte accounted for, and the blocks counted.
+struct WalkResult {
+  bool ok = false;
+  std::string error;
+  uint32_t blocks = 0;  // blocks the frame covers (skips included)
+  uint32_t skips = 0;   // 0x74 escapes
+  uint32_t loneZeros = 0;
+  uint32_t toggles = 0, oneQuad = 0;
+  bool codeByteInEscapeRange = false;
+};
+WalkResult walkFrame(const uint8_t* data, size_t length, uint32_t nBlocks);
+
+// A decoder outside the system: the Ultimotion decoder of the host's media
+// library. Decodes frames in order; returns the luma planes (width x height).
+class PeerDecoder {
+ public:
+  PeerDecoder(uint32_t width, uint32_t height);
+  ~PeerDecoder();
+  bool available() const { return ctx_ != nullptr; }
+  bool decode(const uint8_t* data, size_t length, std::vector<uint8_t>& luma);
+
+ private:
+  void* ctx_ = nullptr;
+  void* frame_ = nullptr;
+  void* packet_ = nullptr;
+  uint32_t width_, height_;
+};
+
+// PSNR of decoded limited-range luma against 8-bit source luma.
+double lumaPsnr(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& source);
+
+}  // namespace codectest

@@ -1,0 +1,34 @@
+// The audio processor on the board's serial bus (address 0x80), model 6300 or
+// 6320, told apart once by a loop-back test through the board registers.
+#pragma once
+#include <cstdint>
+
+namespace drv {
+
+constexpr uint8_t kAudioAddress = 0x80;
+enum AudioFunction : uint16_t {
+  AUDIO_VOLUME_LEFT = 0,
+  AUDIO_VOLUME_RIGHT = 1,
+  AUDIO_BASS = 2,
+  AUDIO_TREBLE = 3,
+  AUDIO_SWITCH = 5,   // source switch and mute
+};
+constexpr unsigned kAudioBlockSize = 40;
+enum : unsigned {
+  AUDIO_BLOCK_MUTE = 8,
+  AUDIO_BLOCK_LEVELS = 16,  // volume L, volume R, bass L, bass R, treble L, treble R
+};
+
+extern uint16_t gAudioModel;  // 0 until detected, then 6300 or 6320
+
+uint16_t DetectAudioProcessor();
+uint8_t AudioSubAddress(uint16_t function);
+uint16_t SetAudioSwitch(uint32_t mute);
+uint16_t SetVolumeLeft(uint16_t v);
+uint16_t SetVolumeRight(uint16_t v);
+uint16_t SetBass(uint16_t v);
+uint16_t SetTreble(uint16_t v);
+// Applies a 40-byte audio block and writes the resulting settings back into it.
+void HandleAudioBlock(uint8_t* block);
+
+}  // namespace drv

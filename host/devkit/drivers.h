@@ -1,0 +1,85 @@
+// The kernel's driver model: loading a driver from a configuration line,
+// the init request, strategy requests and the driver services by number.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/devkit/devhlp.h"
+#include "host/kernel/dos.h"
+
+namespace stelo {
+
+class Machine;
+
+class DeviceDriver {
+ public:
+  std::string fileName;      // as on the configuration line
+  std::string arguments;     // the text after DEVICE=, handed to init
+  HMODULE module = 0;
+  const DriverImage* image = nullptr;
+  uint16_t codeSel = 0, dataSel = 0;
+  uint16_t irq = 0;          // level set by SetIRQ, 0 none
+  uint32_t irqHandler = 0;   // code offset
+  bool installed = false;
+  uint16_t codeEnd = 0, dataEnd = 0;
+  int timerId = 0;           // the clock's timer for TickCount, 0 none
+  uint16_t timerHandler = 0;
+  uint32_t timerTicks = 0;
+  std::vector<uint16_t> selectors;  // selectors the driver was given
+
+  // The device name from the header (8 bytes, blanks kept).
+  std::string deviceName() const;
+  uint16_t attribute() const;
+  uint32_t capabilities() const;
+  DriverCodeFn code(uint16_t offset) const;
+};
+
+class DriverModel {
+ public:
+  explicit DriverModel(Machine& m);
+  ~DriverModel();
+
+  // Loads a driver from the text after "DEVICE=" (its file name, then the
+  // options) and sends it the init request. Returns the driver, kept
+  // whether or not it installed (installed tells).
+  DeviceDriver* load(std::string_view configLine);
+  const std::vector<std::unique_ptr<DeviceDriver>>& drivers() const { return drivers_; }
+  DeviceDriver* findDevice(std::string_view name);
+
+  // Sends a request packet (its bytes in kernel memory) to a driver's
+  // strategy entry and returns the status word it stored.
+  uint16_t strategy(DeviceDriver& d, std::vector<uint8_t>& packet);
+  uint16_t strategyAt(DeviceDriver& d, uint32_t packetFar);
+
+  // The far pointer of the driver-service entry.
+  uint32_t devHlpFar() const { return devHlpFar_; }
+  // The driver whose code is running (for cpu_cs / cpu_ds and services).
+  DeviceDriver* running() const { return running_; }
+  // Runs a driver's code entry with that driver as the running one.
+  uint32_t call(DeviceDriver& d, uint16_t offset, uint32_t argument);
+
+  // Kernel memory for packets: a selector over a fresh block.
+  struct KernelBuffer {
+    uint32_t linear = 0;
+    uint16_t sel = 0;
+    uint32_t far() const { return uint32_t(sel) << 16; }
+  };
+  KernelBuffer kernelBuffer(uint32_t size);
+  void releaseBuffer(const KernelBuffer& b);
+
+  uint32_t devHlp(DevHlpRegs& r);
+  // The tick period of the kernel's timer, in microseconds (the host's choice).
+  static constexpr uint32_t kTickUs = 31250;
+
+ private:
+  Machine& m_;
+  std::vector<std::unique_ptr<DeviceDriver>> drivers_;
+  uint32_t devHlpFar_ = 0;
+  DeviceDriver* running_ = nullptr;
+  uint32_t processBlock(DevHlpRegs& r);
+};
+
+}  // namespace stelo

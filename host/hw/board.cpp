@@ -1,0 +1,156 @@
+#include "host/hw/board.h"
+
+#include "host/machine/clock.h"
+#include "host/machine/machine.h"
+
+namespace stelo {
+
+const char* boardModelName(BoardModel m) {
+  switch (m) {
+    case BoardModel::Solstrand: return "solstrand";
+    case BoardModel::Vanta: return "vanta";
+    case BoardModel::None: break;
+  }
+  return "none";
+}
+
+bool parseBoardModel(const std::string& text, BoardModel& out) {
+  if (text == "solstrand") out = BoardModel::Solstrand;
+  else if (text == "vanta") out = BoardModel::Vanta;
+  else if (text == "none") out = BoardModel::None;
+  else return false;
+  return true;
+}
+
+CaptureBoard::CaptureBoard(BoardModel model, uint16_t portBase)
+    : boardType(model == BoardModel::Vanta ? 0 : 1),
+      oscillator(model == BoardModel::Vanta),
+      model_(model),
+      base_(portBase),
+      hasTuner_(model == BoardModel::Solstrand),
+      vp_(&bus_),
+      tuner_(&broadcast),
+      audio_(model == BoardModel::Vanta ? 6320 : 6300) {
+  broadcast.stations = Broadcast::defaultStations();
+  decoder_.signalOnSelectedInput = [this] { return signalOnSelectedInput(); };
+  decoder_.onWrite = [this](uint8_t reg, uint8_t value) {
+    if (reg == 6 && value == 0x40) {
+      reg6Written_ = true;
+      reg6WrittenUs_ = nowUs();
+    }
+  };
+  vp_.status = [this] { return status(); };
+  // The teletext decoder takes its signal from the tuner.
+  teletext_.receiving = [this]() -> const Station* { return tuner_.station(); };
+  if (hasTuner_) {
+    bus_.attach(&tuner_);
+    bus_.attach(&teletext_);
+  }
+  bus_.attach(&audio_);
+  bus_.attach(&dac_);
+  reset();
+}
+
+void CaptureBoard::setClock(const Clock* clock) {
+  clock_ = clock;
+  bus_.setTime(clock ? &clock->nowUsRef() : nullptr);
+}
+
+uint64_t CaptureBoard::nowUs() const {
+  if (clock_) return clock_->nowUs();
+  Machine* m = Machine::currentOrNull();
+  return m ? m->clock().nowUs() : 0;
+}
+
+void CaptureBoard::reset() {
+  decoder_.reset();
+  vp_.reset();
+  bus_.reset();
+  reg1_ = reg2_ = 0;
+  reg1Writes_.clear();
+  reg2Writes_.clear();
+  synth_ = {};
+  reg6Written_ = false;
+  toggle_ = false;
+}
+
+unsigned CaptureBoard::selectedInput() const {
+  if (decoder_.reg(5) & 0x80) return 3;  // S-video
+  return (decoder_.reg(0) / 40) & 3;
+}
+
+bool CaptureBoard::signalOnSelectedInput() const {
+  unsigned input = selectedInput();
+  if (input == 2) return hasTuner_ && tuner_.locked();
+  return externalSignal[input];
+}
+
+uint8_t CaptureBoard::status() {
+  uint8_t v = uint8_t(vp_.reg(VideoProcessor::REG_STATUS) & 0xFC);
+  bool detecting = oscillator && reg6Written_ && decoder_.reg(6) == 0x40 &&
+                   nowUs() - reg6WrittenUs_ <= kDetectionWindowUs;
+  if (detecting) {
+    toggle_ = !toggle_;
+    return uint8_t(v | (toggle_ ? 0x01 : 0x02));
+  }
+  return uint8_t(v | (signalOnSelectedInput() ? 0x03 : 0x00));
+}
+
+uint8_t CaptureBoard::read(uint16_t port) {
+  if (model_ == BoardModel::None) return 0xFF;
+  uint16_t off = uint16_t(port - base_);
+  switch (off) {
+    case VideoDecoder::kData:
+    case VideoDecoder::kIndex:
+      return decoder_.read(off);
+    case kReg1: {
+      bool loop = audio_.model() == 6320 ? (reg2_ & 0x20) != 0 : true;
+      return uint8_t((boardType & 7) << 5 | (loop ? 0x10 : 0));
+    }
+    case VideoProcessor::kData:
+      return vp_.read(off);
+    default:
+      return 0xFF;
+  }
+}
+
+void CaptureBoard::write(uint16_t port, uint8_t value) {
+  if (model_ == BoardModel::None) return;
+  uint16_t off = uint16_t(port - base_);
+  switch (off) {
+    case VideoDecoder::kData:
+    case VideoDecoder::kIndex:
+      decoder_.write(off, value);
+      break;
+    case kReg1:
+      reg1_ = value;
+      reg1Writes_.push_back(value);
+      break;
+    case kReg2:
+      writeReg2(value);
+      break;
+    case VideoProcessor::kIndex:
+    case VideoProcessor::kData:
+      vp_.write(off, value);
+      break;
+    default:
+      break;
+  }
+}
+
+void CaptureBoard::writeReg2(uint8_t value) {
+  bool rising = !(reg2_ & 0x01) && (value & 0x01);
+  reg2_ = value;
+  reg2Writes_.push_back(value);
+  synth_.dividerSelect = uint8_t(value >> 6);
+  if (!rising || !(value & 0x08)) return;
+  synth_.shift = (synth_.shift >> 1) | (uint64_t((value >> 1) & 1) << 55);
+  ++synth_.bits;
+  if (value & 0x04) {
+    for (unsigned i = 0; i < 7; ++i) synth_.word[i] = uint8_t(synth_.shift >> (8 * i));
+    ++synth_.latches;
+    synth_.bits = 0;
+  }
+}
+
+}  // namespace stelo

@@ -1,0 +1,75 @@
+// The PC's display adapter as the capture driver reaches it, and the system
+// board's port 0x61.
+//
+// The CRT controller's index port is 0x3D4 on a colour adapter (0x3B4 on a
+// monochrome one), its data port one above; the BIOS data word at 0x40:0x63
+// names the index port. The miscellaneous output register is written at
+// 0x3C2 and read at the index port - 8 (bit 6 horizontal, bit 7 vertical sync
+// polarity). The palette DAC: pixel mask 0x3C6 (read/write), read index 0x3C7,
+// write index 0x3C8, data 0x3C9 (three 6-bit components per entry). A read of
+// the read-index port answers the index of the entry the next data read will
+// come from, plus one.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "host/hw/portbus.h"
+
+namespace stelo {
+
+class Machine;
+
+class DisplayAdapter : public PortDevice {
+ public:
+  static constexpr uint16_t kMiscWrite = 0x3C2;
+  static constexpr uint16_t kPixelMask = 0x3C6, kReadIndex = 0x3C7, kWriteIndex = 0x3C8,
+                            kDacData = 0x3C9;
+
+  explicit DisplayAdapter(bool colour = true);
+  uint16_t crtcIndexPort() const { return colour_ ? 0x3D4 : 0x3B4; }
+  uint16_t miscReadPort() const { return uint16_t(crtcIndexPort() - 8); }
+  // Claims the adapter's ports on the bus.
+  void claim(PortBus& bus);
+
+  void reset() override;
+  uint8_t read(uint16_t port) override;
+  void write(uint16_t port, uint8_t value) override;
+
+  // ---- Properties and state ----
+  std::array<uint8_t, 0x19> crtc{};  // register 0: horizontal total (characters - 5)
+  uint8_t misc = 0xE3;               // 640 x 480: both sync polarities negative
+  uint8_t pixelMask = 0xFF;
+  std::array<std::array<uint8_t, 3>, 256> palette{};  // 6-bit red, green, blue
+  // Faults: the pixel mask does not echo (no DAC there); the read-index port
+  // answers the written index instead of the next entry plus one.
+  bool maskEchoes = true;
+  bool readIndexBroken = false;
+
+ private:
+  bool colour_;
+  uint8_t crtcIndex_ = 0;
+  uint8_t readEntry_ = 0, writeEntry_ = 0, readWritten_ = 0;
+  uint8_t readComponent_ = 0, writeComponent_ = 0;
+};
+
+// Port 0x61: the driver reads it only as a bus delay; the reads are counted.
+class SystemControlPort : public PortDevice {
+ public:
+  static constexpr uint16_t kPort = 0x61;
+  void reset() override { reads = 0; }
+  uint8_t read(uint16_t port) override;
+  void write(uint16_t, uint8_t value) override { value_ = value; }
+  uint64_t reads = 0;
+
+ private:
+  uint8_t value_ = 0;
+};
+
+// Puts the display adapter and port 0x61 on the machine's port bus (once),
+// sets the BIOS word, keeps port 0x61 out of the port log, and puts the board
+// on the machine's clock.
+void attachDisplayAdapter(Machine& machine);
+DisplayAdapter* findDisplayAdapter(Machine& machine);
+SystemControlPort* findSystemControlPort(Machine& machine);
+
+}  // namespace stelo

@@ -1,0 +1,60 @@
+// The simulated PC's I/O port bus. Devices claim port ranges; an unclaimed
+// port reads 0xFF and ignores writes. Every access is logged with its virtual
+// time, so tests and scenarios can read what the driver did.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stelo {
+
+// A device on the port bus, in the style of a hardware model: a state struct
+// behind these callbacks, a reset, and properties a test can set.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual void reset() = 0;
+  virtual uint8_t read(uint16_t port) = 0;
+  virtual void write(uint16_t port, uint8_t value) = 0;
+};
+
+class PortBus {
+ public:
+  struct Access {
+    uint64_t timeUs;
+    uint16_t port;
+    bool write;
+    uint8_t value;
+  };
+  explicit PortBus(const uint64_t* now) : now_(now) {}
+
+  void claim(uint16_t first, uint16_t last, PortDevice* device);
+  void release(PortDevice* device);
+  uint8_t in(uint16_t port);
+  void out(uint16_t port, uint8_t value);
+
+  const std::vector<Access>& log() const { return log_; }
+  void clearLog() { log_.clear(); }
+  // Ports whose accesses are not kept in the log (the bus-delay port, say).
+  void setQuiet(uint16_t port, bool quiet);
+  // Runs before every access (a test uses it to inject a timer tick at a chosen access).
+  void setHook(std::function<void(const Access&)> hook) { hook_ = std::move(hook); }
+
+ private:
+  struct Range {
+    uint16_t first, last;
+    PortDevice* device;
+  };
+  const uint64_t* now_;
+  std::vector<Range> ranges_;
+  std::vector<Access> log_;
+  std::vector<uint16_t> quiet_;
+  std::function<void(const Access&)> hook_;
+  PortDevice* find(uint16_t port);
+  void record(uint16_t port, bool write, uint8_t value);
+};
+
+std::string formatAccess(const PortBus::Access& a);
+
+}  // namespace stelo

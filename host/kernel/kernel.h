@@ -1,0 +1,148 @@
+// The kernel of the simulated machine as host code and tests see it. Programs
+// and libraries reach it through dos.h; drivers through devhlp.h.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/kernel/dos.h"
+#include "host/kernel/files.h"
+#include "host/kernel/memory.h"
+
+namespace stelo {
+
+class Machine;
+class DeviceDriver;
+
+// A far-callable piece of code: the kernel's driver-service entry, a stream
+// handler's report entry, a driver's entry points.
+using FarCode = std::function<uint32_t(void*)>;
+
+class Kernel {
+ public:
+  explicit Kernel(Machine& m);
+  ~Kernel();
+
+  FileSystem& files() { return files_; }
+  Memory& memory() { return memory_; }
+
+  // Environment.
+  void setEnv(std::string name, std::string value);
+  void unsetEnv(const std::string& name);
+  const char* env(const std::string& name) const;
+
+  // Console: bytes written to handles 1 and 2 as they are (NULs kept).
+  const std::string& console() const { return console_; }
+  std::string takeConsole();
+  // Keyboard: bytes that reads of handle 0 take. With auto-Enter, a read of
+  // an empty queue finds one Enter press (CR LF) instead of the end.
+  void typeKeys(std::string_view bytes);
+  void setAutoEnter(bool on) { autoEnter_ = on; }
+  size_t keyboardBytesRead() const { return keysRead_; }
+  size_t enterPressesSupplied() const { return autoEnters_; }
+
+  // Far code: register a callable and get the far pointer that calls it.
+  uint32_t registerFarCode(FarCode code);
+  void unregisterFarCode(uint32_t far);
+  uint32_t farCall(uint32_t far, void* argument);
+
+  // Interrupt flag and the timer context.
+  bool interruptsEnabled() const { return interruptsEnabled_; }
+  uint32_t cli();
+  void restoreFlags(uint32_t flags);
+  // Runs fn in the timer context now when interrupts are enabled, else once they are.
+  void raiseTimer(std::function<void()> fn);
+  bool inTimerContext() const { return timerDepth_ > 0; }
+
+  // Handles.
+  enum class HandleKind { File, Device };
+  struct Handle {
+    HandleKind kind;
+    FILE* file = nullptr;
+    std::string platformPath;
+    bool canRead = false, canWrite = false;
+    DeviceDriver* driver = nullptr;
+    uint16_t sfn = 0;
+  };
+  Handle* handle(HFILE h);
+  HFILE addHandle(Handle h);
+  void removeHandle(HFILE h);
+
+  // Modules by platform name.
+  struct Module {
+    std::string name;       // upper-case base name, e.g. FRAMEPAK
+    std::string platformPath;
+    std::filesystem::path hostCopy;
+    void* dl = nullptr;
+    int refs = 0;
+  };
+  // Loads a module by platform name or path. Each machine loads its own
+  // copy, so two machines never share a module's globals.
+  APIRET loadModule(std::string_view name, HMODULE& out);
+  // A fresh private instance (a driver loaded by a second configuration line).
+  APIRET loadModuleInstance(std::string_view name, HMODULE& out);
+  Module* module(HMODULE h);
+  void* symbol(HMODULE h, const char* name);
+  APIRET freeModule(HMODULE h);
+  // Where built modules are found: STELO_MODULE_DIR, else the build's folder.
+  static std::filesystem::path moduleDirectory();
+
+  // The information segment, kept equal to the virtual clock.
+  uint16_t infoSegSelector() const { return infoSel_; }
+  // The time-critical yield flag byte (GetDOSVar 8) and its far pointer.
+  uint8_t& yieldFlag() { return *yieldFlag_; }
+  uint32_t yieldFlagFar() const { return yieldFar_; }
+
+  // The kernel's flat data selector (base 0, 4 GiB); the host's choice.
+  uint16_t flatSelector() const { return flatSel_; }
+
+  // Named semaphores (process-wide in this host).
+  struct EventSem;
+  struct MutexSem;
+
+  Machine& machine() { return m_; }
+  // The status word of the last request a program sent to a device.
+  uint16_t lastDeviceStatus = 0;
+  uint16_t nextSfn() { return ++sfn_; }
+
+ private:
+  friend struct KernelSemaphores;
+  Machine& m_;
+  FileSystem files_;
+  Memory memory_;
+  std::map<std::string, std::string> env_;
+  std::string console_;
+  std::deque<uint8_t> keys_;
+  bool autoEnter_ = false;
+  size_t keysRead_ = 0, autoEnters_ = 0;
+  std::map<uint32_t, FarCode> farCode_;
+  uint16_t farCodeNext_ = 0;
+  bool interruptsEnabled_ = true;
+  std::vector<std::function<void()>> pendingTimer_;
+  int timerDepth_ = 0;
+  std::map<HFILE, Handle> handles_;
+  HFILE nextHandle_ = 3;
+  std::map<HMODULE, Module> modules_;
+  HMODULE nextModule_ = 1;
+  uint32_t moduleInstance_ = 0;
+  std::filesystem::path moduleFolder_;
+  uint16_t infoSel_ = 0;
+  uint32_t infoLinear_ = 0;
+  uint8_t* yieldFlag_ = nullptr;
+  uint32_t yieldFar_ = 0;
+  uint16_t flatSel_ = 0x0150;
+  uint16_t sfn_ = 0x20;
+  void runPendingTimers();
+  void updateInfoSeg();
+ public:
+  APIRET readKeyboard(uint8_t* buffer, ULONG length, ULONG* actual);
+  void writeConsole(std::string_view bytes) { console_.append(bytes); }
+};
+
+}  // namespace stelo

@@ -1,0 +1,196 @@
+#include "host/kernel/memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "host/machine/log.h"
+
+namespace stelo {
+
+namespace {
+
+// One arena per process, mapped at its own linear addresses. Blocks are
+// handed out first-fit from a free list shared by all machines.
+struct Arena {
+  uint8_t* base = nullptr;
+  std::mutex lock;
+  std::map<uint32_t, uint32_t> free;  // linear -> size
+  Arena() {
+    void* want = reinterpret_cast<void*>(uintptr_t(Memory::kArenaBase));
+    void* p = mmap(want, Memory::kArenaSize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p != want) {
+      std::fprintf(stderr, "stelo: cannot map the linear address space at 0x%08X\n",
+                   Memory::kArenaBase);
+      std::abort();
+    }
+    base = static_cast<uint8_t*>(p);
+    // Linear address 0 of the arena's first page is never handed out.
+    free[Memory::kArenaBase + 0x10000] = Memory::kArenaSize - 0x10000;
+  }
+  uint32_t take(uint32_t size) {
+    std::lock_guard g(lock);
+    for (auto it = free.begin(); it != free.end(); ++it) {
+      if (it->second < size) continue;
+      uint32_t at = it->first;
+      uint32_t left = it->second - size;
+      free.erase(it);
+      if (left) free[at + size] = left;
+      std::memset(reinterpret_cast<void*>(uintptr_t(at)), 0, size);
+      return at;
+    }
+    return 0;
+  }
+  void give(uint32_t at, uint32_t size) {
+    std::lock_guard g(lock);
+    auto [it, ok] = free.emplace(at, size);
+    (void)ok;
+    auto next = std::next(it);
+    if (next != free.end() && it->first + it->second == next->first) {
+      it->second += next->second;
+      free.erase(next);
+    }
+    if (it != free.begin()) {
+      auto prev = std::prev(it);
+      if (prev->first + prev->second == it->first) {
+        prev->second += it->second;
+        free.erase(it);
+      }
+    }
+  }
+};
+
+Arena& arena() {
+  static Arena a;
+  return a;
+}
+
+uint32_t roundUp(uint32_t size) { return (size + 0xFFF) & ~0xFFFu; }
+
+}  // namespace
+
+uint8_t* arenaBase() { return arena().base; }
+
+Memory::Memory(Faults& faults) : faults_(faults) { arena(); }
+
+Memory::~Memory() {
+  for (auto& [at, size] : blocks_) arena().give(at, size);
+}
+
+uint32_t Memory::alloc(uint32_t size, const char* faultName) {
+  if (faultName && faults_.check(faultName)) return 0;
+  if (size == 0 || size > kArenaSize) return 0;
+  uint32_t rounded = roundUp(size);
+  uint32_t at = arena().take(rounded);
+  if (at) blocks_[at] = rounded;
+  return at;
+}
+
+bool Memory::free(uint32_t linear) {
+  auto it = blocks_.find(linear);
+  if (it == blocks_.end()) return false;
+  arena().give(it->first, it->second);
+  blocks_.erase(it);
+  return true;
+}
+
+uint8_t* Memory::at(uint32_t linear, uint32_t length) {
+  auto a = aliases_.upper_bound(linear);
+  if (a != aliases_.begin()) {
+    --a;
+    uint32_t off = linear - a->first;
+    if (off < a->second.second) {
+      if (uint64_t(off) + length > a->second.second) return nullptr;
+      return at(a->second.first + off, length);
+    }
+  }
+  auto it = blocks_.upper_bound(linear);
+  if (it == blocks_.begin()) return nullptr;
+  --it;
+  uint64_t end = uint64_t(it->first) + it->second;
+  if (linear < it->first || uint64_t(linear) + length > end) return nullptr;
+  return reinterpret_cast<uint8_t*>(uintptr_t(linear));
+}
+
+uint32_t Memory::alias(uint32_t linear, uint32_t length) {
+  if (!at(linear, length)) return 0;
+  uint32_t a = nextAlias_;
+  nextAlias_ += roundUp(length) + 0x1000;
+  aliases_[a] = {linear, length};
+  return a;
+}
+
+bool Memory::unalias(uint32_t aliasLinear) { return aliases_.erase(aliasLinear) != 0; }
+
+void Memory::setDescriptor(uint16_t selector, const Descriptor& d) {
+  descriptors_[uint16_t(selector & ~3u)] = d;
+}
+
+const Memory::Descriptor* Memory::descriptor(uint16_t selector) const {
+  auto it = descriptors_.find(uint16_t(selector & ~3u));
+  return it == descriptors_.end() ? nullptr : &it->second;
+}
+
+void Memory::freeSelector(uint16_t selector) { descriptors_.erase(uint16_t(selector & ~3u)); }
+
+uint16_t Memory::allocGdtSelector() {
+  while (nextGdt_ < 0xFFF8) {
+    uint16_t s = nextGdt_;
+    nextGdt_ = uint16_t(nextGdt_ + 8);
+    if (!descriptors_.count(s)) {
+      descriptors_[s] = Descriptor{};  // reserved, not present until set
+      return s;
+    }
+  }
+  return 0;
+}
+
+uint16_t Memory::allocLdtSelector() {
+  for (uint32_t tries = 0; tries < 0x2000; ++tries) {
+    uint16_t s = nextLdt_;
+    nextLdt_ = uint16_t(nextLdt_ + 8 < 0xFFF8 ? nextLdt_ + 8 : 0x0007);
+    if (!descriptors_.count(uint16_t(s & ~3u))) {
+      descriptors_[uint16_t(s & ~3u)] = Descriptor{};
+      return s;
+    }
+  }
+  return 0;
+}
+
+uint16_t Memory::makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access) {
+  uint16_t s = allocLdtSelector();
+  if (!s) return 0;
+  setDescriptor(s, Descriptor{host, base, length ? length - 1 : 0, access, false});
+  if (!length) descriptors_[uint16_t(s & ~3u)].access &= uint8_t(~kPresent);
+  return s;
+}
+
+uint8_t* Memory::resolve(uint16_t selector, uint32_t offset, uint32_t length) const {
+  const Descriptor* d = descriptor(selector);
+  if (!d || !(d->access & kPresent)) return nullptr;
+  if (d->flat) {
+    // Offsets are linear addresses in this process.
+    return const_cast<Memory*>(this)->at(offset, length);
+  }
+  if (!d->host) return nullptr;
+  if (length && uint64_t(offset) + length - 1 > d->limit) return nullptr;
+  if (!length && offset > uint64_t(d->limit) + 1) return nullptr;
+  return d->host + offset;
+}
+
+void Memory::mapPhysical(uint32_t physical, uint32_t length, uint8_t* host) {
+  physical_.push_back({physical, length, host});
+}
+
+uint8_t* Memory::physical(uint32_t physical, uint32_t length) const {
+  for (auto& r : physical_)
+    if (physical >= r.start && uint64_t(physical) + length <= uint64_t(r.start) + r.length)
+      return r.host + (physical - r.start);
+  return nullptr;
+}
+
+}  // namespace stelo

@@ -1,0 +1,87 @@
+// The machine's memory: a 32-bit linear address space, descriptor tables of
+// selectors (base, limit, rights) over it, and the physical ranges that
+// devices decode (the board's memory window, the BIOS data area).
+//
+// Linear memory lives in one arena mapped at its own addresses, so a pointer
+// into it, cast to 32 bits, is its linear address; no pointer is truncated.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace stelo {
+
+class Faults;
+
+class Memory {
+ public:
+  static constexpr uint32_t kArenaBase = 0x20000000u;
+  static constexpr uint32_t kArenaSize = 0x10000000u;  // 256 MiB, committed on use
+
+  // Access byte bits, as the descriptor tables hold them.
+  static constexpr uint8_t kWritable = 0x02;
+  static constexpr uint8_t kCode = 0x08;
+  static constexpr uint8_t kSegment = 0x10;
+  static constexpr uint8_t kPresent = 0x80;
+  static constexpr uint8_t kData = kPresent | kSegment | kWritable;  // 0x92
+  static constexpr uint8_t kReadOnlyData = kPresent | kSegment;      // 0x90
+
+  struct Descriptor {
+    uint8_t* host = nullptr;  // where offset 0 lives for this process
+    uint32_t base = 0;        // linear base, as GetDescInfo reports it
+    uint32_t limit = 0;       // last valid offset
+    uint8_t access = 0;
+    bool flat = false;        // offsets are linear addresses
+  };
+
+  explicit Memory(Faults& faults);
+  ~Memory();
+
+  // Linear allocations (committed). 0 when out of memory or failed on demand.
+  uint32_t alloc(uint32_t size, const char* faultName = "kernel.DosAllocMem");
+  bool free(uint32_t linear);
+  // Bytes at a linear address when [addr, addr+len) lies inside one block
+  // (or an alias of one); else null.
+  uint8_t* at(uint32_t linear, uint32_t length);
+  size_t liveBlocks() const { return blocks_.size(); }
+
+  // An alias of a linear range at another linear address (global mapping).
+  uint32_t alias(uint32_t linear, uint32_t length);
+  bool unalias(uint32_t aliasLinear);
+
+  // Descriptor tables. GDT selectors have bit 2 clear; LDT selectors set.
+  void setDescriptor(uint16_t selector, const Descriptor& d);
+  const Descriptor* descriptor(uint16_t selector) const;
+  void freeSelector(uint16_t selector);
+  uint16_t allocGdtSelector();  // 0 when none left
+  uint16_t allocLdtSelector();
+  // A selector over linear memory (or over any host bytes, for kernel use).
+  uint16_t makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access);
+
+  // Resolves selector:offset for length bytes; null when it would fault.
+  uint8_t* resolve(uint16_t selector, uint32_t offset, uint32_t length) const;
+
+  // Physical ranges decoded by devices.
+  void mapPhysical(uint32_t physical, uint32_t length, uint8_t* host);
+  uint8_t* physical(uint32_t physical, uint32_t length) const;
+
+ private:
+  Faults& faults_;
+  std::map<uint32_t, uint32_t> blocks_;   // linear -> size
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> aliases_;  // alias -> (linear, size)
+  std::map<uint16_t, Descriptor> descriptors_;
+  struct PhysRange {
+    uint32_t start, length;
+    uint8_t* host;
+  };
+  std::vector<PhysRange> physical_;
+  uint16_t nextGdt_ = 0x0300;
+  uint16_t nextLdt_ = 0x0007;
+  uint32_t nextAlias_ = 0xA0000000u;
+};
+
+// The process-wide arena all machines allocate from.
+uint8_t* arenaBase();
+
+}  // namespace stelo

@@ -1,0 +1,247 @@
+// Event and mutex semaphores. Threads exist only where the system starts
+// them, so waits block for real; a wait with a time-out that finds nothing
+// posted lets the virtual clock run out the time-out instead of sleeping.
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/kernel/dos.h"
+#include "host/kernel/files.h"
+#include "host/machine/machine.h"
+
+namespace {
+
+struct Event {
+  std::string name;
+  bool posted = false;
+  ULONG count = 0;
+  int opens = 1;
+};
+struct Mutex {
+  std::string name;
+  std::thread::id owner;
+  ULONG depth = 0;
+  int opens = 1;
+};
+
+struct Semaphores {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::map<uint32_t, Event> events;
+  std::map<uint32_t, Mutex> mutexes;
+  uint32_t next = 0x100;
+};
+
+Semaphores& sems() {
+  static Semaphores s;
+  return s;
+}
+
+bool validName(PCSZ name) {
+  if (!name) return true;
+  std::string n = stelo::upperCase(name);
+  return n.rfind("\\SEM32\\", 0) == 0 && n.size() > 7;
+}
+
+uint32_t fault(const char* name) {
+  stelo::Machine* m = stelo::Machine::currentOrNull();
+  return m ? m->faults().check(name) : 0;
+}
+
+void advance(ULONG ms) {
+  if (stelo::Machine* m = stelo::Machine::currentOrNull()) m->clock().advanceMs(ms);
+}
+
+}  // namespace
+
+extern "C" {
+
+APIRET DosCreateEventSem(PCSZ name, HEV* sem, ULONG, BOOL32 posted) {
+  if (!sem || !validName(name)) return ERROR_INVALID_NAME;
+  if (uint32_t rc = fault("kernel.DosCreateEventSem")) return rc;
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  std::string n = name ? stelo::upperCase(name) : "";
+  if (!n.empty())
+    for (auto& [h, e] : s.events)
+      if (e.name == n) return ERROR_DUPLICATE_NAME;
+  uint32_t h = s.next++;
+  s.events[h] = Event{n, posted != 0, 0, 1};
+  *sem = h;
+  return NO_ERROR;
+}
+
+APIRET DosOpenEventSem(PCSZ name, HEV* sem) {
+  if (!sem) return ERROR_INVALID_PARAMETER;
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  if (name) {
+    std::string n = stelo::upperCase(name);
+    for (auto& [h, e] : s.events)
+      if (e.name == n) {
+        ++e.opens;
+        *sem = h;
+        return NO_ERROR;
+      }
+    return ERROR_SEM_NOT_FOUND;
+  }
+  auto it = s.events.find(*sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  ++it->second.opens;
+  return NO_ERROR;
+}
+
+APIRET DosCloseEventSem(HEV sem) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  if (--it->second.opens == 0) s.events.erase(it);
+  return NO_ERROR;
+}
+
+APIRET DosPostEventSem(HEV sem) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  ++it->second.count;
+  bool was = it->second.posted;
+  it->second.posted = true;
+  s.changed.notify_all();
+  return was ? ERROR_ALREADY_POSTED : NO_ERROR;
+}
+
+APIRET DosResetEventSem(HEV sem, ULONG* postCount) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  if (postCount) *postCount = it->second.count;
+  bool was = it->second.posted;
+  it->second.posted = false;
+  it->second.count = 0;
+  return was ? NO_ERROR : ERROR_ALREADY_RESET;
+}
+
+APIRET DosQueryEventSem(HEV sem, ULONG* postCount) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  if (postCount) *postCount = it->second.count;
+  return NO_ERROR;
+}
+
+APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
+  auto& s = sems();
+  std::unique_lock g(s.lock);
+  auto it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  if (it->second.posted) return NO_ERROR;
+  if (timeout == SEM_INDEFINITE_WAIT) {
+    s.changed.wait(g, [&] {
+      auto i = s.events.find(sem);
+      return i == s.events.end() || i->second.posted;
+    });
+    return s.events.count(sem) ? NO_ERROR : ERROR_INVALID_HANDLE;
+  }
+  g.unlock();
+  advance(timeout);
+  g.lock();
+  it = s.events.find(sem);
+  if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+  return it->second.posted ? NO_ERROR : ERROR_TIMEOUT;
+}
+
+APIRET DosCreateMutexSem(PCSZ name, HMTX* sem, ULONG, BOOL32 owned) {
+  if (!sem || !validName(name)) return ERROR_INVALID_NAME;
+  if (uint32_t rc = fault("kernel.DosCreateMutexSem")) return rc;
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  std::string n = name ? stelo::upperCase(name) : "";
+  if (!n.empty())
+    for (auto& [h, mx] : s.mutexes)
+      if (mx.name == n) return ERROR_DUPLICATE_NAME;
+  uint32_t h = s.next++;
+  Mutex mx{n, {}, 0, 1};
+  if (owned) {
+    mx.owner = std::this_thread::get_id();
+    mx.depth = 1;
+  }
+  s.mutexes[h] = mx;
+  *sem = h;
+  return NO_ERROR;
+}
+
+APIRET DosOpenMutexSem(PCSZ name, HMTX* sem) {
+  if (!sem) return ERROR_INVALID_PARAMETER;
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  if (name) {
+    std::string n = stelo::upperCase(name);
+    for (auto& [h, mx] : s.mutexes)
+      if (mx.name == n) {
+        ++mx.opens;
+        *sem = h;
+        return NO_ERROR;
+      }
+    return ERROR_SEM_NOT_FOUND;
+  }
+  auto it = s.mutexes.find(*sem);
+  if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
+  ++it->second.opens;
+  return NO_ERROR;
+}
+
+APIRET DosCloseMutexSem(HMTX sem) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.mutexes.find(sem);
+  if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
+  if (it->second.depth && it->second.owner != std::this_thread::get_id()) return ERROR_SEM_BUSY;
+  if (--it->second.opens == 0) s.mutexes.erase(it);
+  return NO_ERROR;
+}
+
+APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
+  if (uint32_t rc = fault("kernel.DosRequestMutexSem")) return rc;
+  auto& s = sems();
+  std::unique_lock g(s.lock);
+  auto me = std::this_thread::get_id();
+  auto free = [&] {
+    auto i = s.mutexes.find(sem);
+    return i == s.mutexes.end() || i->second.depth == 0 || i->second.owner == me;
+  };
+  if (!s.mutexes.count(sem)) return ERROR_INVALID_HANDLE;
+  if (!free()) {
+    if (timeout == SEM_IMMEDIATE_RETURN) return ERROR_TIMEOUT;
+    if (timeout == SEM_INDEFINITE_WAIT) {
+      s.changed.wait(g, free);
+    } else {
+      g.unlock();
+      advance(timeout);
+      g.lock();
+      if (!free()) return ERROR_TIMEOUT;
+    }
+  }
+  auto it = s.mutexes.find(sem);
+  if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
+  it->second.owner = me;
+  ++it->second.depth;
+  return NO_ERROR;
+}
+
+APIRET DosReleaseMutexSem(HMTX sem) {
+  auto& s = sems();
+  std::lock_guard g(s.lock);
+  auto it = s.mutexes.find(sem);
+  if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
+  if (it->second.depth == 0 || it->second.owner != std::this_thread::get_id()) return ERROR_NOT_OWNER;
+  if (--it->second.depth == 0) s.changed.notify_all();
+  return NO_ERROR;
+}
+
+}  // extern "C"

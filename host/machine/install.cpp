@@ -1,0 +1,126 @@
+// The machine's install step (see install.h).
+#include "host/machine/install.h"
+
+#include <filesystem>
+#include <thread>
+
+#include "host/hw/board.h"
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+#include "host/machine/program.h"
+
+namespace fs = std::filesystem;
+
+namespace stelo {
+namespace {
+
+// The system's libraries, by platform name, as they go into the DLL
+// directory. The drivers are loaded from their configuration lines instead.
+constexpr const char* kLibraries[] = {"NIVO", "NIVOREG", "VANTANB", "SOLSTNB", "CORVONB", "FRAMEPAK", "LIVEPAK"};
+
+using BoardEntry = uint32_t (*)(uint16_t, uint32_t);
+
+}  // namespace
+
+bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const InstallOptions& options) {
+  Kernel& k = m.kernel();
+  FileSystem& files = k.files();
+  bool all = true;
+  auto report = [&](std::string step, bool ok, std::string detail) {
+    steps.push_back({std::move(step), ok, std::move(detail)});
+    all = all && ok;
+    return ok;
+  };
+
+  // 1. MMBASE and its folders.
+  const char* value = k.env("MMBASE");
+  if (!value || !*value) k.setEnv("MMBASE", options.mmbase);
+  std::string mmbase = k.env("MMBASE");
+  std::string base = mmbase.substr(0, mmbase.size() - 1);
+  std::string dll = base + "\\DLL";
+  if (base.empty() || files.makeDirectories(base) != NO_ERROR || files.makeDirectories(dll) != NO_ERROR) {
+    report("mmbase", false, "cannot make " + dll);
+    return false;
+  }
+  report("mmbase", true, mmbase);
+
+  // 2. The built libraries under their platform names.
+  std::string copied;
+  bool haveRegistration = false;
+  for (const char* name : kLibraries) {
+    fs::path built = Kernel::moduleDirectory() / (std::string(name) + ".so");
+    std::error_code ec;
+    if (!fs::is_regular_file(built, ec)) continue;
+    FileSystem::Resolved r;
+    std::string target = dll + "\\" + name + ".DLL";
+    if (files.resolve(target, r) != NO_ERROR || r.directory) {
+      report("copy", false, "cannot place " + target);
+      return false;
+    }
+    fs::copy_file(built, r.host, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      report("copy", false, target + ": " + ec.message());
+      return false;
+    }
+    copied += std::string(copied.empty() ? "" : " ") + name;
+    haveRegistration = haveRegistration || std::string(name) == "NIVOREG";
+  }
+  if (!haveRegistration) {
+    report("copy", false, "NIVOREG is not built");
+    return false;
+  }
+  report("copy", true, copied + " to " + dll);
+
+  // 3. The registration library, called as the installer calls it.
+  HMODULE module = 0;
+  std::string regPath = dll + "\\NIVOREG.DLL";
+  if (APIRET rc = k.loadModule(regPath, module)) {
+    report("NIVOREG", false, "load failed with " + std::to_string(rc));
+    return false;
+  }
+  std::vector<std::string> entries = options.boardEntries;
+  if (entries.empty() && m.board()) {
+    switch (m.board()->model()) {
+      case BoardModel::Solstrand: entries.push_back("SolstrandDLLEntry"); break;
+      case BoardModel::Vanta: entries.push_back("VantaDLLEntry"); break;
+      case BoardModel::None: break;
+    }
+  }
+  std::vector<std::string> calls = {"RegisterZephTv"};
+  calls.insert(calls.end(), entries.begin(), entries.end());
+  for (auto& name : calls) {
+    auto fn = reinterpret_cast<BoardEntry>(k.symbol(module, name.c_str()));
+    if (!fn) {
+      report(name, false, "no such export");
+      continue;
+    }
+    // The installer calls the entries from a thread of its own that holds
+    // no anchor block; each call is complete before the next.
+    uint32_t result = 0;
+    std::thread([&] { result = fn(0, 0); }).join();
+    if (name == "RegisterZephTv")
+      report(name, result != 0, "object " + std::to_string(int32_t(result)));
+    else
+      report(name, result != 0, "returned " + std::to_string(result));
+  }
+  k.freeModule(module);
+
+  // 4. The cleanup program.
+  ProgramResult run;
+  APIRET rc = runProgram(m, "SCRUBINI", {}, run);
+  if (rc != NO_ERROR)
+    report("SCRUBINI", false, "cannot run: " + std::to_string(rc));
+  else
+    report("SCRUBINI", run.exitCode == 0 && run.output.empty() && run.errors.empty(),
+           "exit " + std::to_string(run.exitCode) +
+               (run.output.empty() && run.errors.empty() ? "" : " with output"));
+  return all;
+}
+
+std::string formatInstallSteps(const std::vector<InstallStepResult>& steps) {
+  std::string out;
+  for (auto& s : steps) out += std::string(s.ok ? "ok " : "error ") + s.step + " " + s.detail + "\n";
+  return out;
+}
+
+}  // namespace stelo

@@ -1,0 +1,60 @@
+#include "host/machine/log.h"
+
+namespace stelo {
+
+void Log::add(std::string_view source, std::string text) {
+  entries_.push_back({now_ ? *now_ : 0, std::string(source), std::move(text)});
+}
+
+std::vector<std::string> Log::of(std::string_view source) const {
+  std::vector<std::string> out;
+  for (auto& e : entries_)
+    if (e.source == source) out.push_back(e.text);
+  return out;
+}
+
+size_t Log::count(std::string_view source, std::string_view prefix) const {
+  size_t n = 0;
+  for (auto& e : entries_)
+    if (e.source == source && std::string_view(e.text).substr(0, prefix.size()) == prefix) ++n;
+  return n;
+}
+
+void Faults::failAt(std::string name, uint32_t nthCall, uint32_t code, uint32_t times) {
+  uint32_t from = calls(name) + nthCall;
+  rules_.push_back({std::move(name), from, times == 0 ? 1 : times, code});
+}
+
+void Faults::failAlways(std::string name, uint32_t code) {
+  uint32_t from = calls(name) + 1;
+  rules_.push_back({std::move(name), from, 0, code});
+}
+
+uint32_t Faults::calls(std::string_view name) const {
+  for (auto& [n, c] : counts_)
+    if (n == name) return c;
+  return 0;
+}
+
+uint32_t Faults::check(std::string_view name) {
+  uint32_t* count = nullptr;
+  for (auto& [n, c] : counts_)
+    if (n == name) count = &c;
+  if (!count) {
+    counts_.emplace_back(std::string(name), 0);
+    count = &counts_.back().second;
+  }
+  uint32_t call = ++*count;
+  for (auto& r : rules_) {
+    if (r.name != name) continue;
+    if (call >= r.from && (r.times == 0 || call < r.from + r.times)) return r.code;
+  }
+  return 0;
+}
+
+void Faults::clear() {
+  rules_.clear();
+  counts_.clear();
+}
+
+}  // namespace stelo

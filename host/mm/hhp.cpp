@@ -1,0 +1,127 @@
+// The heap manager. Blocks come from the host's allocator; every heap keeps
+// the blocks it handed out, so a release of a foreign block is refused and a
+// destroyed heap takes its remaining blocks with it. New blocks are filled
+// with 0xA5 so that a caller relying on zeroed memory shows itself.
+#include "host/mm/hhp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "host/machine/machine.h"
+
+namespace stelo {
+namespace {
+
+struct Heap {
+  std::map<void*, ULONG> blocks;
+};
+
+struct Heaps {
+  std::mutex lock;
+  std::map<HHUGEHEAP, Heap> heaps;
+  HHUGEHEAP next = 1;
+};
+
+Heaps& heaps() {
+  static Heaps h;
+  return h;
+}
+
+uint32_t fault(const char* name) {
+  Machine* m = Machine::currentOrNull();
+  return m ? m->faults().check(name) : 0;
+}
+
+void note(std::string text) {
+  if (Machine* m = Machine::currentOrNull()) m->log().add("mm", std::move(text));
+}
+
+}  // namespace
+
+size_t HeapStats::liveBlocks() {
+  Heaps& h = heaps();
+  std::lock_guard<std::mutex> g(h.lock);
+  size_t n = 0;
+  for (auto& [id, heap] : h.heaps) n += heap.blocks.size();
+  return n;
+}
+
+size_t HeapStats::liveHeaps() {
+  Heaps& h = heaps();
+  std::lock_guard<std::mutex> g(h.lock);
+  return h.heaps.size();
+}
+
+size_t HeapStats::liveBlocks(HHUGEHEAP heap) {
+  Heaps& h = heaps();
+  std::lock_guard<std::mutex> g(h.lock);
+  auto it = h.heaps.find(heap);
+  return it == h.heaps.end() ? 0 : it->second.blocks.size();
+}
+
+}  // namespace stelo
+
+using stelo::heaps;
+
+extern "C" HHUGEHEAP HhpCreateHeap(ULONG ulInitialSize, ULONG ulFlags) {
+  if (stelo::fault("mm.HhpCreateHeap")) {
+    stelo::note("HhpCreateHeap " + std::to_string(ulInitialSize) + " failed");
+    return 0;
+  }
+  auto& h = heaps();
+  HHUGEHEAP id;
+  {
+    std::lock_guard<std::mutex> g(h.lock);
+    id = h.next++;
+    h.heaps[id];
+  }
+  stelo::note("HhpCreateHeap " + std::to_string(ulInitialSize) + " " + std::to_string(ulFlags) +
+              " -> " + std::to_string(id));
+  return id;
+}
+
+extern "C" PVOID HhpTAllocMem(HHUGEHEAP hHeap, ULONG ulSize, PCSZ pszModule, ULONG ulLine) {
+  (void)pszModule;
+  (void)ulLine;
+  if (stelo::fault("mm.HhpAllocMem")) return nullptr;
+  auto& h = heaps();
+  std::lock_guard<std::mutex> g(h.lock);
+  auto it = h.heaps.find(hHeap);
+  if (it == h.heaps.end()) return nullptr;
+  void* p = std::malloc(ulSize ? ulSize : 1);
+  if (!p) return nullptr;
+  std::memset(p, 0xA5, ulSize);
+  it->second.blocks[p] = ulSize;
+  return p;
+}
+
+extern "C" ULONG HhpFreeMem(HHUGEHEAP hHeap, PVOID pBlock) {
+  auto& h = heaps();
+  std::lock_guard<std::mutex> g(h.lock);
+  auto it = h.heaps.find(hHeap);
+  if (it == h.heaps.end()) return ERROR_INVALID_HANDLE;
+  auto b = it->second.blocks.find(pBlock);
+  if (b == it->second.blocks.end()) return ERROR_INVALID_PARAMETER;
+  std::free(pBlock);
+  it->second.blocks.erase(b);
+  return NO_ERROR;
+}
+
+extern "C" ULONG HhpDestroyHeap(HHUGEHEAP hHeap) {
+  if (stelo::fault("mm.HhpDestroyHeap")) return ERROR_INVALID_HANDLE;
+  size_t left = 0;
+  {
+    auto& h = heaps();
+    std::lock_guard<std::mutex> g(h.lock);
+    auto it = h.heaps.find(hHeap);
+    if (it == h.heaps.end()) return ERROR_INVALID_HANDLE;
+    left = it->second.blocks.size();
+    for (auto& [p, size] : it->second.blocks) std::free(p);
+    h.heaps.erase(it);
+  }
+  stelo::note("HhpDestroyHeap " + std::to_string(hHeap) + " blocks left " + std::to_string(left));
+  return NO_ERROR;
+}

@@ -1,0 +1,100 @@
+#include "host/mm/resource.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+
+namespace stelo {
+namespace {
+
+struct Outstanding {
+  std::mutex lock;
+  std::map<void*, std::unique_ptr<uint8_t[]>> blocks;
+};
+
+Outstanding& outstandingBlocks() {
+  static Outstanding o;
+  return o;
+}
+
+// The module's table entry for (type, id), or null; err says why not.
+const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err) {
+  Machine* m = Machine::currentOrNull();
+  if (!m) {
+    err = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  Kernel::Module* mod = m->kernel().module(hmod);
+  if (!mod) {
+    err = ERROR_INVALID_HANDLE;
+    return nullptr;
+  }
+  auto* table = static_cast<const RESOURCEENTRY*>(m->kernel().symbol(hmod, RESOURCE_TABLE_EXPORT));
+  for (const RESOURCEENTRY* e = table; e && e->idType != 0; ++e) {
+    if (e->idType == idType && e->idName == idName) {
+      err = NO_ERROR;
+      return e;
+    }
+  }
+  err = ERROR_INVALID_PARAMETER;
+  return nullptr;
+}
+
+void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {
+  if (Machine* m = Machine::currentOrNull()) {
+    std::string name = "?";
+    if (Kernel::Module* mod = m->kernel().module(hmod)) name = mod->name;
+    m->log().add("mm", "DosGetResource " + name + " " + std::to_string(idType) + " " +
+                           std::to_string(idName) + " -> " + std::to_string(rc));
+  }
+}
+
+}  // namespace
+
+size_t ResourceStats::outstanding() {
+  Outstanding& o = outstandingBlocks();
+  std::lock_guard<std::mutex> g(o.lock);
+  return o.blocks.size();
+}
+
+}  // namespace stelo
+
+extern "C" APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID* ppb) {
+  if (!ppb) return ERROR_INVALID_PARAMETER;
+  *ppb = nullptr;
+  APIRET rc = NO_ERROR;
+  if (stelo::Machine* m = stelo::Machine::currentOrNull()) rc = m->faults().check("mm.DosGetResource");
+  const RESOURCEENTRY* e = rc ? nullptr : stelo::find(hmod, idType, idName, rc);
+  if (e) {
+    auto copy = std::make_unique<uint8_t[]>(e->cb ? e->cb : 1);
+    if (e->cb) std::memcpy(copy.get(), e->pData, e->cb);
+    *ppb = copy.get();
+    auto& o = stelo::outstandingBlocks();
+    std::lock_guard<std::mutex> g(o.lock);
+    o.blocks[*ppb] = std::move(copy);
+  }
+  stelo::note(hmod, idType, idName, rc);
+  return rc;
+}
+
+extern "C" APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb) {
+  if (!pcb) return ERROR_INVALID_PARAMETER;
+  APIRET rc;
+  const RESOURCEENTRY* e = stelo::find(hmod, idType, idName, rc);
+  *pcb = e ? e->cb : 0;
+  return rc;
+}
+
+extern "C" APIRET DosFreeResource(PVOID pb) {
+  auto& o = stelo::outstandingBlocks();
+  std::lock_guard<std::mutex> g(o.lock);
+  auto it = o.blocks.find(pb);
+  if (it == o.blocks.end()) return ERROR_INVALID_PARAMETER;
+  o.blocks.erase(it);
+  return NO_ERROR;
+}

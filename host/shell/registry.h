@@ -1,0 +1,59 @@
+// The shell's class registry and object store, for host code and tools.
+//
+// Both live in the machine's system profile (store.h gives its format), so
+// every process of the machine sees the same registry:
+//   application "Shell:Classes": key = class name, string value = the
+//     module's platform path;
+//   application "Shell:Objects": key = the handle in decimal, binary value =
+//     the object record below;
+//   application "Shell:State": key "NextHandle", the next handle in decimal.
+//
+// Object record (little-endian): u16 version 1, u16 reserved 0, u32 handle,
+// then five texts, each u16 length and bytes: class, title, setup string,
+// location, OBJECTID (empty when the setup string names none).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stelo {
+
+class Machine;
+
+struct ShellClass {
+  std::string name;
+  std::string module;
+};
+
+struct ShellObject {
+  uint32_t handle = 0;
+  std::string className;
+  std::string title;
+  std::string setup;
+  std::string location;
+  std::string objectId;
+};
+
+inline constexpr uint32_t kFirstObjectHandle = 0x00020001;
+
+std::string encodeShellObject(const ShellObject& o);
+bool decodeShellObject(std::string_view bytes, ShellObject& o);
+
+// The value of a setup string's KEY (compared without regard to case), or
+// empty.
+std::string setupValue(std::string_view setup, std::string_view key);
+
+// Reads the registry. False (with a reason) when the store is unreadable.
+bool readShellRegistry(Machine& m, std::vector<ShellClass>& classes,
+                       std::vector<ShellObject>& objects, std::string& error);
+
+// Lines for people: "class NAME MODULE" and
+// "object HANDLE CLASS "TITLE" OBJECTID LOCATION" ("-" for no OBJECTID).
+std::string formatShellRegistry(const std::vector<ShellClass>& classes,
+                                const std::vector<ShellObject>& objects);
+
+// "stelo shell list [--root DIR]": argv[0] is "shell".
+int shellCommand(int argc, char** argv, std::string& out, std::string& err);
+
+}  // namespace stelo

@@ -1,0 +1,316 @@
+// The desktop shell's class registry and objects, kept in the system
+// profile. Every call is logged as "shell"; "shell.WinRegisterObjectClass"
+// and "shell.WinCreateObject" fail on demand.
+#include "host/shell/shell.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/common/bytes.h"
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+#include "host/prf/store.h"
+#include "host/shell/registry.h"
+#include "host/win/errors.h"
+
+namespace fs = std::filesystem;
+
+namespace stelo {
+namespace {
+
+constexpr char kClasses[] = "Shell:Classes";
+constexpr char kObjects[] = "Shell:Objects";
+constexpr char kState[] = "Shell:State";
+constexpr char kNextHandle[] = "NextHandle";
+constexpr char kDesktop[] = "<WP_DESKTOP>";
+constexpr size_t kObjectHeaderSize = 8;
+
+void appendText(std::string& s, std::string_view t) {
+  uint8_t b[2];
+  put16(b, uint16_t(t.size()));
+  s.append(reinterpret_cast<char*>(b), 2);
+  s.append(t);
+}
+
+ProfileValue text(std::string_view s) {
+  std::string b(s);
+  b += '\0';
+  return {true, b};
+}
+
+std::string textOf(const ProfileValue& v) {
+  return v.bytes.empty() ? std::string() : v.bytes.substr(0, v.bytes.size() - 1);
+}
+
+bool storeFile(Machine& m, fs::path& file, std::string& platform) {
+  FileSystem& files = m.kernel().files();
+  platform = files.absolute(systemProfilePath(m));
+  if (platform.empty()) return false;
+  size_t cut = platform.find_last_of('\\');
+  if (cut > 2 && files.makeDirectories(platform.substr(0, cut)) != NO_ERROR) return false;
+  FileSystem::Resolved r;
+  if (files.resolve(platform, r) != NO_ERROR || r.directory) return false;
+  file = r.host;
+  return true;
+}
+
+std::vector<ShellObject> objectsOf(const ProfileData& d) {
+  std::vector<ShellObject> out;
+  if (const ProfileApp* a = d.app(kObjects)) {
+    for (auto& [k, v] : a->keys) {
+      ShellObject o;
+      if (!v.text && decodeShellObject(v.bytes, o)) out.push_back(std::move(o));
+    }
+  }
+  return out;
+}
+
+// Runs a change of the registry; false when the store cannot be read or
+// written.
+bool change(Machine& m, const std::function<bool(ProfileData&)>& fn, std::string& error) {
+  fs::path file;
+  std::string platform;
+  if (!storeFile(m, file, platform)) {
+    error = "no system profile";
+    return false;
+  }
+  return updateProfile(file, &m.faults(), fn, error) == ProfileResult::Ok;
+}
+
+std::string quoted(const char* s) { return s ? "\"" + std::string(s) + "\"" : std::string("(none)"); }
+
+}  // namespace
+
+std::string encodeShellObject(const ShellObject& o) {
+  std::string s(kObjectHeaderSize, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(s.data());
+  put16(p, 1);
+  put16(p + 2, 0);
+  put32(p + 4, o.handle);
+  for (std::string_view t : {std::string_view(o.className), std::string_view(o.title),
+                             std::string_view(o.setup), std::string_view(o.location),
+                             std::string_view(o.objectId)})
+    appendText(s, t);
+  return s;
+}
+
+bool decodeShellObject(std::string_view b, ShellObject& o) {
+  if (b.size() < kObjectHeaderSize) return false;
+  auto* p = reinterpret_cast<const uint8_t*>(b.data());
+  if (get16(p) != 1) return false;
+  ShellObject r;
+  r.handle = get32(p + 4);
+  size_t pos = kObjectHeaderSize;
+  for (std::string* t : {&r.className, &r.title, &r.setup, &r.location, &r.objectId}) {
+    if (b.size() - pos < 2) return false;
+    size_t n = get16(p + pos);
+    pos += 2;
+    if (b.size() - pos < n) return false;
+    t->assign(b.data() + pos, n);
+    pos += n;
+  }
+  if (pos != b.size() || r.handle == 0) return false;
+  o = std::move(r);
+  return true;
+}
+
+std::string setupValue(std::string_view setup, std::string_view key) {
+  size_t start = 0;
+  while (start <= setup.size()) {
+    size_t end = setup.find(';', start);
+    std::string_view pair = setup.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && equalsNoCase(pair.substr(0, eq), key))
+      return std::string(pair.substr(eq + 1));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return {};
+}
+
+bool readShellRegistry(Machine& m, std::vector<ShellClass>& classes,
+                       std::vector<ShellObject>& objects, std::string& error) {
+  classes.clear();
+  objects.clear();
+  FileSystem::Resolved r;
+  std::string platform = m.kernel().files().absolute(systemProfilePath(m));
+  if (platform.empty() || m.kernel().files().resolve(platform, r) != NO_ERROR || !r.exists)
+    return true;  // no store yet: nothing registered
+  ProfileData d;
+  switch (loadProfile(r.host, d, error)) {
+    case ProfileResult::Ok:
+    case ProfileResult::Missing:
+      break;
+    case ProfileResult::Malformed:
+      error = platform + ": malformed profile: " + error;
+      return false;
+    case ProfileResult::IoError:
+      error = platform + ": " + error;
+      return false;
+  }
+  if (const ProfileApp* a = d.app(kClasses))
+    for (auto& [k, v] : a->keys) classes.push_back({k, textOf(v)});
+  objects = objectsOf(d);
+  return true;
+}
+
+std::string formatShellRegistry(const std::vector<ShellClass>& classes,
+                                const std::vector<ShellObject>& objects) {
+  std::string out;
+  for (auto& c : classes) out += "class " + c.name + " " + c.module + "\n";
+  for (auto& o : objects)
+    out += "object " + std::to_string(int32_t(o.handle)) + " " + o.className + " \"" + o.title +
+           "\" " + (o.objectId.empty() ? std::string("-") : o.objectId) + " " + o.location + "\n";
+  return out;
+}
+
+}  // namespace stelo
+
+using stelo::Machine;
+
+extern "C" BOOL32 WinRegisterObjectClass(PCSZ className, PCSZ moduleName) {
+  Machine& m = Machine::current();
+  std::string what = std::string("WinRegisterObjectClass ") + (className ? className : "(none)") +
+                     " " + (moduleName ? moduleName : "(none)");
+  if (!className || !*className || !moduleName || !*moduleName) {
+    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+    m.log().add("shell", what + " -> 0");
+    return 0;
+  }
+  std::string error;
+  bool ok = !m.faults().check("shell.WinRegisterObjectClass");
+  if (!ok) error = "on demand";
+  ok = ok && stelo::change(m, [&](stelo::ProfileData& d) {
+    return d.set(stelo::kClasses, className, stelo::text(moduleName));
+  }, error);
+  if (!ok) stelo::setLastError(m, PMERR_SHELL_STORE_FAILED);
+  m.log().add("shell", what + " -> " + (ok ? "1" : "0") + (ok ? "" : " (" + error + ")"));
+  return ok;
+}
+
+extern "C" BOOL32 WinDeregisterObjectClass(PCSZ className) {
+  Machine& m = Machine::current();
+  bool found = false;
+  std::string error;
+  bool ok = className && stelo::change(m, [&](stelo::ProfileData& d) {
+    found = d.erase(stelo::kClasses, className);
+    return found;
+  }, error);
+  ok = ok && found;
+  if (!ok) stelo::setLastError(m, PMERR_CLASS_NOT_REGISTERED);
+  m.log().add("shell", std::string("WinDeregisterObjectClass ") + (className ? className : "(none)") +
+                           " -> " + (ok ? "1" : "0"));
+  return ok;
+}
+
+extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString, PCSZ location,
+                                   ULONG options) {
+  Machine& m = Machine::current();
+  std::string what = std::string("WinCreateObject ") + (className ? className : "(none)") + " " +
+                     stelo::quoted(title) + " " + stelo::quoted(setupString) + " " +
+                     (location ? location : "(none)") + " " + std::to_string(options);
+  auto fail = [&](uint32_t error, const std::string& why) {
+    stelo::setLastError(m, error);
+    m.log().add("shell", what + " -> 0 (" + why + ")");
+    return HOBJECT(0);
+  };
+  if (!className || !*className || !location || !*location || options > CO_UPDATEIFEXISTS)
+    return fail(PMERR_INVALID_PARAMETER, "bad argument");
+  if (uint32_t code = m.faults().check("shell.WinCreateObject"))
+    return fail(code == 1 ? uint32_t(PMERR_SHELL_STORE_FAILED) : code, "on demand");
+
+  stelo::ShellObject obj;
+  obj.className = className;
+  obj.title = title ? title : "";
+  obj.setup = setupString ? setupString : "";
+  obj.location = location;
+  obj.objectId = stelo::setupValue(obj.setup, "OBJECTID");
+
+  uint32_t error = 0;
+  std::string why;
+  std::vector<uint32_t> replaced;
+  HOBJECT result = 0;
+  std::string storeError;
+  bool stored = stelo::change(m, [&](stelo::ProfileData& d) {
+    if (!d.find(stelo::kClasses, obj.className)) {
+      error = PMERR_CLASS_NOT_REGISTERED;
+      why = "class not registered";
+      return false;
+    }
+    std::vector<stelo::ShellObject> objects = stelo::objectsOf(d);
+    // The location: the desktop, another object by its id, or a folder.
+    bool placed = obj.location == stelo::kDesktop;
+    if (!placed && obj.location.front() == '<') {
+      for (auto& o : objects) placed = placed || o.objectId == obj.location;
+    } else if (!placed) {
+      stelo::FileSystem::Resolved r;
+      placed = m.kernel().files().resolve(obj.location, r) == NO_ERROR && r.exists && r.directory;
+    }
+    if (!placed) {
+      error = PMERR_LOCATION_NOT_FOUND;
+      why = "no such location";
+      return false;
+    }
+    const stelo::ShellObject* existing = nullptr;
+    if (!obj.objectId.empty())
+      for (auto& o : objects)
+        if (o.objectId == obj.objectId) existing = &o;
+    if (existing && options == CO_FAILIFEXISTS) {
+      error = PMERR_OBJECT_EXISTS;
+      why = "object exists";
+      return false;
+    }
+    if (existing && options == CO_UPDATEIFEXISTS) {
+      obj.handle = existing->handle;
+    } else {
+      if (existing) {
+        replaced.push_back(existing->handle);
+        d.erase(stelo::kObjects, std::to_string(existing->handle));
+      }
+      uint32_t next = stelo::kFirstObjectHandle;
+      if (const stelo::ProfileValue* v = d.find(stelo::kState, stelo::kNextHandle)) {
+        uint32_t n = uint32_t(std::strtoul(stelo::textOf(*v).c_str(), nullptr, 10));
+        if (n >= stelo::kFirstObjectHandle) next = n;
+      }
+      obj.handle = next;
+      d.set(stelo::kState, stelo::kNextHandle, stelo::text(std::to_string(next + 1)));
+    }
+    d.set(stelo::kObjects, std::to_string(obj.handle), {false, stelo::encodeShellObject(obj)});
+    result = obj.handle;
+    return true;
+  }, storeError);
+  if (!stored && !error) return fail(PMERR_SHELL_STORE_FAILED, storeError);
+  if (error) return fail(error, why);
+  for (uint32_t h : replaced)
+    m.log().add("shell", "object " + std::to_string(h) + " " + obj.objectId + " replaced");
+  m.log().add("shell", what + " -> " + std::to_string(result));
+  return result;
+}
+
+extern "C" HOBJECT WinQueryObject(PCSZ objectId) {
+  Machine& m = Machine::current();
+  std::vector<stelo::ShellClass> classes;
+  std::vector<stelo::ShellObject> objects;
+  std::string error;
+  if (objectId && *objectId && stelo::readShellRegistry(m, classes, objects, error)) {
+    for (auto& o : objects)
+      if (o.objectId == objectId) return o.handle;
+  }
+  stelo::setLastError(m, PMERR_OBJECT_NOT_FOUND);
+  return 0;
+}
+
+extern "C" BOOL32 WinDestroyObject(HOBJECT object) {
+  Machine& m = Machine::current();
+  bool found = false;
+  std::string error;
+  bool ok = stelo::change(m, [&](stelo::ProfileData& d) {
+    found = d.erase(stelo::kObjects, std::to_string(object));
+    return found;
+  }, error);
+  ok = ok && found;
+  if (!ok) stelo::setLastError(m, PMERR_OBJECT_NOT_FOUND);
+  m.log().add("shell", "WinDestroyObject " + std::to_string(object) + " -> " + (ok ? "1" : "0"));
+  return ok;
+}
