@@ -1,5 +1,7 @@
 #include "driver/decoder.h"
 
+#include <initializer_list>
+
 #include "driver/board_io.h"
 #include "driver/frame.h"
 #include "driver/profile.h"

@@ -6,10 +6,10 @@
 
 namespace drv {
 
-enum class Board { Solstrand, Vanta };
+enum class BoardKind { Solstrand, Vanta };
 
 struct BoardProfile {
-  Board board;
+  BoardKind board;
   const char* description;   // 29 characters, NUL-padded to 30
   const char* manufacturer;
   const char* version;       // 9 characters, NUL-padded to 10
@@ -24,7 +24,7 @@ struct BoardProfile {
 };
 
 inline constexpr BoardProfile kSolstrandProfile{
-    Board::Solstrand,
+    BoardKind::Solstrand,
     "ZephTV - Solstrand VCA       ",
     "Tolvarine Signal Devices Inc.",
     "3.001C   ",
@@ -39,7 +39,7 @@ inline constexpr BoardProfile kSolstrandProfile{
 };
 
 inline constexpr BoardProfile kVantaProfile{
-    Board::Vanta,
+    BoardKind::Vanta,
     "ZephTV - Vanta VCA           ",
     "Tolvarine Signal Devices Inc.",
     "3.001A   ",
@@ -59,6 +59,6 @@ inline constexpr const BoardProfile& kBoard = kVantaProfile;
 inline constexpr const BoardProfile& kBoard = kSolstrandProfile;
 #endif
 
-inline constexpr bool isVanta() { return kBoard.board == Board::Vanta; }
+inline constexpr bool isVanta() { return kBoard.board == BoardKind::Vanta; }
 
 }  // namespace drv

@@ -104,7 +104,7 @@ LONG CompressFrame(const void* pusRawFrame, uint8_t* pbDstFrame, ULONG ulDstCapa
   state.ulLastPasses = passes;
   if (estimate > ulDstCapacity) return -1;
   FramePlanes planes{state.pbY, state.pbU, state.pbV, state.pbYo, state.pbUo, state.pbVo};
-  *pulLength = WriteFrame(state.pcbCodedFrame, nBlocks, planes, pbDstFrame);
+  *pulLength = WriteFrame(state.pcbCodedFrame, nBlocks, planes, pbDstFrame, ulDstCapacity);
   return 0;
 }
 

@@ -18,13 +18,21 @@ struct CountSink {
   void set(uint32_t, uint8_t) {}
 };
 
+// Writes within the room only: a byte past it is one that is taken back
+// before the frame ends (the frame itself fits, as its estimate says).
 struct ByteSink {
   static constexpr bool kWrites = true;
   uint8_t* p;
+  uint32_t room;
   uint32_t pos = 0;
-  void put(uint8_t b) { p[pos++] = b; }
+  void put(uint8_t b) {
+    if (pos < room) p[pos] = b;
+    ++pos;
+  }
   void back() { --pos; }
-  void set(uint32_t at, uint8_t b) { p[at] = b; }
+  void set(uint32_t at, uint8_t b) {
+    if (at < room) p[at] = b;
+  }
 };
 
 // planes.pbYo etc. are touched only by a sink that writes.
@@ -164,8 +172,8 @@ uint32_t EstimateFrame(const CODEDBLOCK* blocks, uint32_t nBlocks, const int8_t*
 }
 
 uint32_t WriteFrame(const CODEDBLOCK* blocks, uint32_t nBlocks, const FramePlanes& planes,
-                    uint8_t* dst) {
-  ByteSink out{dst};
+                    uint8_t* dst, uint32_t room) {
+  ByteSink out{dst, room};
   return Emit(out, blocks, nBlocks, planes.pbU, planes.pbV, &planes);
 }
 

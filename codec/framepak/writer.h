@@ -24,9 +24,10 @@ uint8_t ChromaByte(int u, int v);
 uint32_t EstimateFrame(const CODEDBLOCK* blocks, uint32_t nBlocks, const int8_t* pbU,
                        const int8_t* pbV);
 
-// Writes the frame to dst (which must hold EstimateFrame's bytes) and brings
-// the reference planes up to date; returns the length.
+// Writes the frame to dst, which holds room bytes, at least EstimateFrame's;
+// nothing is written past room. Brings the reference planes up to date and
+// returns the length.
 uint32_t WriteFrame(const CODEDBLOCK* blocks, uint32_t nBlocks, const FramePlanes& planes,
-                    uint8_t* dst);
+                    uint8_t* dst, uint32_t room);
 
 }  // namespace framepak

@@ -1,7 +1,8 @@
 // A coder build of the framework for the framework's own tests: its hooks
 // keep one small record per open and write a fixed frame, so that several
-// instances can share a stream. An open whose MMVIDEOOPEN.ulQuality is
-// kFailQuality fails in the hook with ulKeyFrameRate as its code.
+// instances can share a stream. On a stream whose MMVIDEOOPEN.ulQuality is
+// kFailQuality, an open that finds ulScale instances already there fails in
+// the hook with ulKeyFrameRate as its code.
 #include "codec/framework/framework.h"
 
 namespace testcoder {
@@ -16,7 +17,8 @@ LONG AllocInst(CODEC_INST* pcodec_inst) {
   const auto* open = static_cast<const MMVIDEOOPEN*>(pcodec_inst->pe_movie_inst->codecopen.pOtherInfo);
   auto* p = static_cast<TESTREC_INST*>(CodecAllocMem(sizeof(TESTREC_INST), __LINE__));
   if (!p) return CDC_ERR_NO_MEMORY;
-  if (open->ulQuality == kFailQuality) {
+  if (open->ulQuality == kFailQuality &&
+      pcodec_inst->pe_movie_inst->ulNumCodecs >= open->ulScale) {
     CodecFreeMem(p);
     return LONG(open->ulKeyFrameRate);
   }

@@ -3,6 +3,8 @@
 // allocation failing in turn, the mutex's code, and the name queries.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "codec/framework/framework.h"
@@ -37,6 +39,10 @@ struct OpenRecords {
 
 class FrameworkTest : public MachineTest {
  protected:
+  void TearDown() override {
+    caller.unload();
+    MachineTest::TearDown();
+  }
   void load(const char* name) {
     ASSERT_EQ(caller.load(name), 0u) << name;
     entry = caller.entry();
@@ -172,13 +178,17 @@ TEST_F(FrameworkTest, TwoInstancesOnOneStreamCloseInEitherOrder) {
 TEST_F(FrameworkTest, FailingHookLeavesTheStreamsInstances) {
   load("TESTCODEC");
   const size_t blocks = HeapStats::liveBlocks();
+  // A stream that takes one instance: the second open fails in the hook.
   OpenRecords r;
+  r.vo.ulQuality = kTestFailQuality;
+  r.vo.ulScale = 1;
+  r.vo.ulKeyFrameRate = 77;
   PVOID slotA = nullptr;
   ASSERT_EQ(entry(&slotA, CDC_MSG_OPEN, r.param(), 0), 0);
   const size_t withA = HeapStats::liveBlocks();
-  OpenRecords failing;
-  failing.vo.ulQuality = kTestFailQuality;
-  failing.vo.ulKeyFrameRate = 77;
+  OpenRecords failing = r;
+  failing.open = CODECOPEN{0, nullptr, &failing.src, &failing.dst, &failing.vo};
+  failing.vo.ulScale = 0;
   PVOID slotB = slotA;
   EXPECT_EQ(entry(&slotB, CDC_MSG_OPEN, failing.param(), 0), 77) << "the hook's code";
   EXPECT_EQ(slotB, slotA) << "the slot keeps its value";

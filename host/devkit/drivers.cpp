@@ -116,7 +116,8 @@ DeviceDriver* DriverModel::load(std::string_view configLine) {
   mem.setDescriptor(d->codeSel, {nullptr, 0x00100000, d->image->codeSize - 1,
                                  Memory::kPresent | Memory::kSegment | Memory::kCode, false});
   d->dataSel = mem.allocGdtSelector();
-  mem.setDescriptor(d->dataSel, {d->image->data, 0, d->image->dataSize - 1, Memory::kData, false});
+  uint32_t dataLinear = mem.mapExternal(d->image->data, d->image->dataSize);
+  mem.setDescriptor(d->dataSel, {d->image->data, dataLinear, d->image->dataSize - 1, Memory::kData, false});
 
   // The init request, with the argument text in kernel memory.
   KernelBuffer args = kernelBuffer(uint32_t(d->arguments.size() + 1));

@@ -62,6 +62,15 @@ APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attribut
       if (action) *action = FILE_EXISTED;
       return openDevice(*d, file);
     }
+    if (stelo::HostDevice* hd = K().hostDevice(want)) {
+      Kernel::Handle h;
+      h.kind = Kernel::HandleKind::Device;
+      h.hostDevice = hd;
+      h.platformPath = want;
+      if (action) *action = FILE_EXISTED;
+      *file = K().addHandle(std::move(h));
+      return NO_ERROR;
+    }
   }
   stelo::FileSystem::Resolved r;
   if (uint32_t rc = K().files().resolve(n, r)) return rc;
@@ -151,7 +160,7 @@ APIRET DosClose(HFILE file) {
   stelo::put16(pkt.data() + RP_OPEN_SFN, h->sfn);
   stelo::DeviceDriver* d = h->driver;
   K().removeHandle(file);
-  Machine::current().drivers().strategy(*d, pkt);
+  if (d) Machine::current().drivers().strategy(*d, pkt);
   return NO_ERROR;
 }
 
@@ -268,12 +277,12 @@ APIRET DosQueryModuleHandle(PCSZ name, HMODULE* module) {
 APIRET DosFreeModule(HMODULE module) { return K().freeModule(module); }
 
 APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags) {
-  (void)flags;
   if (!base) return ERROR_INVALID_PARAMETER;
   *base = nullptr;
   if (size == 0) return ERROR_INVALID_PARAMETER;
   uint32_t at = K().memory().alloc(size);
   if (!at) return ERROR_NOT_ENOUGH_MEMORY;
+  if (!(flags & PAG_WRITE)) K().memory().setReadOnly(at, true);
   *base = reinterpret_cast<void*>(uintptr_t(at));
   return NO_ERROR;
 }
@@ -353,6 +362,14 @@ APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID param, UL
   Kernel::Handle* h = K().handle(device);
   if (!h || h->kind != Kernel::HandleKind::Device) return ERROR_INVALID_HANDLE;
   if (uint32_t rc = fault("kernel.DosDevIOCtl")) return rc;
+  if (h->hostDevice) {
+    uint16_t status = h->hostDevice->ioctl(uint8_t(category), uint8_t(function),
+                                           static_cast<uint8_t*>(param), param ? paramMax : 0,
+                                           static_cast<uint8_t*>(data), data ? dataMax : 0);
+    K().lastDeviceStatus = status;
+    if (status & STATUS_ERROR) return ERROR_DEVICE_BASE | (status & 0xFF);
+    return NO_ERROR;
+  }
   auto& dm = Machine::current().drivers();
   auto& mem = K().memory();
   // Each packet is seen by the driver through a selector whose limit is the
@@ -378,7 +395,8 @@ APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID param, UL
       std::memcpy(host, p, len);
       lin = t.bounce;
     }
-    t.sel = mem.makeLdtSelector(host, lin, len, stelo::Memory::kData);
+    bool ro = !t.bounce && mem.readOnly(lin);
+    t.sel = mem.makeLdtSelector(host, lin, len, ro ? stelo::Memory::kReadOnlyData : stelo::Memory::kData);
     return t;
   };
   auto untile = [&](Tile& t) {

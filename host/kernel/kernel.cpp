@@ -154,6 +154,16 @@ HFILE Kernel::addHandle(Handle h) {
 
 void Kernel::removeHandle(HFILE h) { handles_.erase(h); }
 
+void Kernel::registerHostDevice(std::string name, std::unique_ptr<HostDevice> device) {
+  hostDevices_.emplace_back(std::move(name), std::move(device));
+}
+
+HostDevice* Kernel::hostDevice(std::string_view name) {
+  for (auto& [n, d] : hostDevices_)
+    if (equalsNoCase(n, name)) return d.get();
+  return nullptr;
+}
+
 fs::path Kernel::moduleDirectory() {
   if (const char* d = std::getenv("STELO_MODULE_DIR"); d && *d) return d;
 #ifdef STELO_BUILD_MODULE_DIR

@@ -20,6 +20,16 @@ namespace stelo {
 class Machine;
 class DeviceDriver;
 
+// A device the platform itself provides (not a loaded driver), such as the
+// system's "OEMHLP$": it answers IOCtls over the program's packets and
+// returns a driver status word (0x0100 done).
+class HostDevice {
+ public:
+  virtual ~HostDevice() = default;
+  virtual uint16_t ioctl(uint8_t category, uint8_t function, uint8_t* param, uint32_t paramLength,
+                         uint8_t* data, uint32_t dataLength) = 0;
+};
+
 // A far-callable piece of code: the kernel's driver-service entry, a stream
 // handler's report entry, a driver's entry points.
 using FarCode = std::function<uint32_t(void*)>;
@@ -68,11 +78,16 @@ class Kernel {
     std::string platformPath;
     bool canRead = false, canWrite = false;
     DeviceDriver* driver = nullptr;
+    HostDevice* hostDevice = nullptr;
     uint16_t sfn = 0;
   };
   Handle* handle(HFILE h);
   HFILE addHandle(Handle h);
   void removeHandle(HFILE h);
+
+  // Devices of the platform, found by DosOpen by name (case-insensitive).
+  void registerHostDevice(std::string name, std::unique_ptr<HostDevice> device);
+  HostDevice* hostDevice(std::string_view name);
 
   // Modules by platform name.
   struct Module {
@@ -127,6 +142,7 @@ class Kernel {
   std::vector<std::function<void()>> pendingTimer_;
   int timerDepth_ = 0;
   std::map<HFILE, Handle> handles_;
+  std::vector<std::pair<std::string, std::unique_ptr<HostDevice>>> hostDevices_;
   HFILE nextHandle_ = 3;
   std::map<HMODULE, Module> modules_;
   HMODULE nextModule_ = 1;

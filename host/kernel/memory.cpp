@@ -90,15 +90,47 @@ uint32_t Memory::alloc(uint32_t size, const char* faultName) {
   return at;
 }
 
+void Memory::setReadOnly(uint32_t linear, bool ro) {
+  std::erase(readOnly_, linear);
+  if (ro) readOnly_.push_back(linear);
+}
+
+bool Memory::readOnly(uint32_t linear) const {
+  auto it = blocks_.upper_bound(linear);
+  if (it == blocks_.begin()) return false;
+  --it;
+  if (linear >= it->first + it->second) return false;
+  for (uint32_t b : readOnly_)
+    if (b == it->first) return true;
+  return false;
+}
+
 bool Memory::free(uint32_t linear) {
   auto it = blocks_.find(linear);
   if (it == blocks_.end()) return false;
+  std::erase(readOnly_, linear);
   arena().give(it->first, it->second);
   blocks_.erase(it);
   return true;
 }
 
+uint32_t Memory::mapExternal(uint8_t* host, uint32_t length) {
+  uint32_t a = nextAlias_;
+  nextAlias_ += roundUp(length) + 0x1000;
+  external_[a] = {host, length};
+  return a;
+}
+
 uint8_t* Memory::at(uint32_t linear, uint32_t length) {
+  auto x = external_.upper_bound(linear);
+  if (x != external_.begin()) {
+    --x;
+    uint32_t off = linear - x->first;
+    if (off < x->second.second) {
+      if (uint64_t(off) + length > x->second.second) return nullptr;
+      return x->second.first + off;
+    }
+  }
   auto a = aliases_.upper_bound(linear);
   if (a != aliases_.begin()) {
     --a;

@@ -45,6 +45,14 @@ class Memory {
   // (or an alias of one); else null.
   uint8_t* at(uint32_t linear, uint32_t length);
   size_t liveBlocks() const { return blocks_.size(); }
+  // Blocks a program committed without write access; a selector over them
+  // is read-only.
+  void setReadOnly(uint32_t linear, bool readOnly);
+  bool readOnly(uint32_t linear) const;
+
+  // Host bytes outside the arena (a driver's data segment) given a linear
+  // address range of their own.
+  uint32_t mapExternal(uint8_t* host, uint32_t length);
 
   // An alias of a linear range at another linear address (global mapping).
   uint32_t alias(uint32_t linear, uint32_t length);
@@ -69,8 +77,10 @@ class Memory {
  private:
   Faults& faults_;
   std::map<uint32_t, uint32_t> blocks_;   // linear -> size
+  std::vector<uint32_t> readOnly_;
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> aliases_;  // alias -> (linear, size)
   std::map<uint16_t, Descriptor> descriptors_;
+  std::map<uint32_t, std::pair<uint8_t*, uint32_t>> external_;  // linear -> (host, size)
   struct PhysRange {
     uint32_t start, length;
     uint8_t* host;

@@ -294,6 +294,18 @@ void ScenarioPlayer::addBuiltins() {
     if (pd) DosFreeMem(pd);
     return true;
   });
+  addVerb("poweroff", [](ScenarioPlayer& p, const std::vector<std::string>&, const std::string&,
+                         std::ostream& out) {
+    if (p.machine_) {
+      for (auto& [n, h] : p.devices_) DosClose(h);
+      p.devices_.clear();
+      p.nextDevice_ = 1;
+      p.machine_.reset();
+    }
+    p.config_ = MachineConfig{.root = p.config_.root};
+    out << "power off\n";
+    return true;
+  });
   addVerb("advance", [](ScenarioPlayer& p, const std::vector<std::string>& w, const std::string&,
                         std::ostream& out) {
     uint64_t ms = 0;

@@ -20,7 +20,7 @@ uint32_t installMultimedia(Machine& m, std::string_view platformBase) {
 }
 
 CodecCaller::~CodecCaller() {
-  if (open_) close();
+  if (open_ && Machine::currentOrNull()) close();
   unload();
 }
 
@@ -46,7 +46,8 @@ APIRET CodecCaller::load(std::string_view moduleName) {
 }
 
 void CodecCaller::unload() {
-  if (module_) DosFreeModule(module_);
+  // Without a machine the module went with it.
+  if (module_ && Machine::currentOrNull()) DosFreeModule(module_);
   module_ = 0;
   entry_ = nullptr;
   slot_ = nullptr;

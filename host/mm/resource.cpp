@@ -46,6 +46,9 @@ const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err)
 }
 
 void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {
+  // Name queries run on the callers' threads; their log lines go in one at a time.
+  static std::mutex logLock;
+  std::lock_guard<std::mutex> g(logLock);
   if (Machine* m = Machine::currentOrNull()) {
     std::string name = "?";
     if (Kernel::Module* mod = m->kernel().module(hmod)) name = mod->name;

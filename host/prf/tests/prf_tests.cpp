@@ -223,9 +223,15 @@ TEST(ProfileFormat, IsTheDocumentedLayout) {
   stelo::ProfileData d;
   d.set("A", "k", {true, std::string("v\0", 2)});
   d.set("A", "b", {false, std::string("\xff", 1)});
-  std::string body = std::string("\x01\x00\x00\x00", 4) + "\x01\x00" "A" + std::string("\x02\x00\x00\x00", 4) +
-                     "\x01\x00" "k" "\x01" + std::string("\x02\x00\x00\x00", 4) + std::string("v\0", 2) +
-                     "\x01\x00" "b" + std::string("\x00", 1) + std::string("\x01\x00\x00\x00", 4) + "\xff";
+  auto raw = [](std::initializer_list<int> b) {
+    std::string out;
+    for (int c : b) out += char(c);
+    return out;
+  };
+  std::string body = raw({1, 0, 0, 0,                      // one application
+                          1, 0, 'A', 2, 0, 0, 0,           // "A", two keys
+                          1, 0, 'k', 1, 2, 0, 0, 0, 'v', 0,  // "k": string "v"
+                          1, 0, 'b', 0, 1, 0, 0, 0, 0xFF});  // "b": data FF
   std::string header = std::string("SPRF\x01\x00\x00\x00", 8);
   uint8_t n[8];
   stelo::put32(n, uint32_t(body.size()));
@@ -276,7 +282,9 @@ TEST(ProfileFormat, RefusesEveryMalformedFileWithAReason) {
     stelo::ProfileData d;
     std::string error;
     EXPECT_FALSE(stelo::decodeProfile(std::string(good.substr(0, n)), d, error)) << n;
-    if (n >= 16) EXPECT_FALSE(stelo::decodeProfile(resealed(good.substr(0, n)), d, error)) << n;
+    if (n >= 16) {
+      EXPECT_FALSE(stelo::decodeProfile(resealed(good.substr(0, n)), d, error)) << n;
+    }
   }
 }
 
@@ -346,7 +354,7 @@ TEST(ProfileDump, PrintsOneLinePerKey) {
             "wpTelevision TV131073 0010AB\n"
             "Odd Tab 61096200\n");
 
-  std::ofstream(m.root() / "MMOS2" / "BAD.INI") << "garbage";
+  std::ofstream(m.root() / "MMOS2" / "BAD.INI") << "[App]\nKey=garbage\n";
   const char* bad[] = {"profile", "dump", "--root", root.c_str(), "C:\\MMOS2\\BAD.INI"};
   out.clear();
   EXPECT_EQ(stelo::profileCommand(5, const_cast<char**>(bad), out, err), 1);

@@ -1,0 +1,85 @@
+#include "driver/board_ops.h"
+
+#include "driver/audio.h"
+#include "driver/decoder.h"
+#include "driver/pixelclock.h"
+#include "driver/profile.h"
+#include "driver/settings.h"
+#include "driver/teletext.h"
+#include "driver/tuner.h"
+
+namespace drv {
+
+uint16_t DefaultVideoInput() { return 2; }
+
+void DefaultColourValues(uint16_t* brightness, uint16_t* hue, uint16_t* saturation,
+                         uint16_t* contrast) {
+  *brightness = *hue = *saturation = *contrast = 128;
+}
+
+void DefaultAudioValues(uint16_t* volume, uint16_t* bass, uint16_t* treble, uint16_t* mute) {
+  *volume = uint16_t(kBoard.volumeDefault);
+  *bass = 128;
+  *treble = 128;
+  *mute = 0;
+}
+
+void SetVolume(uint32_t left, uint32_t right) {
+  SetVolumeLeft(uint16_t(left));
+  SetVolumeRight(uint16_t(right));
+}
+
+void SetBassPair(uint32_t left, uint32_t right) { SetBass(uint16_t(left > right ? left : right)); }
+
+void SetTreblePair(uint32_t left, uint32_t right) {
+  SetTreble(uint16_t(left > right ? left : right));
+}
+
+uint16_t IsTunerInput() { return gSettings->VideoInput == 2 ? 1 : 0; }
+
+namespace {
+uint16_t AudioSwitchFromSettings() { return SetAudioSwitch(gSettings->Mute); }
+
+uint16_t NoTunerInput() { return 0; }
+uint16_t NoTunerSignal() { return 0; }
+void NoTune(uint32_t, uint32_t) {}
+uint16_t NoTeletext() { return 0; }
+uint16_t NoTeletextRequest(uint16_t, uint16_t) { return 0; }
+uint16_t NoTeletextFound(uint16_t) { return 0; }
+uint16_t NoTeletextRead(uint16_t, uint16_t, uint16_t, uint8_t*) { return 0; }
+}  // namespace
+
+const BoardOps kSolstrandOps{
+    LoadDecoderRegisters, SetDecoderOutput,  DefaultVideoInput,       ReadDecoderLock,
+    DefaultColourValues,  SetDecoderHue,     SelectDecoderInput,      DefaultAudioValues,
+    SetAudioSwitch,       AudioSwitchFromSettings, SetVolume,         SetBassPair,
+    SetTreblePair,        IsTunerInput,      PollTunerSignal,         SetTunerFrequency,
+    DetectTeletext,       RequestTeletextPage, IsTeletextPageFound,   ReadTeletextPage,
+};
+
+const BoardOps kVantaOps{
+    LoadDecoderRegisters, SetDecoderOutput,  DefaultVideoInput,       ReadDecoderLock,
+    DefaultColourValues,  SetDecoderHue,     SelectDecoderInput,      DefaultAudioValues,
+    SetAudioSwitch,       AudioSwitchFromSettings, SetVolume,         SetBassPair,
+    SetTreblePair,        NoTunerInput,      NoTunerSignal,           NoTune,
+    NoTeletext,           NoTeletextRequest, NoTeletextFound,         NoTeletextRead,
+};
+
+const BoardOps& Board() { return isVanta() ? kVantaOps : kSolstrandOps; }
+
+void ApplyChipSettings() {
+  if (gBoard.QAuto) gBoard.QFactor = 0;
+  if constexpr (kBoard.hasTuner) {
+    RetuneFromSettings();
+    InitTeletext();
+  }
+  LoadDecoderRegisters();
+  SelectDecoderInput(gSettings->VideoInput);
+}
+
+void ApplySyncLockSettings() {
+  ProgramSyncLock();
+  if (gBoard.QAuto) gBoard.QFactor = 0;
+}
+
+}  // namespace drv

@@ -1,0 +1,212 @@
+#include "driver/capture.h"
+
+#include <cstring>
+
+#include "driver/board_io.h"
+#include "driver/frame.h"
+#include "driver/overlay.h"
+#include "driver/profile.h"
+#include "driver/services.h"
+#include "driver/settings.h"
+#include "host/devkit/devhlp.h"
+
+namespace drv {
+
+namespace {
+
+constexpr uint32_t kBank = 0x8000;
+
+struct CaptureState {
+  uint32_t totalBytes, fullBanks, remainder;
+  uint16_t savedScaleHoriz, savedScaleVert;
+  uint8_t saved39, saved58, saved68, saved6C, saved73;
+};
+CaptureState gCapture{};
+
+// The lock handle of a still capture's buffer (one static record).
+uint32_t gLockHandle = 0;
+
+void Write16(uint8_t lowIndex, uint32_t value) {
+  VpWrite(lowIndex, uint16_t(value & 0xFF));
+  VpWrite(uint8_t(lowIndex + 1), uint16_t((value >> 8) & 0xFF));
+}
+
+void SetBits(uint8_t reg, uint8_t set, uint8_t clear) {
+  VpWrite(reg, uint16_t((VpRead(reg) & ~clear) | set));
+}
+
+void AcquisitionReset() {
+  VpWrite(0x61, 0);
+  VpRead(0x64);
+  VpRead(0x80);
+  VpWrite(0x80, 0x92);
+}
+
+void SelectBank(uint32_t bank) {
+  VpWrite(0x16, uint16_t(bank & 0xFF));
+  VpUpdate();
+}
+
+// Moves 32-bit words from the memory window to a linear address through
+// the flat selector, with interrupts disabled.
+void CopyWords(uint32_t destination, uint32_t bytes) {
+  uint32_t flags = cpu_cli();
+  uint8_t* src = cpu_far32(FAR_SEL(gBoardWindow), 0, bytes);
+  uint8_t* dst = cpu_far32(gFlatSelector, destination, bytes);
+  if (src && dst) {
+    for (uint32_t i = 0; i + 4 <= bytes; i += 4) std::memcpy(dst + i, src + i, 4);
+  }
+  cpu_restore_flags(flags);
+}
+
+void PlaceFromSettings() {
+  const AdapterSettings& s = *gSettings;
+  PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
+}
+
+}  // namespace
+
+void StartCapture() {
+  AcquisitionReset();
+  SetBits(0x80, 0x40, 0x3C);
+}
+
+void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
+  gCaptureActive = 1;
+  if (!w || !h) return;
+  if (gBoard.QFactor == 0) gBoard.QFactor = 50;
+  gCapture.totalBytes = w * h * 2;
+  gCapture.fullBanks = gCapture.totalBytes >> 15;
+  gCapture.remainder = (gCapture.totalBytes & 0x7FFF) & ~3u;
+  AdapterSettings& s = *gSettings;
+  gCapture.savedScaleHoriz = s.ScaleHoriz;
+  gCapture.savedScaleVert = s.ScaleVert;
+  s.ScaleHoriz = s.ScaleVert = 1;
+  s.VZoomFactor = 0;
+  gCapture.saved68 = VpRead(0x68);
+  VpWrite(0x6D, mode);
+  WaitRetrace();
+  SetBits(0x30, 0x80, 0x02);
+  AcquisitionReset();
+  gCapture.saved73 = VpRead(0x73);
+  if (gBoard.QFactor != 100) {
+    uint32_t q = gBoard.QFactor;
+    ApplyQFactor(q, q, (uint32_t(s.windowWidth) * 100) / q, s.windowHeight);
+  }
+  gCapture.saved58 = VpRead(0x58);
+  gCapture.saved6C = VpRead(0x6C);
+  VpWrite(0x58, gBoard.CaptureInterpolation);
+  VpWrite(0x6C, 4);
+  VpWrite(0x68, 0xFF);
+  VpWrite(0x69, 0xFF);
+  gCapture.saved39 = VpRead(0x39);
+  VpWrite(0x39, uint16_t(gCapture.saved39 & ~3));
+  VpUpdate();
+  uint32_t interleave = gBoard.Interleave ? gBoard.Interleave : 1;
+  Write16(0x84, w / interleave - 1);
+  Write16(0x86, h - 1);
+  VpWrite(0x88, 0x04);
+  VpWrite(0x89, 0x0E);
+  VpWrite(0x8A, 0xFF);
+  VpWrite(0x8B, 0x03);
+  SetBits(0x30, 0, 0x80);
+  VpUpdate();
+  VpLatch();
+  StartCapture();
+}
+
+uint16_t ReadCapture(uint32_t linear) {
+  uint8_t mask = uint8_t(gSettings->CaptureMask);
+  if ((VpRead(0x64) & mask) != mask) return CAPTURE_NOT_READY;
+  SetBits(0x15, 0x20, 0);
+  CopyFrameOut(linear);
+  SetBits(0x15, 0, 0x20);
+  return CAPTURE_OK;
+}
+
+void EndCapture() {
+  WaitRetrace();
+  SetBits(0x30, 0x80, 0);
+  SetBits(0x80, 0, 0x3C);
+  VpWrite(0x58, gCapture.saved58);
+  VpWrite(0x6C, gCapture.saved6C);
+  VpWrite(0x80, 0x10);
+  SetBits(0x15, 0, 0x20);
+  VpWrite(0x39, gCapture.saved39);
+  VpWrite(0x68, gCapture.saved68);
+  VpWrite(0x73, gCapture.saved73);
+  VpWrite(0x6D, 0);
+  VpUpdate();
+  SetBits(0x30, 0, 0x80);
+  gCaptureActive = 0;
+  VpUpdate();
+  VpLatch();
+  AdapterSettings& s = *gSettings;
+  s.ScaleHoriz = gCapture.savedScaleHoriz;
+  s.ScaleVert = gCapture.savedScaleVert;
+  uint16_t savedQAuto = gBoard.QAuto;
+  gForcedPlacement = 1;
+  gBoard.QAuto = 0;
+  PlaceFromSettings();
+  gForcedPlacement = 0;
+  gBoard.QAuto = savedQAuto;
+}
+
+uint16_t CopyFrameOut(uint32_t d) {
+  if (gMemoryAddress == 0 || gBoardWindow == 0) return 0;
+  for (uint32_t i = 0; i < gCapture.fullBanks; ++i) {
+    SelectBank(i);
+    CopyWords(d, kBank);
+    d += uint32_t(gSettings->CaptureBPP) * 2048;
+  }
+  SelectBank(gCapture.fullBanks);
+  CopyWords(d, gCapture.remainder);
+  SelectBank(0);
+  return 0;
+}
+
+uint16_t CaptureFrame(uint32_t buffer, uint32_t, uint32_t, uint32_t w, uint32_t h) {
+  if (gMemoryAddress == 0 || gBoardWindow == 0) return CAPTURE_OK;
+  AdapterSettings& s = *gSettings;
+  const bool wasFrozen = s.FreezeStatus == 1;
+  if (wasFrozen) UnfreezePicture();
+  uint32_t bytes = (uint32_t(s.CaptureBPP) * h * w) >> 3;
+  // Frame memory holds two bytes a pixel; never copy past what was locked.
+  if (w * h * 2 > bytes) h = bytes / (2 * (w ? w : 1));
+  // The lock handle lives in the driver's data segment, reached linearly.
+  uint32_t global = 0;
+  uint32_t handleLinear = 0;
+  VirtToLin(MAKE_FAR(cpu_ds(), uint16_t(kDataSegmentSize - 16)), &handleLinear);
+  bool locked = VMLock(buffer, bytes, VMDHL_LOCK_FLAGS, gLockHandle = handleLinear) == 0 &&
+                VMProcessToGlobal(buffer, bytes, 0, &global) == 0;
+  SetupCapture(CAPTURE_MODE_STILL, w, h);
+  if (!locked) {
+    EndCapture();
+    if (wasFrozen) FreezePicture();
+    return CAPTURE_LOCK_FAILED;
+  }
+  uint8_t mask = uint8_t(s.CaptureMask);
+  WaitVpStatus(mask);
+  StartCapture();
+  WaitVpStatus(mask);
+  WaitVpStatus(mask);
+  SetBits(0x80, 0, 0x3C);
+  SetBits(0x15, 0x20, 0);
+  CopyFrameOut(global);
+  SetBits(0x15, 0, 0x20);
+  bool unlocked = VMFree(global) == 0 && VMUnlock(gLockHandle) == 0;
+  EndCapture();
+  if (wasFrozen) FreezePicture();
+  return unlocked ? CAPTURE_OK : CAPTURE_LOCK_FAILED;
+}
+
+uint16_t Capture(uint32_t buffer, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  uint16_t r = CaptureFrame(buffer, x, y, w, h);
+  if constexpr (isVanta()) {
+    if (gBoard.QAuto) gBoard.QFactor = 0;
+    PlaceFromSettings();
+  }
+  return r;
+}
+
+}  // namespace drv

@@ -1,0 +1,339 @@
+#include <cstring>
+
+#include "driver/audio.h"
+#include "driver/board_ops.h"
+#include "driver/capture.h"
+#include "driver/decoder.h"
+#include "driver/frame.h"
+#include "driver/overlay.h"
+#include "driver/pixelclock.h"
+#include "driver/profile.h"
+#include "driver/requests.h"
+#include "driver/services.h"
+#include "driver/settings.h"
+#include "host/common/bytes.h"
+#include "host/devkit/devhlp.h"
+
+using stelo::get16;
+using stelo::get32;
+using stelo::put16;
+using stelo::put32;
+
+namespace drv {
+
+uint8_t gScreenInfo[kScreenInfoSize];
+
+namespace {
+
+constexpr uint32_t kKeep = 0xFFFFFFFFu;
+constexpr uint32_t kDefault = 0xFFFFFFFEu;
+
+// The values of the last retune; all zero at start, so the first write retunes.
+struct RetuneCopy {
+  uint32_t region, channel, freq, fine;
+  uint16_t afc, polarization;
+  bool operator==(const RetuneCopy&) const = default;
+};
+RetuneCopy gLastRetune{};
+
+void HandleTunerBlock(uint8_t* b) {
+  if (!Board().isTunerInput()) return;
+  AdapterSettings& s = *gSettings;
+  uint32_t mode = get32(b + 0);
+  if (mode == 2) {
+    put16(b + 8, uint16_t(s.TunerRegion));
+    put16(b + 10, uint16_t(s.TunerChannel));
+    put32(b + 12, s.TunerFineTune);
+    put32(b + 16, s.TunerFreq);
+    put32(b + 4, (s.TunerAFC ? 4u : 0u) | (s.TunerPolarization ? 16u : 0u));
+    return;
+  }
+  if (mode != 1) return;
+  uint32_t flags = get32(b + 4);
+  if (flags & 8) {
+    s.TunerFreq = get32(b + 16);
+    s.TunerFineTune = get32(b + 12);
+  }
+  s.TunerAFC = (flags >> 2) & 1;
+  s.TunerPolarization = (flags >> 4) & 1;
+  RetuneCopy now{s.TunerRegion, s.TunerChannel, s.TunerFreq, s.TunerFineTune, s.TunerAFC,
+                 s.TunerPolarization};
+  if (now == gLastRetune) return;
+  gLastRetune = now;
+  if (s.TunerMute) {
+    SetAudioSwitch(1);
+    Board().tune(s.TunerFreq, s.TunerFineTune);
+    if (QueryTunerStatus() == 10) SetAudioSwitch(s.Mute);
+  } else {
+    Board().tune(s.TunerFreq, s.TunerFineTune);
+  }
+}
+
+void VideoInputRequest(uint8_t* p) {
+  AdapterSettings& s = *gSettings;
+  uint32_t v = get32(p);
+  if (v == kKeep) {
+    put32(p, s.VideoInput);
+  } else if (v == kDefault) {
+    put32(p, Board().defaultVideoInput());
+  } else {
+    s.VideoInput = uint16_t(v);
+    SelectDecoderInput(s.VideoInput);
+    SetAudioSwitch(s.Mute);
+  }
+}
+
+void HandleColourBlock(uint8_t* b) {
+  AdapterSettings& s = *gSettings;
+  uint16_t* fields[4] = {&s.Brightness, &s.Hue, &s.Saturation, &s.Contrast};
+  for (int i = 0; i < 4; ++i) {
+    uint32_t v = get32(b + 4 * i);
+    if (v == kDefault) *fields[i] = 128;
+    else if (v != kKeep) *fields[i] = uint16_t(v);
+  }
+  for (int i = 0; i < 4; ++i) put32(b + 16 + 4 * i, *fields[i]);
+  SetBrightness(s.Brightness);
+  SetContrast(s.Contrast);
+  SetSaturation(s.Saturation);
+  SetDecoderHue(s.Hue);
+}
+
+uint16_t CaptureRequest(uint8_t* r) {
+  const AdapterSettings& s = *gSettings;
+  int32_t x = int32_t(get32(r + 24)), y = int32_t(get32(r + 28));
+  int32_t h = int32_t(get32(r + 32)), w = int32_t(get32(r + 36));
+  int32_t ww = s.windowWidth, wh = s.windowHeight;
+  if (w < 0 || h < 0 || w > ww || h > wh) return ST_OUTSIDE;
+  int32_t xr = x - int32_t(s.XPosition), yr = y - int32_t(s.YPosition);
+  if (int64_t(xr) + w > ww || int64_t(yr) + h > wh) return ST_OUTSIDE;
+  if (get32(r + 0) == 0) {
+    put32(r + 0, uint32_t(s.CaptureBPP) * uint32_t(h) * uint32_t(w) / 8);
+    return ST_DONE;
+  }
+  uint16_t result = Capture(get32(r + 4), uint32_t(xr), uint32_t(yr), uint32_t(w), uint32_t(h));
+  return result ? uint16_t(0x8100 + result) : uint16_t(ST_DONE);
+}
+
+uint16_t WindowRequest(uint8_t* r) {
+  const AdapterSettings& s = *gSettings;
+  int32_t x = int32_t(get32(r + 16)), y = int32_t(get32(r + 20));
+  int32_t h = int32_t(get32(r + 24)), w = int32_t(get32(r + 28));
+  int32_t sw = s.ScreenWidth, sh = s.ScreenHeight;
+  if (int16_t(x) < 0) {
+    w += int16_t(x);
+    x = 0;
+  }
+  if (int16_t(y) < 0) {
+    h += int16_t(y);
+    y = 0;
+  }
+  if (x >= sw || y >= sh) return ST_OUTSIDE;
+  if (w > sw) w = sw;
+  if (h > sh) h = sh;
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  if (x + w > sw) w = sw - x - 1;
+  if (y + h > sh) h = sh - y - 1;
+  // An empty or negative window is refused rather than placed as a huge one.
+  if (w <= 0 || h <= 0) return ST_OUTSIDE;
+  SetVideoWindow(uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h));
+  return ST_DONE;
+}
+
+uint16_t AudioRequest(uint32_t dataFar, uint32_t paramFar) {
+  uint8_t* head = dataFar ? VerifiedPacket(dataFar, 8) : nullptr;
+  if (dataFar && !head) return ST_NOT_ACCESSIBLE;
+  if (head && get32(head) == kAudioBlockSize && get32(head + 4) == kAudioTag) {
+    uint8_t* block = VerifiedPacket(dataFar, kAudioBlockSize);
+    if (!block) return ST_NOT_ACCESSIBLE;
+    HandleAudioBlock(block);
+    return ST_DONE;
+  }
+  return HandlePrivateCommand(dataFar, paramFar);
+}
+
+uint16_t ScreenInfoRequest(uint8_t* p) {
+  std::memcpy(gScreenInfo, p, kScreenInfoSize);
+  for (unsigned i = 0; i < 256; ++i) gScreenPalette[i] = get32(gScreenInfo + 28 + 4 * i);
+  if (get32(p) != kScreenInfoSize) return ST_REFUSED;
+  AdapterSettings& s = *gSettings;
+  s.NumColours = get32(p + 16);
+  s.ScreenWidth = uint16_t(get32(p + 8));
+  s.ScreenHeight = uint16_t(get32(p + 12));
+  SetColourKey(s.ColourKey);
+  return ST_DONE;
+}
+
+void ColourKeyRequest(uint8_t* p) {
+  const AdapterSettings& s = *gSettings;
+  uint32_t v = get32(p);
+  if (v == kKeep) {
+    put32(p, s.ColourKey);
+    return;
+  }
+  if (v == kDefault) v = 13;
+  if (s.NumColours <= 256 && v > s.NumColours) v = 13;
+  put32(p, v);
+  SetColourKey(v);
+}
+
+}  // namespace
+
+uint8_t* VerifiedPacket(uint32_t far, uint32_t length) {
+  if (far == 0 || VerifyAccess(far, length, 1) != 0) return nullptr;
+  return cpu_far(far, length);
+}
+
+uint16_t QueryTunerStatus() {
+  if (!Board().isTunerInput() || !gHardwarePresent) return 11;
+  return Board().tunerSignal() ? 10 : 11;
+}
+
+uint16_t HandleGenericIoctl(uint32_t packetFar) {
+  uint8_t* rp = cpu_far(packetFar, RP_IOCTL_SFN + 2);
+  if (!rp) return ST_REFUSED;
+  const uint8_t fn = rp[RP_IOCTL_FUNCTION];
+  const uint32_t paramFar = get32(rp + RP_IOCTL_PARAM);
+  const uint32_t dataFar = get32(rp + RP_IOCTL_DATA);
+  const uint16_t sfn = get16(rp + RP_IOCTL_SFN);
+  AdapterSettings& s = *gSettings;
+
+  // The data packet of each function that takes one, at its full length.
+  auto data = [&](uint32_t length) { return VerifiedPacket(dataFar, length); };
+
+  switch (fn) {
+    case VCA_FN_IGNORED_60:
+    case VCA_FN_IGNORED_61:
+    case VCA_FN_IGNORED_64:
+      return ST_DONE;
+    case VCA_FN_RESET_SETTINGS:
+      gSettings = &gBuiltinSettings;
+      return ST_DONE;
+    case VCA_FN_SIGNAL_STATUS:
+      return uint16_t(0x8100 + QueryTunerStatus());
+    case VCA_FN_TUNER: {
+      uint8_t* p = data(kTunerBlockSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      HandleTunerBlock(p);
+      return ST_DONE;
+    }
+    case VCA_FN_VIDEO_INPUT: {
+      uint8_t* p = data(4);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      VideoInputRequest(p);
+      return ST_DONE;
+    }
+    case VCA_FN_IGNORED_6B:
+      return data(32) ? ST_DONE : ST_NOT_ACCESSIBLE;
+    case VCA_FN_CAPTURE: {
+      uint8_t* p = data(kCaptureRequestSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      return CaptureRequest(p);
+    }
+    case VCA_FN_DEVICE_INFO: {
+      // The size field is read first; the whole record must be the caller's.
+      uint8_t* head = data(4);
+      if (!head) return ST_NOT_ACCESSIBLE;
+      if (get32(head) < kDeviceInfoSize) return ST_REFUSED;
+      uint8_t* p = data(kDeviceInfoSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      FillCapabilities(sfn, p);
+      return ST_DONE;
+    }
+    case VCA_FN_WINDOW: {
+      uint8_t* p = data(kWindowRequestSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      return WindowRequest(p);
+    }
+    case VCA_FN_LIVE:
+      UnfreezePicture();
+      return ST_DONE;
+    case VCA_FN_FREEZE:
+      FreezePicture();
+      return ST_DONE;
+    case VCA_FN_COLOUR: {
+      uint8_t* p = data(kColourBlockSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      HandleColourBlock(p);
+      return ST_DONE;
+    }
+    case VCA_FN_FRAME_RATE: {
+      uint8_t* p = data(kFrameRateBlockSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      s.frameRate = get32(p);
+      s.periodFlag = get32(p + 4) ? 1 : 0;
+      return ST_DONE;
+    }
+    case VCA_FN_AUDIO:
+      return AudioRequest(dataFar, paramFar);
+    case VCA_FN_SCREEN_INFO: {
+      uint8_t* p = data(kScreenInfoSize);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      return ScreenInfoRequest(p);
+    }
+    case VCA_FN_MONITOR:
+    case VCA_FN_COLOUR_KEY_ENABLE:
+    case VCA_FN_CHROMA_KEY_ENABLE: {
+      uint8_t* p = data(2);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      uint16_t v = get16(p);
+      if (fn == VCA_FN_MONITOR) SetMonitor(v);
+      else if (fn == VCA_FN_COLOUR_KEY_ENABLE) SetColourKeyEnable(v);
+      else SetChromaKeyEnable(v);
+      return ST_DONE;
+    }
+    case VCA_FN_COLOUR_KEY: {
+      uint8_t* p = data(4);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      ColourKeyRequest(p);
+      return ST_DONE;
+    }
+    case VCA_FN_TELETEXT_DETECT: {
+      uint8_t* p = data(8);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      if (get16(p) != 8) return ST_TELETEXT_LENGTH;
+      put16(p + 4, 4);
+      put16(p + 6, Board().teletextDetect());
+      SleepMs(32);
+      return ST_DONE;
+    }
+    case VCA_FN_TELETEXT_REQUEST: {
+      uint8_t* p = data(4);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      // A slot outside the four is refused before it reaches the slot table.
+      if (get16(p + 2) > 3) return ST_REFUSED;
+      Board().teletextRequest(get16(p), get16(p + 2));
+      return ST_DONE;
+    }
+    case VCA_FN_TELETEXT_FOUND: {
+      uint8_t* p = data(4);
+      if (!p) return ST_NOT_ACCESSIBLE;
+      if (Board().teletextFound(get16(p)) == 1) {
+        put16(p + 2, 1);
+        SleepMs(80);
+      } else {
+        put16(p + 2, 0);
+      }
+      return ST_DONE;
+    }
+    case VCA_FN_TELETEXT_READ: {
+      uint8_t* param = VerifiedPacket(paramFar, 12);
+      if (!param) return ST_NOT_ACCESSIBLE;
+      uint16_t count = get16(param + 4);
+      uint8_t* buffer = count ? data(count) : nullptr;
+      if (count && !buffer) return ST_NOT_ACCESSIBLE;
+      put16(param + 10, Board().teletextRead(get16(param), get16(param + 2), count, buffer));
+      return ST_DONE;
+    }
+    default:
+      return ST_UNSUPPORTED;
+  }
+}
+
+}  // namespace drv

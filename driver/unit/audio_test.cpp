@@ -1,0 +1,108 @@
+// The audio processor: model detection through the loop-back, the level
+// scaling, the switch and the audio block, observed on the bus device.
+#include "driver/unit/chip_fixture.h"
+
+#include "host/common/bytes.h"
+
+using namespace drv;
+using chiptest::Chip;
+
+namespace {
+
+class Audio : public Chip {
+ protected:
+  std::vector<std::pair<int, int>> writes() {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& w : board().audio().state().writes) out.push_back({w.sub, w.value});
+    return out;
+  }
+};
+
+TEST_F(Audio, ModelDetection) {
+  for (uint16_t model : {6300, 6320}) {
+    SetUp();
+    board().setAudioModel(model);
+    EXPECT_EQ(DetectAudioProcessor(), model);
+    // The image was written back unchanged at the end.
+    EXPECT_EQ(board().reg2(), gBoard.SLReg2);
+  }
+}
+
+TEST_F(Audio, LevelScaling) {
+  board().setAudioModel(6300);
+  SetVolumeLeft(176);
+  SetVolumeLeft(255);
+  SetVolumeRight(128);
+  SetBass(128);
+  SetTreble(255);
+  EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{0, 43}, {0, 62}, {1, 31}, {2, 7}, {3, 14}}));
+}
+
+TEST_F(Audio, SixThreeTwentyPutsBothVolumesOnOneSubAddress) {
+  board().setAudioModel(6320);
+  SetVolume(255, 128);
+  EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{0, 62}, {0, 31}}));
+  EXPECT_EQ(board().audio().reg(0), 31);  // the right volume wins
+}
+
+TEST_F(Audio, SwitchSourceAndMute) {
+  struct Case {
+    uint16_t model, input;
+    uint32_t mute;
+    int sub, value;
+  };
+  const Case cases[] = {{6300, 2, 1, 5, 0x84}, {6300, 0, 0, 5, 0x01}, {6300, 3, 0, 5, 0x00},
+                        {6320, 0, 0, 7, 0x07}, {6320, 2, 1, 7, 0x80}};
+  for (const Case& c : cases) {
+    SetUp();
+    board().setAudioModel(c.model);
+    gSettings->VideoInput = c.input;
+    SetAudioSwitch(c.mute);
+    EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{c.sub, c.value}})) << c.model;
+  }
+}
+
+TEST_F(Audio, BlockKeepsDefaultsAndSetsAndSendsTheLargerOfEachPair) {
+  board().setAudioModel(6300);
+  uint8_t block[kAudioBlockSize] = {};
+  auto put = [&](unsigned off, uint32_t v) { stelo::put32(block + off, v); };
+  auto get = [&](unsigned off) { return stelo::get32(block + off); };
+
+  // All -1: nothing changes, the current values come back.
+  for (unsigned off = 8; off < 40; off += 4) put(off, 0xFFFFFFFF);
+  gSettings->VolumeLeft = 100;
+  HandleAudioBlock(block);
+  EXPECT_EQ(get(16), 100u);
+  EXPECT_EQ(get(20), kBoard.volumeDefault);
+  EXPECT_EQ(gSettings->VolumeLeft, 100u);
+
+  // -2 takes the default, a value sets the low word, mute takes bit 0.
+  board().audio().reset();
+  put(8, 3);
+  put(16, 0xFFFFFFFE);
+  put(20, 0x00010040);
+  put(24, 50);
+  put(28, 200);
+  put(32, 255);
+  put(36, 10);
+  HandleAudioBlock(block);
+  EXPECT_EQ(gSettings->Mute, 1u);
+  EXPECT_EQ(get(8), 1u);
+  EXPECT_EQ(get(16), kBoard.volumeDefault);
+  EXPECT_EQ(gSettings->VolumeRight, 0x40u);
+  gSettings->VideoInput = 2;
+  uint8_t vl = uint8_t((kBoard.volumeDefault * 63) >> 8);
+  EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{
+                          {5, 0x84}, {0, vl}, {1, (0x40 * 63) >> 8}, {2, (200 * 15) >> 8}, {3, 14}}));
+}
+
+TEST_F(Audio, DefaultsPerBuild) {
+  uint16_t volume, bass, treble, mute;
+  DefaultAudioValues(&volume, &bass, &treble, &mute);
+  EXPECT_EQ(volume, isVanta() ? 128 : 176);
+  EXPECT_EQ(bass, 128);
+  EXPECT_EQ(treble, 128);
+  EXPECT_EQ(mute, 0);
+}
+
+}  // namespace

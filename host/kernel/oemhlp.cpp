@@ -1,0 +1,58 @@
+#include "host/kernel/oemhlp.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "host/common/bytes.h"
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+
+namespace stelo {
+namespace {
+
+constexpr uint8_t kCategory = 0x80;
+constexpr uint8_t kDisplayAdapter = 0x08;
+constexpr uint32_t kAdapterPacket = 4;  // vendor and chip
+
+class OemHelpDevice : public HostDevice {
+ public:
+  explicit OemHelpDevice(Machine& m) : m_(m) {}
+  uint16_t vendor = 0, chip = 0;
+
+  uint16_t ioctl(uint8_t category, uint8_t function, uint8_t*, uint32_t, uint8_t* data,
+                 uint32_t dataLength) override {
+    char line[96];
+    std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X", category, function);
+    uint16_t status = 0x0100;
+    if (category != kCategory || function != kDisplayAdapter) status = 0x8103;
+    else if (!data || dataLength < kAdapterPacket) status = 0x8101;
+    else if (m_.faults().check("oemhlp.ioctl")) status = 0x8103;
+    else {
+      put16(data, vendor);
+      put16(data + 2, chip);
+    }
+    char tail[48];
+    std::snprintf(tail, sizeof tail, " status=0x%04X", status);
+    m_.log().add("oemhlp", std::string(line) + tail);
+    return status;
+  }
+
+ private:
+  Machine& m_;
+};
+
+}  // namespace
+
+void attachOemHelp(Machine& m) {
+  if (m.kernel().hostDevice("OEMHLP$")) return;
+  m.kernel().registerHostDevice("OEMHLP$", std::make_unique<OemHelpDevice>(m));
+}
+
+void setDisplayAdapter(Machine& m, uint16_t vendor, uint16_t chip) {
+  attachOemHelp(m);
+  auto* d = static_cast<OemHelpDevice*>(m.kernel().hostDevice("OEMHLP$"));
+  d->vendor = vendor;
+  d->chip = chip;
+}
+
+}  // namespace stelo

@@ -1,0 +1,67 @@
+// The system information command over the machine's device table. Every
+// query is logged as "mm"; "mm.mciSendCommand" fails a query on demand.
+#include "host/mm/mciconfig.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/common/bytes.h"
+#include "host/kernel/files.h"
+#include "host/machine/machine.h"
+#include "host/machine/service_state.h"
+
+namespace stelo {
+namespace {
+struct MciConfigState {
+  std::vector<MciInstalledDevice> devices;
+};
+MciConfigState& config(Machine& m) { return serviceState<MciConfigState>(m); }
+}  // namespace
+
+void mciInstallDevice(Machine& m, MciInstalledDevice device) { config(m).devices.push_back(std::move(device)); }
+void mciClearDevices(Machine& m) { config(m).devices.clear(); }
+const std::vector<MciInstalledDevice>& mciDevices(Machine& m) { return config(m).devices; }
+
+}  // namespace stelo
+
+using stelo::Machine;
+
+extern "C" ULONG mciSendCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID params, USHORT) {
+  Machine& m = Machine::current();
+  auto result = [&](ULONG rc, const std::string& what) {
+    char b[32];
+    std::snprintf(b, sizeof b, " -> %lu", static_cast<unsigned long>(rc));
+    m.log().add("mm", "mciSendCommand " + what + b);
+    return rc;
+  };
+  if (message != MCI_SYSINFO) return result(MCIERR_UNRECOGNIZED_COMMAND, "message " + std::to_string(message));
+  if (deviceId != 0 || flags != MCI_SYSINFO_ITEM) return result(MCIERR_INVALID_FLAG, "SYSINFO flags");
+  auto* p = static_cast<MCI_SYSINFO_PARMS*>(params);
+  if (!p || !p->pSysInfoParm) return result(MCIERR_MISSING_PARAMETER, "SYSINFO without record");
+  auto* rec = static_cast<uint8_t*>(p->pSysInfoParm);
+  const auto& devices = stelo::mciDevices(m);
+  if (p->ulItem == MCI_SYSINFO_QUERY_NAMES) {
+    std::string logical = stelo::getText(rec + MCI_QN_LOGICAL_NAME, MCI_NAME_FIELD);
+    std::string what = "SYSINFO QUERYNAMES " + logical;
+    if (uint32_t rc = m.faults().check("mm.mciSendCommand")) return result(rc, what);
+    for (auto& d : devices) {
+      if (!stelo::equalsNoCase(d.logicalName, logical)) continue;
+      stelo::putText(rec + MCI_QN_INSTALL_NAME, MCI_NAME_FIELD, d.installName);
+      return result(MCIERR_SUCCESS, what);
+    }
+    return result(MCIERR_DEVICE_NOT_INSTALLED, what);
+  }
+  if (p->ulItem == MCI_SYSINFO_QUERY_DRIVER) {
+    std::string install = stelo::getText(rec + MCI_LD_INSTALL_NAME, MCI_NAME_FIELD);
+    std::string what = "SYSINFO QUERYDRIVER " + install;
+    if (uint32_t rc = m.faults().check("mm.mciSendCommand")) return result(rc, what);
+    for (auto& d : devices) {
+      if (d.installName != install) continue;
+      // The field holds 9 bytes; a name of 9 fills it without a terminator.
+      stelo::putText(rec + MCI_LD_PDD_NAME, MCI_PDD_NAME_FIELD, d.pddName);
+      return result(MCIERR_SUCCESS, what);
+    }
+    return result(MCIERR_DEVICE_NOT_INSTALLED, what);
+  }
+  return result(MCIERR_INVALID_ITEM, "SYSINFO item " + std::to_string(p->ulItem));
+}

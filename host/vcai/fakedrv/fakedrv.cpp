@@ -1,0 +1,178 @@
+// VCAITEST: a recording capture driver for the interface library's tests.
+// It is loaded by the kernel like any driver ("VCAITEST.SYS WORD N" names
+// the device "WORD N$"), keeps every IOCtl it receives, answers scripted
+// replies when a test queued one, and otherwise keeps two small variable
+// tables (private command ESC_VARIABLE) and a video input (function 0x6A).
+// Nothing but tests loads it.
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/common/bytes.h"
+#include "host/common/export.h"
+#include "host/devkit/devhlp.h"
+
+namespace {
+
+constexpr uint16_t kStrategy = 0x0010;
+constexpr unsigned kDataSize = 0x100;
+uint8_t gData[kDataSize] = {0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0xC9, uint8_t(kStrategy), 0, 0, 0,
+                            'V',  'C',  'T',  'S',  'T',  ' ',  '1',  '$'};
+
+struct Request {
+  uint8_t category, function;
+  std::vector<uint8_t> param, data;
+};
+struct Reply {
+  uint16_t status;
+  std::vector<uint8_t> param, data;
+};
+struct Variable {
+  std::string name;
+  uint32_t value;
+};
+
+std::vector<Request> gRequests;
+std::deque<Reply> gReplies;
+std::vector<Variable> gTables[2];
+uint32_t gInput = 0;
+uint32_t gOpens = 0, gCloses = 0;
+
+constexpr uint32_t ESC_VARIABLE = 0x4553430F;
+
+uint16_t variable(uint8_t* rq, uint32_t length) {
+  if (!rq || length < 50) return 0x8101;
+  uint16_t flags = stelo::get16(rq);
+  auto& table = gTables[stelo::get16(rq + 2) ? 1 : 0];
+  if (flags & 2) {
+    uint16_t index = stelo::get16(rq + 48);
+    if (index >= table.size()) return 0x8103;
+    stelo::putText(rq + 4, 40, table[index].name);
+  }
+  std::string name = stelo::getText(rq + 4, 40);
+  for (auto& v : table) {
+    if (v.name != name) continue;
+    if (flags & 1) v.value = stelo::get32(rq + 44);
+    else stelo::put32(rq + 44, v.value);
+    return 0x0100;
+  }
+  return 0x8103;
+}
+
+uint16_t ioctl(uint8_t* p) {
+  Request r;
+  r.category = p[RP_IOCTL_CATEGORY];
+  r.function = p[RP_IOCTL_FUNCTION];
+  uint16_t pl = stelo::get16(p + RP_IOCTL_PARAM_LEN), dl = stelo::get16(p + RP_IOCTL_DATA_LEN);
+  uint32_t pf = stelo::get32(p + RP_IOCTL_PARAM), df = stelo::get32(p + RP_IOCTL_DATA);
+  uint8_t* param = pf && pl ? cpu_far(pf, pl) : nullptr;
+  uint8_t* data = df && dl ? cpu_far(df, dl) : nullptr;
+  if (param) r.param.assign(param, param + pl);
+  if (data) r.data.assign(data, data + dl);
+  gRequests.push_back(r);
+  if (r.category != 0x8C) return 0x8103;
+  if (!gReplies.empty()) {
+    Reply rep = gReplies.front();
+    gReplies.pop_front();
+    if (param) std::memcpy(param, rep.param.data(), rep.param.size() < pl ? rep.param.size() : pl);
+    if (data) std::memcpy(data, rep.data.data(), rep.data.size() < dl ? rep.data.size() : dl);
+    return rep.status;
+  }
+  if (r.function == 0x79 && data && dl >= 8 && stelo::get32(data + 4) == ESC_VARIABLE)
+    return variable(param, pl);
+  if (r.function == 0x6A && data && dl >= 4) {
+    uint32_t v = stelo::get32(data);
+    if (v == 0xFFFFFFFFu) stelo::put32(data, gInput);
+    else gInput = v;
+  }
+  return 0x0100;
+}
+
+uint32_t Strategy(uint32_t far) {
+  uint8_t* p = cpu_far(far, RP_HEADER_SIZE);
+  if (!p) return 0;
+  uint16_t status = 0x0100;
+  switch (p[RP_COMMAND]) {
+    case CMD_INIT: {
+      uint8_t* q = cpu_far(far, RP_INIT_SIZE);
+      // Arguments: "<file> <word> <digit>".
+      char args[128] = {};
+      uint32_t argsFar = stelo::get32(q + RP_INIT_ARGS);
+      for (unsigned i = 0; i + 1 < sizeof args; ++i) {
+        uint8_t* c = cpu_far(argsFar + i, 1);
+        if (!c || !*c) break;
+        args[i] = char(*c);
+      }
+      char file[64] = {}, word[16] = {};
+      int digit = 1;
+      if (std::sscanf(args, "%63s %15s %d", file, word, &digit) >= 2) {
+        char name[9];
+        std::snprintf(name, sizeof name, "%-5.5s %c$", word, char('0' + digit % 10));
+        std::memcpy(gData + DH_NAME, name, 8);
+      }
+      stelo::put16(q + RP_INIT_CODE_END, 0x100);
+      stelo::put16(q + RP_INIT_DATA_END, kDataSize);
+      break;
+    }
+    case CMD_OPEN: ++gOpens; break;
+    case CMD_CLOSE: ++gCloses; break;
+    case CMD_IOCTL: {
+      uint8_t* q = cpu_far(far, RP_IOCTL_SIZE);
+      status = q ? ioctl(q) : 0x8103;
+      break;
+    }
+    default: status = 0x8103;
+  }
+  stelo::put16(p + RP_STATUS, status);
+  return 0;
+}
+
+constexpr DriverCodeEntry kCode[] = {{kStrategy, Strategy}};
+constexpr DriverImage kImage{gData, kDataSize, kCode, 1, 0x100};
+
+}  // namespace
+
+STELO_EXPORT const DriverImage* DriverImageQuery(void) { return &kImage; }
+
+// ---- Test controls ----
+STELO_EXPORT uint32_t FakeVcaiRequestCount(void) { return uint32_t(gRequests.size()); }
+// Copies request k; lengths in and out. Returns 0 when there is no such request.
+STELO_EXPORT int FakeVcaiRequest(uint32_t k, uint8_t* function, uint8_t* param, uint32_t* paramLength,
+                                 uint8_t* data, uint32_t* dataLength) {
+  if (k >= gRequests.size()) return 0;
+  const Request& r = gRequests[k];
+  *function = r.function;
+  *paramLength = uint32_t(r.param.size() < *paramLength ? r.param.size() : *paramLength);
+  *dataLength = uint32_t(r.data.size() < *dataLength ? r.data.size() : *dataLength);
+  std::memcpy(param, r.param.data(), *paramLength);
+  std::memcpy(data, r.data.data(), *dataLength);
+  *paramLength = uint32_t(r.param.size());
+  *dataLength = uint32_t(r.data.size());
+  return 1;
+}
+STELO_EXPORT void FakeVcaiClear(void) { gRequests.clear(); }
+// Queues the answer to the next IOCtl: its status and the bytes it leaves in
+// the two packets (cut to the packets' lengths).
+STELO_EXPORT void FakeVcaiQueueReply(uint16_t status, const uint8_t* param, uint32_t paramLength,
+                                     const uint8_t* data, uint32_t dataLength) {
+  Reply r{status, {}, {}};
+  if (param) r.param.assign(param, param + paramLength);
+  if (data) r.data.assign(data, data + dataLength);
+  gReplies.push_back(std::move(r));
+}
+// Replaces a variable table (class 0 or 1).
+STELO_EXPORT void FakeVcaiSetTable(uint32_t cls, const char* const* names, const uint32_t* values,
+                                   uint32_t count) {
+  auto& t = gTables[cls ? 1 : 0];
+  t.clear();
+  for (uint32_t i = 0; i < count; ++i) t.push_back({names[i], values[i]});
+}
+STELO_EXPORT int FakeVcaiGetVariable(uint32_t cls, const char* name, uint32_t* value) {
+  for (auto& v : gTables[cls ? 1 : 0])
+    if (v.name == name) return *value = v.value, 1;
+  return 0;
+}
+STELO_EXPORT uint32_t FakeVcaiOpens(void) { return gOpens; }
+STELO_EXPORT uint32_t FakeVcaiInput(void) { return gInput; }

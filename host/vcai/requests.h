@@ -1,0 +1,32 @@
+// What the interface library sent to the driver and what came back, for
+// host code and tests. The library keeps one record per request of the
+// current machine, in order.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/kernel/dos.h"
+
+namespace stelo {
+
+class Machine;
+
+struct VcaiRequest {
+  std::string call;                 // the _Vcai function that sent it
+  uint8_t function = 0;             // IOCtl function (category 0x8C)
+  std::vector<uint8_t> paramSent, dataSent;      // packets as sent
+  std::vector<uint8_t> paramReply, dataReply;    // packets after the request
+  APIRET rc = 0;                    // DosDevIOCtl's return code
+  uint16_t status = 0;              // the driver's status word (0 when nothing was sent)
+};
+
+// The requests of the current machine since the last clear.
+const std::vector<VcaiRequest>& vcaiRequests(Machine& m);
+void vcaiClearRequests(Machine& m);
+// The status word of the last request (0 when the last call sent none).
+uint16_t vcaiLastStatus(Machine& m);
+// Call name and result of the last _Vcai call, whether or not it reached the driver.
+std::string vcaiLastCall(Machine& m);
+
+}  // namespace stelo
