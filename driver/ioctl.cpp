@@ -192,7 +192,7 @@ uint8_t* VerifiedPacket(uint32_t far, uint32_t length) {
 
 uint16_t QueryTunerStatus() {
   if (!Board().isTunerInput() || !gHardwarePresent) return 11;
-  return Board().tunerSignal() ? 10 : 11;
+  return Board().tunerSignal() == 10 ? 10 : 11;
 }
 
 uint16_t HandleGenericIoctl(uint32_t packetFar) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "codec/ultimotion/colour.h"
+
 namespace framepak {
 namespace {
 
@@ -65,22 +67,9 @@ constexpr Codebook makeCodebook() {
 constexpr Codebook kCodebook = makeCodebook();
 static_assert(kCodebook.start[59] == 4088 && kCodebook.count[59] == 5);
 
-double tableValue(int table, int x) {
-  double r8 = (x >> 3) << 3, gh = (x & 7) << 5;  // x as the high byte
-  double gl = (x >> 5) << 2, b8 = (x & 31) << 3;  // x as the low byte
-  switch (table) {
-    case 0: return std::floor(0.3045 * r8 + 0.598 * gh + 0.5);
-    case 1: return std::floor(0.598 * gl + 0.1161 * b8 + 0.5);
-    case 2: return std::trunc(-0.169 * r8 - 0.331 * gh);
-    case 3: return std::trunc(-0.331 * gl + 0.5 * b8);
-    case 4: return std::trunc(0.5 * r8 - 0.418 * gh);
-    default: return std::trunc(-0.418 * gl - 0.0813 * b8);
-  }
-}
-
-std::array<int16_t, 256> makeLookup(int table) {
+std::array<int16_t, 256> makeLookup(ultimotion::ColourTable table) {
   std::array<int16_t, 256> t{};
-  for (int x = 0; x < 256; ++x) t[x] = int16_t(tableValue(table, x));
+  for (int x = 0; x < 256; ++x) t[x] = int16_t(ultimotion::colourTableValue(table, x));
   return t;
 }
 
@@ -93,11 +82,11 @@ extern const std::array<uint8_t, 16> abOneByteAngle = {0x40, 0x40, 0x40, 0x40, 0
                                                        0x80, 0x80, 0x80, 0xC0, 0xC0, 0xC0,
                                                        0xC0, 0xC0, 0x80, 0x40};
 
-extern const std::array<int16_t, 256> abLookYh = makeLookup(0);
-extern const std::array<int16_t, 256> abLookYl = makeLookup(1);
-extern const std::array<int16_t, 256> abLookUh = makeLookup(2);
-extern const std::array<int16_t, 256> abLookUl = makeLookup(3);
-extern const std::array<int16_t, 256> abLookVh = makeLookup(4);
-extern const std::array<int16_t, 256> abLookVl = makeLookup(5);
+extern const std::array<int16_t, 256> abLookYh = makeLookup(ultimotion::kLookYh);
+extern const std::array<int16_t, 256> abLookYl = makeLookup(ultimotion::kLookYl);
+extern const std::array<int16_t, 256> abLookUh = makeLookup(ultimotion::kLookUh);
+extern const std::array<int16_t, 256> abLookUl = makeLookup(ultimotion::kLookUl);
+extern const std::array<int16_t, 256> abLookVh = makeLookup(ultimotion::kLookVh);
+extern const std::array<int16_t, 256> abLookVl = makeLookup(ultimotion::kLookVl);
 
 }  // namespace framepak

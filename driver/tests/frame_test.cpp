@@ -145,9 +145,7 @@ TEST(Frame, TwoDriversFromTwoLinesKeepTheirOwnState) {
 }
 
 TEST(Scenario, CheckedInScenarioPlays) {
-  const char* src = std::getenv("STELO_SOURCE_DIR");
-  ASSERT_NE(src, nullptr);
-  std::ifstream in(std::string(src) + "/scenarios/boot.scn");
+  std::ifstream in(std::string(STELO_SOURCE_DIR) + "/scenarios/boot.scn");
   ASSERT_TRUE(in.good());
   ScenarioPlayer p;
   std::ostringstream out;

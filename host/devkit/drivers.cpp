@@ -215,6 +215,8 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         bool ok = desc && (desc->access & Memory::kPresent) && !(desc->access & Memory::kCode);
         if (ok && r.b && uint64_t(FAR_OFF(r.a)) + r.b - 1 > desc->limit) ok = false;
         if (ok && r.c == 1 && !(desc->access & Memory::kWritable)) ok = false;
+        // A tile reaches the program's pages: their own protection counts too.
+        if (ok && r.c == 1 && desc->tiled && mem.readOnly(desc->base + FAR_OFF(r.a))) ok = false;
         if (!ok) rc = ERROR_INVALID_ACCESS;
         break;
       }

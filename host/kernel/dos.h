@@ -128,6 +128,10 @@ APIRET DosFreeModule(HMODULE module);
 enum { PAG_READ = 0x1, PAG_WRITE = 0x2, PAG_COMMIT = 0x10 };
 APIRET DosAllocMem(PVOID* base, ULONG size, ULONG flags);
 APIRET DosFreeMem(PVOID base);
+// The 16:16 far pointer through which a 16-bit driver reaches the program's
+// memory at p (for far pointers inside records); 0 when p is not in the
+// linear space.
+ULONG DosFlatToFar16(const void* p);
 
 // Semaphores.
 enum { SEM_INDEFINITE_WAIT = 0xFFFFFFFFu, SEM_IMMEDIATE_RETURN = 0 };

@@ -291,6 +291,12 @@ APIRET DosFreeMem(PVOID base) {
   return K().memory().free(uint32_t(reinterpret_cast<uintptr_t>(base))) ? NO_ERROR : ERROR_INVALID_ACCESS;
 }
 
+ULONG DosFlatToFar16(const void* p) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(p);
+  if (v >> 32) return 0;
+  return K().memory().tiledFar(uint32_t(v));
+}
+
 APIRET DosSleep(ULONG milliseconds) {
   Machine::current().clock().advanceMs(milliseconds);
   return NO_ERROR;

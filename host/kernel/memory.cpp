@@ -184,7 +184,7 @@ uint16_t Memory::allocGdtSelector() {
 uint16_t Memory::allocLdtSelector() {
   for (uint32_t tries = 0; tries < 0x2000; ++tries) {
     uint16_t s = nextLdt_;
-    nextLdt_ = uint16_t(nextLdt_ + 8 < 0xFFF8 ? nextLdt_ + 8 : 0x0007);
+    nextLdt_ = uint16_t(nextLdt_ < 0xFFF0 ? nextLdt_ + 8 : kFirstDynamicLdt);
     if (!descriptors_.count(uint16_t(s & ~3u))) {
       descriptors_[uint16_t(s & ~3u)] = Descriptor{};
       return s;
@@ -201,9 +201,23 @@ uint16_t Memory::makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, 
   return s;
 }
 
+uint32_t Memory::tiledFar(uint32_t linear) {
+  if (linear < kArenaBase || linear >= kArenaBase + kArenaSize || !at(linear, 1)) return 0;
+  uint16_t sel = uint16_t(((linear >> 16) << 3) | 7);
+  if (!descriptor(sel)) {
+    uint32_t base = linear & 0xFFFF0000u;
+    setDescriptor(sel, Descriptor{nullptr, base, 0xFFFF, readOnly(linear) ? kReadOnlyData : kData, false, true});
+  }
+  return (uint32_t(sel) << 16) | (linear & 0xFFFF);
+}
+
 uint8_t* Memory::resolve(uint16_t selector, uint32_t offset, uint32_t length) const {
   const Descriptor* d = descriptor(selector);
   if (!d || !(d->access & kPresent)) return nullptr;
+  if (d->tiled) {
+    if (uint64_t(offset) + length > uint64_t(d->limit) + 1) return nullptr;
+    return const_cast<Memory*>(this)->at(d->base + offset, length);
+  }
   if (d->flat) {
     // Offsets are linear addresses in this process.
     return const_cast<Memory*>(this)->at(offset, length);

@@ -16,7 +16,9 @@ class Faults;
 
 class Memory {
  public:
-  static constexpr uint32_t kArenaBase = 0x20000000u;
+  // The arena lies below 512 MiB, so every linear address in it also has a
+  // tiled 16:16 form: selector (linear >> 16) << 3 | 7, offset linear & 0xFFFF.
+  static constexpr uint32_t kArenaBase = 0x08000000u;
   static constexpr uint32_t kArenaSize = 0x10000000u;  // 256 MiB, committed on use
 
   // Access byte bits, as the descriptor tables hold them.
@@ -33,6 +35,7 @@ class Memory {
     uint32_t limit = 0;       // last valid offset
     uint8_t access = 0;
     bool flat = false;        // offsets are linear addresses
+    bool tiled = false;       // a tile of the linear space: bytes through at()
   };
 
   explicit Memory(Faults& faults);
@@ -67,6 +70,10 @@ class Memory {
   // A selector over linear memory (or over any host bytes, for kernel use).
   uint16_t makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access);
 
+  // The tiled far pointer of a linear address in the arena (0 when none):
+  // what a program hands a 16-bit driver inside a record.
+  uint32_t tiledFar(uint32_t linear);
+
   // Resolves selector:offset for length bytes; null when it would fault.
   uint8_t* resolve(uint16_t selector, uint32_t offset, uint32_t length) const;
 
@@ -87,7 +94,8 @@ class Memory {
   };
   std::vector<PhysRange> physical_;
   uint16_t nextGdt_ = 0x0300;
-  uint16_t nextLdt_ = 0x0007;
+  static constexpr uint16_t kFirstDynamicLdt = 0xC007;  // above the tiles
+  uint16_t nextLdt_ = kFirstDynamicLdt;
   uint32_t nextAlias_ = 0xA0000000u;
 };
 

@@ -1,9 +1,13 @@
+#include "host/hw/display.h"
 #include "host/kernel/oemhlp.h"
 #include "host/machine/machine.h"
 
 namespace stelo {
 
-// The display adapter and the system board's ports join here as their models land.
-void Machine::attachPlatformDevices() { attachOemHelp(*this); }
+// The PC's own devices beside the capture board.
+void Machine::attachPlatformDevices() {
+  attachDisplayAdapter(*this);
+  attachOemHelp(*this);
+}
 
 }  // namespace stelo

@@ -117,6 +117,8 @@ Machine& ScenarioPlayer::machine() {
   if (!machine_) {
     machine_ = std::make_unique<Machine>(config_);
     machine_->kernel().setAutoEnter(true);
+    if (haveStations_ && machine_->board()) machine_->board()->setStations(stations_);
+    portsShown_ = 0;
   }
   return *machine_;
 }
@@ -177,6 +179,12 @@ void ScenarioPlayer::addBuiltins() {
         p.config().portBase = uint16_t(n);
       } else if (key == "memory" && parseNumber(value, n) && n <= 0xFFFFFFFF) {
         p.config().memoryWindow = uint32_t(n);
+      } else if (key == "stations") {
+        if (!parseStationList(value, p.stations_)) {
+          out << "bad station list " << value << "\n";
+          return false;
+        }
+        p.haveStations_ = true;
       } else if (key == "display") {
         unsigned wd = 0, ht = 0, col = 0;
         if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 || !wd || !ht || !col) {
@@ -292,6 +300,80 @@ void ScenarioPlayer::addBuiltins() {
     }
     if (pp) DosFreeMem(pp);
     if (pd) DosFreeMem(pd);
+    return true;
+  });
+  addVerb("show", [](ScenarioPlayer& p, const std::vector<std::string>& w, const std::string&,
+                     std::ostream& out) {
+    if (w.size() != 1) {
+      out << "usage: show ports|bus|console|vp|decoder\n";
+      return false;
+    }
+    Machine& m = p.machine();
+    const std::string& what = w[0];
+    if (what == "ports") {
+      auto& log = m.ports().log();
+      if (p.portsShown_ > log.size()) p.portsShown_ = 0;  // someone cleared it
+      for (size_t i = p.portsShown_; i < log.size(); ++i) out << formatAccess(log[i]) << "\n";
+      p.portsShown_ = log.size();
+      return true;
+    }
+    if (what == "console") {
+      std::string c = m.kernel().takeConsole();
+      out << c;
+      if (!c.empty() && c.back() != '\n') out << "\n";
+      return true;
+    }
+    CaptureBoard* b = m.board();
+    if (!b) {
+      out << "no board\n";
+      return what == "bus" || what == "vp" || what == "decoder";
+    }
+    if (what == "bus") {
+      for (auto& line : b->takeBusLines()) out << line << "\n";
+      return true;
+    }
+    if (what == "vp" || what == "decoder") {
+      std::vector<std::pair<uint8_t, uint8_t>> writes;
+      if (what == "vp")
+        for (auto& wr : b->vp().takeWrites()) writes.emplace_back(wr.reg, wr.value);
+      else
+        for (auto& wr : b->decoder().takeWrites()) writes.emplace_back(wr.reg, wr.value);
+      std::string line;
+      char pair[16];
+      for (size_t i = 0; i < writes.size(); ++i) {
+        std::snprintf(pair, sizeof pair, "%02X=%02X", writes[i].first, writes[i].second);
+        line += (line.empty() ? "" : " ") + std::string(pair);
+        if ((i + 1) % 16 == 0 || i + 1 == writes.size()) {
+          out << line << "\n";
+          line.clear();
+        }
+      }
+      return true;
+    }
+    out << "usage: show ports|bus|console|vp|decoder\n";
+    return false;
+  });
+  addVerb("registers", [](ScenarioPlayer& p, const std::vector<std::string>& w, const std::string&,
+                          std::ostream& out) {
+    if (w.size() != 1 || (w[0] != "vp" && w[0] != "decoder")) {
+      out << "usage: registers vp|decoder\n";
+      return false;
+    }
+    CaptureBoard* b = p.machine().board();
+    if (!b) {
+      out << "no board\n";
+      return true;
+    }
+    for (int row = 0; row < 16; ++row) {
+      char line[80];
+      int n = std::snprintf(line, sizeof line, "%02X:", row * 16);
+      for (int i = 0; i < 16; ++i) {
+        uint8_t index = uint8_t(row * 16 + i);
+        uint8_t v = w[0] == "vp" ? b->vp().reg(index) : b->decoder().reg(index);
+        n += std::snprintf(line + n, sizeof line - size_t(n), " %02X", v);
+      }
+      out << line << "\n";
+    }
     return true;
   });
   addVerb("poweroff", [](ScenarioPlayer& p, const std::vector<std::string>&, const std::string&,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/hw/tuner.h"
 #include "host/machine/machine.h"
 
 namespace stelo {
@@ -49,6 +50,9 @@ class ScenarioPlayer {
   std::unique_ptr<Machine> machine_;
   std::map<int, uint32_t> devices_;
   int nextDevice_ = 1;
+  bool haveStations_ = false;
+  std::vector<Station> stations_;
+  size_t portsShown_ = 0;
   void addBuiltins();
 };
 

@@ -76,8 +76,10 @@ uint16_t ioctl(uint8_t* p) {
   if (!gReplies.empty()) {
     Reply rep = gReplies.front();
     gReplies.pop_front();
-    if (param) std::memcpy(param, rep.param.data(), rep.param.size() < pl ? rep.param.size() : pl);
-    if (data) std::memcpy(data, rep.data.data(), rep.data.size() < dl ? rep.data.size() : dl);
+    if (param && !rep.param.empty())
+      std::memcpy(param, rep.param.data(), rep.param.size() < pl ? rep.param.size() : pl);
+    if (data && !rep.data.empty())
+      std::memcpy(data, rep.data.data(), rep.data.size() < dl ? rep.data.size() : dl);
     return rep.status;
   }
   if (r.function == 0x79 && data && dl >= 8 && stelo::get32(data + 4) == ESC_VARIABLE)
@@ -146,8 +148,8 @@ STELO_EXPORT int FakeVcaiRequest(uint32_t k, uint8_t* function, uint8_t* param, 
   *function = r.function;
   *paramLength = uint32_t(r.param.size() < *paramLength ? r.param.size() : *paramLength);
   *dataLength = uint32_t(r.data.size() < *dataLength ? r.data.size() : *dataLength);
-  std::memcpy(param, r.param.data(), *paramLength);
-  std::memcpy(data, r.data.data(), *dataLength);
+  if (*paramLength) std::memcpy(param, r.param.data(), *paramLength);
+  if (*dataLength) std::memcpy(data, r.data.data(), *dataLength);
   *paramLength = uint32_t(r.param.size());
   *dataLength = uint32_t(r.data.size());
   return 1;

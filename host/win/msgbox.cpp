@@ -1,0 +1,58 @@
+#include "host/win/msgbox.h"
+
+#include <deque>
+#include <mutex>
+
+#include "host/machine/machine.h"
+#include "host/machine/service_state.h"
+#include "host/win/errors.h"
+
+namespace stelo {
+namespace {
+struct BoxState {
+  std::mutex lock;
+  std::vector<MessageBoxRecord> boxes;
+  std::deque<ULONG> answers;
+};
+BoxState& boxes(Machine& m) { return serviceState<BoxState>(m); }
+}  // namespace
+
+const std::vector<MessageBoxRecord>& messageBoxes(Machine& m) { return boxes(m).boxes; }
+void clearMessageBoxes(Machine& m) {
+  BoxState& s = boxes(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  s.boxes.clear();
+}
+void scriptMessageBoxAnswer(Machine& m, ULONG answer) {
+  BoxState& s = boxes(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  s.answers.push_back(answer);
+}
+
+}  // namespace stelo
+
+extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) {
+  stelo::Machine& m = stelo::Machine::current();
+  if (uint32_t code = m.faults().check("win.WinMessageBox")) {
+    stelo::setLastError(m, code == 1 ? uint32_t(PMERR_INVALID_PARAMETER) : code);
+    m.log().add("win", "WinMessageBox refused");
+    return MBID_ERROR;
+  }
+  if (!stelo::windowExists(m, parent) || (owner && !stelo::windowExists(m, owner))) {
+    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+    m.log().add("win", "WinMessageBox refused: no such window");
+    return MBID_ERROR;
+  }
+  stelo::BoxState& s = stelo::boxes(m);
+  ULONG answer = MBID_OK;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!s.answers.empty()) {
+      answer = s.answers.front();
+      s.answers.pop_front();
+    }
+    s.boxes.push_back({parent, owner, text ? text : "", title ? title : "", id, style, answer});
+  }
+  m.log().add("win", std::string("WinMessageBox \"") + (title ? title : "") + "\": " + (text ? text : ""));
+  return answer;
+}

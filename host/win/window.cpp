@@ -1,0 +1,123 @@
+// Window handles of the current machine. The desktop always exists; every
+// other window is created by a host service (or a test) with a handler for
+// the messages it is sent.
+#include "host/win/window.h"
+
+#include <map>
+#include <mutex>
+
+#include "host/machine/machine.h"
+#include "host/machine/service_state.h"
+#include "host/win/errors.h"
+
+namespace stelo {
+namespace {
+struct WindowEntry {
+  std::string cls;
+  WindowHandler handler;
+};
+struct WindowState {
+  std::mutex lock;
+  std::map<HWND, WindowEntry> windows;
+  HWND next = 0x80000010;
+  std::vector<PostedMessage> posted;
+};
+WindowState& windows(Machine& m) { return serviceState<WindowState>(m); }
+}  // namespace
+
+HWND createHostWindow(Machine& m, std::string cls, WindowHandler handler) {
+  WindowState& s = windows(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  HWND h = s.next++;
+  s.windows[h] = {std::move(cls), std::move(handler)};
+  return h;
+}
+
+void destroyHostWindow(Machine& m, HWND window) {
+  WindowState& s = windows(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  s.windows.erase(window);
+}
+
+bool windowExists(Machine& m, HWND window) {
+  if (window == HWND_DESKTOP) return true;
+  WindowState& s = windows(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.windows.count(window) != 0;
+}
+
+std::string windowClass(Machine& m, HWND window) {
+  if (window == HWND_DESKTOP) return "desktop";
+  WindowState& s = windows(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.windows.find(window);
+  return it == s.windows.end() ? std::string() : it->second.cls;
+}
+
+const std::vector<PostedMessage>& postedMessages(Machine& m) { return windows(m).posted; }
+
+size_t dispatchPostedMessages(Machine& m) {
+  WindowState& s = windows(m);
+  std::vector<PostedMessage> queue;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    queue.swap(s.posted);
+  }
+  for (auto& p : queue) WinSendMsg(p.window, p.message, p.mp1, p.mp2);
+  return queue.size();
+}
+
+}  // namespace stelo
+
+using stelo::Machine;
+
+extern "C" {
+
+HWND WinQueryDesktopWindow(HAB, ULONG) { return HWND_DESKTOP; }
+
+BOOL32 WinIsWindow(HAB, HWND window) { return stelo::windowExists(Machine::current(), window) ? 1 : 0; }
+
+LONG WinQuerySysValue(HWND desktop, LONG index) {
+  Machine& m = Machine::current();
+  if (desktop != HWND_DESKTOP) {
+    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  switch (index) {
+    case SV_CXSCREEN: return LONG(m.config().displayWidth);
+    case SV_CYSCREEN: return LONG(m.config().displayHeight);
+  }
+  stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+  return 0;
+}
+
+MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  Machine& m = Machine::current();
+  stelo::WindowHandler handler;
+  {
+    stelo::WindowState& s = stelo::windows(m);
+    std::lock_guard<std::mutex> g(s.lock);
+    auto it = s.windows.find(window);
+    if (it != s.windows.end()) handler = it->second.handler;
+    else window = 0;
+  }
+  if (!window) {
+    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  return handler ? handler(window, message, mp1, mp2) : 0;
+}
+
+BOOL32 WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
+  Machine& m = Machine::current();
+  if (window == HWND_DESKTOP || !stelo::windowExists(m, window)) {
+    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
+    return 0;
+  }
+  stelo::WindowState& s = stelo::windows(m);
+  std::lock_guard<std::mutex> g(s.lock);
+  s.posted.push_back({window, message, mp1, mp2});
+  return 1;
+}
+
+}  // extern "C"
