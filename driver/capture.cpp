@@ -8,6 +8,7 @@
 #include "driver/profile.h"
 #include "driver/services.h"
 #include "driver/settings.h"
+#include "driver/stream.h"
 #include "host/devkit/devhlp.h"
 
 namespace drv {
@@ -20,11 +21,9 @@ struct CaptureState {
   uint32_t totalBytes, fullBanks, remainder;
   uint16_t savedScaleHoriz, savedScaleVert;
   uint8_t saved39, saved58, saved68, saved6C, saved73;
+  bool setUp;  // the set-up ran to its end: the saved values are real
 };
 CaptureState gCapture{};
-
-// The lock handle of a still capture's buffer (one static record).
-uint32_t gLockHandle = 0;
 
 void Write16(uint8_t lowIndex, uint32_t value) {
   VpWrite(lowIndex, uint16_t(value & 0xFF));
@@ -47,14 +46,19 @@ void SelectBank(uint32_t bank) {
   VpUpdate();
 }
 
-// Moves 32-bit words from the memory window to a linear address through
-// the flat selector, with interrupts disabled.
-void CopyWords(uint32_t destination, uint32_t bytes) {
+// Moves bytes from the memory window to a linear address through the flat
+// selector with interrupts disabled: 32-bit words, then the last pixel pair
+// when the count is not a multiple of four. A destination the flat selector
+// does not reach gets nothing.
+void CopyFromWindow(uint32_t destination, uint32_t bytes) {
+  if (bytes == 0) return;
   uint32_t flags = cpu_cli();
   uint8_t* src = cpu_far32(FAR_SEL(gBoardWindow), 0, bytes);
   uint8_t* dst = cpu_far32(gFlatSelector, destination, bytes);
   if (src && dst) {
-    for (uint32_t i = 0; i + 4 <= bytes; i += 4) std::memcpy(dst + i, src + i, 4);
+    uint32_t i = 0;
+    for (; i + 4 <= bytes; i += 4) std::memcpy(dst + i, src + i, 4);
+    if (i < bytes) std::memcpy(dst + i, src + i, bytes - i);
   }
   cpu_restore_flags(flags);
 }
@@ -64,7 +68,16 @@ void PlaceFromSettings() {
   PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
 }
 
+bool HaveWindow() { return gMemoryAddress != 0 && gBoardWindow != 0; }
+
 }  // namespace
+
+uint32_t CaptureFrameBytes(uint32_t w, uint32_t h) {
+  uint64_t bytes = uint64_t(w) * h * 2;
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes);
+}
+
+uint32_t CaptureSetUpBytes() { return gCapture.setUp ? gCapture.totalBytes : 0; }
 
 void StartCapture() {
   AcquisitionReset();
@@ -73,11 +86,13 @@ void StartCapture() {
 
 void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
   gCaptureActive = 1;
+  gCapture.setUp = false;
   if (!w || !h) return;
   if (gBoard.QFactor == 0) gBoard.QFactor = 50;
-  gCapture.totalBytes = w * h * 2;
+  gCapture.totalBytes = CaptureFrameBytes(w, h);
   gCapture.fullBanks = gCapture.totalBytes >> 15;
-  gCapture.remainder = (gCapture.totalBytes & 0x7FFF) & ~3u;
+  // The tail is copied whole, the last pixel pair included.
+  gCapture.remainder = gCapture.totalBytes & 0x7FFF;
   AdapterSettings& s = *gSettings;
   gCapture.savedScaleHoriz = s.ScaleHoriz;
   gCapture.savedScaleVert = s.ScaleVert;
@@ -112,10 +127,13 @@ void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
   SetBits(0x30, 0, 0x80);
   VpUpdate();
   VpLatch();
+  gCapture.setUp = true;
   StartCapture();
 }
 
 uint16_t ReadCapture(uint32_t linear) {
+  // Without a complete set-up there is no frame of a known size to copy.
+  if (!gCapture.setUp) return CAPTURE_NOT_READY;
   uint8_t mask = uint8_t(gSettings->CaptureMask);
   if ((VpRead(0x64) & mask) != mask) return CAPTURE_NOT_READY;
   SetBits(0x15, 0x20, 0);
@@ -125,16 +143,23 @@ uint16_t ReadCapture(uint32_t linear) {
 }
 
 void EndCapture() {
+  // Only a set-up that ran to its end saved registers and scale values.
+  const bool restore = gCapture.setUp;
+  gCapture.setUp = false;
   WaitRetrace();
-  SetBits(0x30, 0x80, 0);
+  SetBits(0x30, 0x80, 0x02);
   SetBits(0x80, 0, 0x3C);
-  VpWrite(0x58, gCapture.saved58);
-  VpWrite(0x6C, gCapture.saved6C);
+  if (restore) {
+    VpWrite(0x58, gCapture.saved58);
+    VpWrite(0x6C, gCapture.saved6C);
+  }
   VpWrite(0x80, 0x10);
   SetBits(0x15, 0, 0x20);
-  VpWrite(0x39, gCapture.saved39);
-  VpWrite(0x68, gCapture.saved68);
-  VpWrite(0x73, gCapture.saved73);
+  if (restore) {
+    VpWrite(0x39, gCapture.saved39);
+    VpWrite(0x68, gCapture.saved68);
+    VpWrite(0x73, gCapture.saved73);
+  }
   VpWrite(0x6D, 0);
   VpUpdate();
   SetBits(0x30, 0, 0x80);
@@ -142,43 +167,50 @@ void EndCapture() {
   VpUpdate();
   VpLatch();
   AdapterSettings& s = *gSettings;
-  s.ScaleHoriz = gCapture.savedScaleHoriz;
-  s.ScaleVert = gCapture.savedScaleVert;
-  uint16_t savedQAuto = gBoard.QAuto;
+  if (restore) {
+    s.ScaleHoriz = gCapture.savedScaleHoriz;
+    s.ScaleVert = gCapture.savedScaleVert;
+  }
+  const uint16_t savedQAuto = gBoard.QAuto, savedForced = gForcedPlacement;
   gForcedPlacement = 1;
   gBoard.QAuto = 0;
   PlaceFromSettings();
-  gForcedPlacement = 0;
+  gForcedPlacement = savedForced;
   gBoard.QAuto = savedQAuto;
 }
 
 uint16_t CopyFrameOut(uint32_t d) {
-  if (gMemoryAddress == 0 || gBoardWindow == 0) return 0;
+  if (!HaveWindow() || !gCapture.setUp) return 0;
   for (uint32_t i = 0; i < gCapture.fullBanks; ++i) {
     SelectBank(i);
-    CopyWords(d, kBank);
-    d += uint32_t(gSettings->CaptureBPP) * 2048;
+    CopyFromWindow(d, kBank);
+    // One bank of frame memory fills one bank's worth of the buffer.
+    d += kBank;
   }
   SelectBank(gCapture.fullBanks);
-  CopyWords(d, gCapture.remainder);
+  CopyFromWindow(d, gCapture.remainder);
   SelectBank(0);
   return 0;
 }
 
 uint16_t CaptureFrame(uint32_t buffer, uint32_t, uint32_t, uint32_t w, uint32_t h) {
-  if (gMemoryAddress == 0 || gBoardWindow == 0) return CAPTURE_OK;
+  if (!HaveWindow()) return CAPTURE_OK;
+  // An empty frame copies nothing (and never a frame of an earlier size).
+  if (w == 0 || h == 0) return CAPTURE_OK;
+  const uint64_t size = uint64_t(w) * h * 2;
+  if (size > 0xFFFFFFFFu) return CAPTURE_LOCK_FAILED;
   AdapterSettings& s = *gSettings;
   const bool wasFrozen = s.FreezeStatus == 1;
   if (wasFrozen) UnfreezePicture();
-  uint32_t bytes = (uint32_t(s.CaptureBPP) * h * w) >> 3;
-  // Frame memory holds two bytes a pixel; never copy past what was locked.
-  if (w * h * 2 > bytes) h = bytes / (2 * (w ? w : 1));
+  const uint32_t bytes = uint32_t(size);
   // The lock handle lives in the driver's data segment, reached linearly.
-  uint32_t global = 0;
-  uint32_t handleLinear = 0;
-  VirtToLin(MAKE_FAR(cpu_ds(), uint16_t(kDataSegmentSize - 16)), &handleLinear);
-  bool locked = VMLock(buffer, bytes, VMDHL_LOCK_FLAGS, gLockHandle = handleLinear) == 0 &&
-                VMProcessToGlobal(buffer, bytes, 0, &global) == 0;
+  uint32_t handle = 0, global = 0;
+  bool locked = false;
+  if (VirtToLin(MAKE_FAR(cpu_ds(), kLockHandleOffset), &handle) == 0 &&
+      VMLock(buffer, bytes, VMDHL_LOCK_FLAGS, handle) == 0) {
+    locked = VMProcessToGlobal(buffer, bytes, 0, &global) == 0;
+    if (!locked) VMUnlock(handle);
+  }
   SetupCapture(CAPTURE_MODE_STILL, w, h);
   if (!locked) {
     EndCapture();
@@ -194,10 +226,12 @@ uint16_t CaptureFrame(uint32_t buffer, uint32_t, uint32_t, uint32_t w, uint32_t 
   SetBits(0x15, 0x20, 0);
   CopyFrameOut(global);
   SetBits(0x15, 0, 0x20);
-  bool unlocked = VMFree(global) == 0 && VMUnlock(gLockHandle) == 0;
+  // Both are released even when one of them fails.
+  bool freed = VMFree(global) == 0;
+  bool unlocked = VMUnlock(handle) == 0;
   EndCapture();
   if (wasFrozen) FreezePicture();
-  return unlocked ? CAPTURE_OK : CAPTURE_LOCK_FAILED;
+  return freed && unlocked ? CAPTURE_OK : CAPTURE_LOCK_FAILED;
 }
 
 uint16_t Capture(uint32_t buffer, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {

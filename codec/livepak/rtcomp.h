@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/kernel/dos.h"
+#include "host/mm/mmcodec.h"
 
 namespace livepak {
 

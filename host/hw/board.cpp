@@ -39,7 +39,8 @@ CaptureBoard::CaptureBoard(BoardModel model, uint16_t portBase)
       reg6WrittenUs_ = nowUs();
     }
   };
-  vp_.status = [this] { return status(); };
+  vp_.status = [this] { return frames_.status(status()); };
+  vp_.onWrite = [this](uint8_t reg, uint8_t value) { frames_.written(reg, value); };
   // The teletext decoder takes its signal from the tuner.
   teletext_.receiving = [this]() -> const Station* { return tuner_.station(); };
   if (hasTuner_) {
@@ -65,6 +66,7 @@ uint64_t CaptureBoard::nowUs() const {
 void CaptureBoard::reset() {
   decoder_.reset();
   vp_.reset();
+  frames_.reset();
   bus_.reset();
   reg1_ = reg2_ = 0;
   reg1Writes_.clear();

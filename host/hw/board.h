@@ -30,6 +30,7 @@
 
 #include "host/hw/audioproc.h"
 #include "host/hw/decoder.h"
+#include "host/hw/framemem.h"
 #include "host/hw/i2cbus.h"
 #include "host/hw/portbus.h"
 #include "host/hw/teletext.h"
@@ -87,6 +88,7 @@ class CaptureBoard : public PortDevice {
   TeletextDecoder& teletext() { return teletext_; }
   AudioProcessor& audio() { return audio_; }
   LevelDac& dac() { return dac_; }
+  FrameMemory& frames() { return frames_; }
   bool hasTuner() const { return hasTuner_; }
   uint8_t reg1() const { return reg1_; }  // last written
   uint8_t reg2() const { return reg2_; }
@@ -112,6 +114,7 @@ class CaptureBoard : public PortDevice {
   TeletextDecoder teletext_;
   AudioProcessor audio_;
   LevelDac dac_;
+  FrameMemory frames_{*this};
   uint8_t reg1_ = 0, reg2_ = 0;
   std::vector<uint8_t> reg1Writes_, reg2Writes_;
   Synthesiser synth_;

@@ -48,6 +48,7 @@ void VideoProcessor::write(uint16_t offset, uint8_t value) {
   regs_[index_] = value;
   writes_.push_back({index_, value});
   if (index_ == REG_SERIAL_BUS && bus_) bus_->master(value & BUS_CLOCK_OUT, value & BUS_DATA_OUT);
+  if (onWrite) onWrite(index_, value);
 }
 
 std::vector<VideoProcessor::Write> VideoProcessor::takeWrites() {

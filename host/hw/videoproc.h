@@ -54,6 +54,8 @@ class VideoProcessor {
 
   // The status register's value at a read (the board's model).
   std::function<uint8_t()> status;
+  // Called after each data write (the frame memory follows its registers).
+  std::function<void(uint8_t reg, uint8_t value)> onWrite;
 
  private:
   I2cBus* bus_;

@@ -46,6 +46,8 @@ class Kernel {
   void setEnv(std::string name, std::string value);
   void unsetEnv(const std::string& name);
   const char* env(const std::string& name) const;
+  // Every variable, names upper case (what a started program inherits).
+  const std::map<std::string, std::string>& environment() const { return env_; }
 
   // Console: bytes written to handles 1 and 2 as they are (NULs kept).
   const std::string& console() const { return console_; }

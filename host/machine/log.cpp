@@ -3,10 +3,12 @@
 namespace stelo {
 
 void Log::add(std::string_view source, std::string text) {
+  std::lock_guard g(lock_);
   entries_.push_back({now_ ? *now_ : 0, std::string(source), std::move(text)});
 }
 
 std::vector<std::string> Log::of(std::string_view source) const {
+  std::lock_guard g(lock_);
   std::vector<std::string> out;
   for (auto& e : entries_)
     if (e.source == source) out.push_back(e.text);
@@ -14,6 +16,7 @@ std::vector<std::string> Log::of(std::string_view source) const {
 }
 
 size_t Log::count(std::string_view source, std::string_view prefix) const {
+  std::lock_guard g(lock_);
   size_t n = 0;
   for (auto& e : entries_)
     if (e.source == source && std::string_view(e.text).substr(0, prefix.size()) == prefix) ++n;
@@ -21,22 +24,30 @@ size_t Log::count(std::string_view source, std::string_view prefix) const {
 }
 
 void Faults::failAt(std::string name, uint32_t nthCall, uint32_t code, uint32_t times) {
-  uint32_t from = calls(name) + nthCall;
+  std::lock_guard g(lock_);
+  uint32_t from = callsLocked(name) + nthCall;
   rules_.push_back({std::move(name), from, times == 0 ? 1 : times, code});
 }
 
 void Faults::failAlways(std::string name, uint32_t code) {
-  uint32_t from = calls(name) + 1;
+  std::lock_guard g(lock_);
+  uint32_t from = callsLocked(name) + 1;
   rules_.push_back({std::move(name), from, 0, code});
 }
 
 uint32_t Faults::calls(std::string_view name) const {
+  std::lock_guard g(lock_);
+  return callsLocked(name);
+}
+
+uint32_t Faults::callsLocked(std::string_view name) const {
   for (auto& [n, c] : counts_)
     if (n == name) return c;
   return 0;
 }
 
 uint32_t Faults::check(std::string_view name) {
+  std::lock_guard g(lock_);
   uint32_t* count = nullptr;
   for (auto& [n, c] : counts_)
     if (n == name) count = &c;
@@ -53,6 +64,7 @@ uint32_t Faults::check(std::string_view name) {
 }
 
 void Faults::clear() {
+  std::lock_guard g(lock_);
   rules_.clear();
   counts_.clear();
 }

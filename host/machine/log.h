@@ -2,6 +2,7 @@
 // so that tests assert behaviour at the boundary.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +16,22 @@ class Log {
     std::string source;  // "devhlp", "kernel", "port", "i2c", ...
     std::string text;
   };
+  // Safe from any thread the system starts.
   void add(std::string_view source, std::string text);
+  // The entries so far (read them when no other thread is adding).
   const std::vector<Entry>& entries() const { return entries_; }
   // The texts of one source, in order.
   std::vector<std::string> of(std::string_view source) const;
   // How many entries of a source begin with the prefix.
   size_t count(std::string_view source, std::string_view prefix = {}) const;
-  void clear() { entries_.clear(); }
+  void clear() {
+    std::lock_guard g(lock_);
+    entries_.clear();
+  }
   void setTime(const uint64_t* now) { now_ = now; }
 
  private:
+  mutable std::mutex lock_;
   std::vector<Entry> entries_;
   const uint64_t* now_ = nullptr;
 };
@@ -47,8 +54,10 @@ class Faults {
     uint32_t times;  // 0 = always
     uint32_t code;
   };
+  mutable std::mutex lock_;
   std::vector<Rule> rules_;
   std::vector<std::pair<std::string, uint32_t>> counts_;
+  uint32_t callsLocked(std::string_view name) const;
 };
 
 }  // namespace stelo

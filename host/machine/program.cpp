@@ -130,13 +130,6 @@ std::unique_ptr<Machine>& childMachine() {
 
 }  // namespace
 
-const std::vector<std::string>& programEnvironmentNames() {
-  static const std::vector<std::string> names = {
-      "MMBASE", "PATH", "DPATH", "LIBPATH", "HELP", "USER_INI", "SYSTEM_INI", "COMSPEC", "TZ",
-  };
-  return names;
-}
-
 APIRET runProgram(Machine& m, std::string_view name, const ProgramOptions& options,
                   ProgramResult& result) {
   result = {};
@@ -154,10 +147,8 @@ APIRET runProgram(Machine& m, std::string_view name, const ProgramOptions& optio
     fs::path folder = m.kernel().files().driveFolder(d);
     if (!folder.empty()) drives += std::string(1, d) + '\0' + folder.string() + '\0';
   }
-  std::vector<std::string> names = programEnvironmentNames();
-  names.insert(names.end(), options.environment.begin(), options.environment.end());
-  for (auto& n : names)
-    if (const char* v = m.kernel().env(n)) env += upperCase(n) + "=" + v + '\0';
+  // The child inherits the whole environment.
+  for (auto& [n, v] : m.kernel().environment()) env += n + "=" + v + '\0';
   for (auto& f : options.faults)
     faults += f.name + '\0' + std::to_string(f.nthCall) + '\0' + std::to_string(f.code) + '\0';
   std::error_code ec;

@@ -26,9 +26,6 @@ struct ProgramOptions {
   std::vector<std::string> arguments;
   // Failures the child's machine is to inject.
   std::vector<ProgramFault> faults;
-  // Environment names the child gets from the machine, beside every name in
-  // programEnvironmentNames().
-  std::vector<std::string> environment;
 };
 
 struct ProgramResult {
@@ -36,9 +33,6 @@ struct ProgramResult {
   std::string output;  // what the process wrote to its standard output
   std::string errors;  // and to its standard error
 };
-
-// The machine environment names a child receives by default.
-const std::vector<std::string>& programEnvironmentNames();
 
 // Runs a program by platform name ("SCRUBINI", found in the modules folder)
 // or platform path ("C:\MMOS2\INSTALL\SCRUBINI.EXE") and waits for it.

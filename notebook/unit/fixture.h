@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/vcai/fakedrv/control.h"

@@ -1,0 +1,183 @@
+#include "host/hw/framemem.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/hw/board.h"
+#include "host/machine/machine.h"
+
+namespace stelo {
+
+namespace {
+
+struct Yuv {
+  uint8_t y, u, v;
+};
+
+constexpr Yuv kBlack{16, 128, 128};
+
+// 75% colour bars: white, yellow, cyan, green, magenta, red, blue, black.
+constexpr Yuv kBars[8] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
+                          {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
+
+uint8_t clampY(uint32_t v) { return uint8_t(16 + v % 220); }
+
+Yuv testCard(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  if (y * 3 < h * 2) return kBars[(x * 8) / (w ? w : 1)];
+  return {uint8_t(16 + (x * 219) / (w > 1 ? w - 1 : 1)), 128, 128};
+}
+
+// Diagonal bands that run with the frame number, and a bright square that
+// crosses the picture.
+Yuv movingScene(uint16_t id, uint32_t frame, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  uint32_t bx = (frame * 8 + id * 37) % (w ? w : 1), by = (frame * 4 + id * 23) % (h ? h : 1);
+  if (x >= bx && x < bx + 32 && y >= by && y < by + 32) return {235, 128, 128};
+  uint32_t band = (x + y + frame * 6 + id * 11) % 128;
+  return {clampY(band * 2 + id), uint8_t(64 + (x * 128) / (w ? w : 1)),
+          uint8_t(64 + (y * 128) / (h ? h : 1) + id)};
+}
+
+// Fine detail: one-pixel checkers at the top, lines of period 2, 3 and 4
+// below, the colour given by the picture number.
+Yuv stillDetail(uint16_t id, uint32_t x, uint32_t y, uint32_t h) {
+  uint8_t u = uint8_t(96 + id * 13), v = uint8_t(160 - id * 7);
+  uint32_t quarter = h / 4 ? h / 4 : 1;
+  bool on;
+  switch (y / quarter) {
+    case 0: on = ((x ^ y) & 1) != 0; break;
+    case 1: on = (x % 2) == 0; break;
+    case 2: on = (x % 3) == 0; break;
+    default: on = (y % 4) < 2; break;
+  }
+  return {uint8_t(on ? 235 : 16), u, v};
+}
+
+// A fixed pattern per input: a luma ramp down the picture, tinted by input.
+Yuv inputPattern(uint16_t input, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  (void)w;
+  return {uint8_t(16 + (y * 219) / (h > 1 ? h - 1 : 1)), uint8_t(128 + 24 * input - (x & 0x1F)),
+          uint8_t(128 - 24 * input + (x & 0x1F))};
+}
+
+Yuv pixel(const PictureSource& s, uint32_t frame, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+  switch (s.kind) {
+    case PictureSource::TestCard: return testCard(x, y, w, h);
+    case PictureSource::Pattern: return inputPattern(s.id, x, y, w, h);
+    case PictureSource::Station:
+      return s.moving() ? movingScene(s.id, frame, x, y, w, h) : stillDetail(s.id, x, y, h);
+    case PictureSource::Black: break;
+  }
+  return kBlack;
+}
+
+}  // namespace
+
+FrameMemory::FrameMemory(CaptureBoard& board) : board_(board), mem_(kSize, 0) {}
+
+void FrameMemory::reset() {
+  std::fill(mem_.begin(), mem_.end(), 0);
+  width_ = height_ = frames_ = 0;
+  lastSource_ = {};
+  ready_ = false;
+  control_ = 0;
+  present();
+}
+
+std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t frame, uint32_t w,
+                                         uint32_t h) {
+  std::vector<uint8_t> out(size_t(w) * h * 2);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      size_t n = size_t(y) * w + x;
+      Yuv p = pixel(source, frame, x, y, w, h);
+      out[2 * n] = p.y;
+      // The pair's chroma comes from its first pixel.
+      if ((n & 1) == 0) {
+        out[2 * n + 1] = p.u;
+        if (2 * n + 3 < out.size()) out[2 * n + 3] = p.v;
+      }
+    }
+  }
+  return out;
+}
+
+PictureSource FrameMemory::currentSource() const {
+  if (board_.decoder().reg(4) & 0x40) return {PictureSource::TestCard, 0};
+  unsigned input = board_.selectedInput();
+  if (!board_.signalOnSelectedInput()) return {PictureSource::Black, 0};
+  if (input == 2) {
+    const Station* st = board_.tuner().station();
+    return st ? PictureSource{PictureSource::Station, st->picture} : PictureSource{};
+  }
+  return {PictureSource::Pattern, uint16_t(input)};
+}
+
+void FrameMemory::acquire() {
+  const VideoProcessor& vp = board_.vp();
+  uint32_t interleave = vp.reg(0x18) > 1 ? vp.reg(0x18) - 1u : 1u;
+  uint32_t w = (uint32_t(vp.reg(0x84) | vp.reg(0x85) << 8) + 1) * interleave;
+  uint32_t h = uint32_t(vp.reg(0x86) | vp.reg(0x87) << 8) + 1;
+  if (w * 2 > kSize) w = kSize / 2;
+  if (uint64_t(w) * h * 2 > kSize) h = kSize / (w * 2);
+  width_ = w;
+  height_ = h;
+  lastSource_ = currentSource();
+  std::vector<uint8_t> picture = render(lastSource_, frames_, w, h);
+  std::memcpy(mem_.data(), picture.data(), picture.size());
+  ++frames_;
+  ready_ = lastSource_.hasSync();
+  present();
+}
+
+void FrameMemory::written(uint8_t reg, uint8_t value) {
+  switch (reg) {
+    case 0x80: {
+      uint8_t old = control_;
+      control_ = value;
+      if (!(value & 0x40)) ready_ = false;
+      else if ((value & 0x80) && !(value & 0x3C) && !(old & 0x40)) acquire();
+      break;
+    }
+    case 0x61:
+      if (value == 0) ready_ = false;
+      break;
+    case 0x15:
+    case 0x16:
+      present();
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t FrameMemory::status(uint8_t v) const {
+  if (control_ & 0x80) v = uint8_t((v & ~0x03) | (ready_ ? (readyBits & 0x03) : 0));
+  const VideoProcessor& vp = board_.vp();
+  uint32_t scale = uint32_t(vp.reg(0x54) >> 6) | uint32_t(vp.reg(0x55)) << 2;
+  v = uint8_t((v & ~0x0C) | (scale > overflowScale ? 0x0C : 0));
+  return v;
+}
+
+bool FrameMemory::windowVisible() const { return (board_.vp().reg(0x15) & 0x20) != 0; }
+uint8_t FrameMemory::bank() const { return board_.vp().reg(0x16); }
+
+uint8_t* FrameMemory::windowBytes() const {
+  if (window_) return window_;
+  Machine* m = Machine::currentOrNull();
+  if (!m || m->board() != &board_) return nullptr;
+  uint32_t at = m->config().memoryWindow;
+  if (at < Machine::kUpperMemoryBase || at + kBankSize > Machine::kUpperMemoryBase + Machine::kUpperMemorySize)
+    return nullptr;
+  return m->upperMemory() + (at - Machine::kUpperMemoryBase);
+}
+
+void FrameMemory::present() {
+  uint8_t* w = windowBytes();
+  if (!w) return;
+  if (windowVisible())
+    std::memcpy(w, mem_.data() + size_t(bank() % kBanks) * kBankSize, kBankSize);
+  else
+    std::memset(w, 0xFF, kBankSize);
+}
+
+}  // namespace stelo

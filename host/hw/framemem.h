@@ -1,0 +1,110 @@
+// The capture board's frame memory and its acquisition engine, behind the
+// video processor.
+//
+// The frame memory holds one picture in YUV 4:2:2 ("Y422": rows top to
+// bottom, each pixel pair four bytes Y0 U Y1 V, U and V offset by 128),
+// packed without gaps: pixel n of the frame lies at bytes 2n and 2n+1.
+//
+// Registers it follows (written through the video processor):
+//   0x80  acquisition control. Bit 7 set switches the engine on; a write with
+//         bit 6 clear is an acquisition reset (the frame is no longer ready);
+//         bit 6 rising with bits 2-5 clear acquires one frame from the
+//         selected input. 0x61 := 0 is an acquisition reset too.
+//   0x84/0x85, 0x86/0x87  capture width / interleave - 1 and height - 1; the
+//         interleave is register 0x18 - 1 (at least 1).
+//   0x15 bit 5  the memory window shows frame memory; clear, the window
+//         reads 0xFF like the rest of the adapter region.
+//   0x16  the 32 KB bank the window shows.
+//   0x54/0x55  the horizontal scale value (10 bits: bits 0-1 in bits 6-7 of
+//         0x54, bits 2-9 in 0x55).
+// Status register 0x64 (the board's model, then this one):
+//   bits 0-1  while the engine is on: readyBits after an acquisition of a
+//             picture with sync (a signal, or the test card), else 0.
+//             With the engine off they read as the board's model gives them.
+//   bits 2-3  overflow: set while the programmed horizontal scale value
+//             exceeds overflowScale (the picture is too wide for the
+//             memory's bandwidth).
+//
+// The picture the board acquires is a deterministic function of its source
+// and the frame number (acquisitions since reset), so a test can predict
+// every byte with render():
+//   - tuner input (2) with a station received: the station's picture; odd
+//     picture numbers are a moving scene, even ones a still image with fine
+//     detail (one-pixel checkers and lines);
+//   - the test card (decoder register 4 bit 6, input + 4): colour bars over a
+//     grey ramp, whatever the signal;
+//   - another input with a signal: a fixed pattern of that input;
+//   - no signal: black (Y 16, U and V 128), and the frame never gets ready.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace stelo {
+
+class CaptureBoard;
+
+struct PictureSource {
+  enum Kind : uint8_t { Black, Station, TestCard, Pattern };
+  Kind kind = Black;
+  uint16_t id = 0;  // Station: picture number; Pattern: input number
+  bool moving() const { return kind == Station && (id & 1); }
+  bool hasSync() const { return kind != Black; }
+  bool operator==(const PictureSource&) const = default;
+};
+
+class FrameMemory {
+ public:
+  static constexpr uint32_t kBankSize = 0x8000;
+  static constexpr uint32_t kBanks = 64;
+  static constexpr uint32_t kSize = kBankSize * kBanks;  // 2 MiB
+
+  explicit FrameMemory(CaptureBoard& board);
+  void reset();
+
+  // The video processor's hooks: a register was written; the status register
+  // is being read (modelBits: what the board's own model gives).
+  void written(uint8_t reg, uint8_t value);
+  uint8_t status(uint8_t modelBits) const;
+
+  // Where the memory window appears: 0x8000 bytes of physical memory. When
+  // none is given, the window lies in the current machine's adapter region at
+  // its configured window address (when the board is that machine's).
+  void setWindow(uint8_t* bytes) { window_ = bytes; }
+
+  const uint8_t* data() const { return mem_.data(); }
+  // The size of the last acquired frame.
+  uint32_t width() const { return width_; }
+  uint32_t height() const { return height_; }
+  uint32_t bytes() const { return width_ * height_ * 2; }
+  // Acquisitions since reset; the last frame was number frames() - 1.
+  uint32_t frames() const { return frames_; }
+  PictureSource lastSource() const { return lastSource_; }
+  bool ready() const { return ready_; }
+  bool windowVisible() const;
+  uint8_t bank() const;
+
+  // The source the board would acquire now.
+  PictureSource currentSource() const;
+  // The picture of a source at a frame number: width x height x 2 bytes.
+  static std::vector<uint8_t> render(const PictureSource& source, uint32_t frame, uint32_t width,
+                                     uint32_t height);
+
+  // Properties a test may set.
+  uint8_t readyBits = 0x03;      // the bits 0-1 an acquired frame shows
+  uint32_t overflowScale = 600;  // horizontal scale values above this overflow
+
+ private:
+  CaptureBoard& board_;
+  std::vector<uint8_t> mem_;
+  uint8_t* window_ = nullptr;
+  uint32_t width_ = 0, height_ = 0, frames_ = 0;
+  PictureSource lastSource_{};
+  bool ready_ = false;
+  uint8_t control_ = 0;  // the last value written to 0x80
+
+  void acquire();
+  void present();
+  uint8_t* windowBytes() const;
+};
+
+}  // namespace stelo
