@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/kernel/dos.h"
-#include "host/kernel/dosmove.h"
 #include "host/vcai/vcai.h"
 #include "host/win/msgbox.h"
 #include "notebook/board.h"

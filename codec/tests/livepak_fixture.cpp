@@ -37,6 +37,7 @@ LiveWalk walkLiveFrame(const uint8_t* d, size_t len, uint32_t nBlocks) {
       if (c == 0) return fail("per-quadrant block without a coded quadrant");
     }
     if (c >= 0x70 && c <= 0x77) r.escapeCodeByte = true;
+    if ((c >> 4) == 0x7) ++r.barredPattern;
     ++i;  // the code byte
     if (c == 0) {
       ++r.loneZeros;

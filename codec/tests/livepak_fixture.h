@@ -17,6 +17,7 @@ struct LiveWalk {
   uint32_t loneZeros = 0;  // lone 0x00 blocks
   uint32_t oneQuad = 0;    // blocks led by 0x71
   uint32_t codes[4] = {};  // quadrant codes seen
+  uint32_t barredPattern = 0;   // blocks coded 1 then 3 in their first two quadrants
   bool escapeCodeByte = false;  // a code byte 0x70..0x77
   bool levelOver63 = false;     // a 1-byte level beyond 6 bits
 };

@@ -403,7 +403,7 @@ TEST_F(LivePakTest, KeyFrameSchedule) {
       {5, 0, "K....K....K"},
       {0, 0, "K.........."},
       {0, 4, "K...K......"},
-      {3, 2, "K.K.K..K"},
+      {3, 2, "K.KK..K."},  // a flag of the caller does not restart the count
   };
   const Bytes src = uniform422(32, 16, kY, kU422, kV422).bytes;
   for (const Case& c : cases) {
@@ -480,9 +480,13 @@ TEST_F(LivePakTest, RandomContentKeepsTheSyntax) {
         for (ULONG by = 0; by < H / 8; ++by)
           for (ULONG bx = 0; bx < W / 8; ++bx) {
             if (frame && rng() % 3 == 0) continue;  // unchanged block
-            const uint8_t cu = uint8_t(rng()), cv = uint8_t(rng());
+            const uint8_t bu = uint8_t(rng()), bv = uint8_t(rng());
             for (int qd = 0; qd < 4; ++qd) {
+              if (frame && rng() % 4 == 0) continue;  // unchanged quadrant
+              const bool own = rng() % 2;  // chroma of its own, or the block's
+              const uint8_t cu = own ? uint8_t(rng()) : bu, cv = own ? uint8_t(rng()) : bv;
               const int kind = int(rng() % 3), base = int(rng() % 200) + 20;
+              const uint16_t word = uint16_t(rng());
               for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c) {
                   const uint32_t x = bx * 8 + uint32_t(ultimotion::kQuadCol[qd] + c);
@@ -490,9 +494,9 @@ TEST_F(LivePakTest, RandomContentKeepsTheSyntax) {
                   const int v = kind == 0 ? base : kind == 1 ? base + 8 * c - 12 : int(rng() % 256);
                   uint8_t* p = f.px(x, y);
                   if (enc == ENC_RGB565) {
-                    const uint16_t w = uint16_t(rng());
+                    const uint16_t w = kind == 0 ? word : kind == 1 ? uint16_t(word + 0x0841 * c) : uint16_t(rng());
                     p[0] = uint8_t(w);
-                    p[1] = uint8_t(kind == 0 ? (base & 0xF8) | 3 : w >> 8);
+                    p[1] = uint8_t(w >> 8);
                   } else {
                     p[0] = uint8_t(std::clamp(v, 0, 255));
                     p[1] = enc == ENC_Y422 ? (x % 2 ? cv : cu) : uint8_t(((cu >> (6 - 2 * (x % 4))) & 3) << 6 |
@@ -509,10 +513,12 @@ TEST_F(LivePakTest, RandomContentKeepsTheSyntax) {
         EXPECT_LE(out.size(), livepak::maxFrameBytes(W, H));
         for (int t = 0; t < 4; ++t) total.codes[t] += w.codes[t];
         total.oneQuad += w.oneQuad;
+        total.barredPattern += w.barredPattern;
         total.skips += w.skips + w.loneZeros;
       }
       for (int t = 0; t < 4; ++t) EXPECT_GT(total.codes[t], 0u) << "code " << t << " encoding " << enc;
       EXPECT_GT(total.oneQuad, 0u) << enc;
+      EXPECT_GT(total.barredPattern, 0u) << enc << ": codes 1 and 3 before a third quadrant";
       EXPECT_GT(total.skips, 0u) << enc;
       ASSERT_EQ(caller.close(), 0);
     }
@@ -532,9 +538,9 @@ TEST_F(LivePakTest, PeerDecodesEveryFrameCloseToTheSource) {
     ULONG encoding, quality;
     double floor;
   } cases[] = {
-      {"y422 q10000", ENC_Y422, 10000, 30.0},     {"y422 q5000", ENC_Y422, 5000, 30.0},
-      {"y422 q0", ENC_Y422, 0, 28.0},             {"rgb565 q10000", ENC_RGB565, 10000, 30.0},
-      {"y411 q10000", ENC_YUV411, 10000, 30.0},
+      {"y422 q10000", ENC_Y422, 10000, 39.0},     {"y422 q5000", ENC_Y422, 5000, 32.5},
+      {"y422 q0", ENC_Y422, 0, 30.5},             {"rgb565 q10000", ENC_RGB565, 10000, 37.0},
+      {"y411 q10000", ENC_YUV411, 10000, 40.5},
   };
   const ULONG W = 96, H = 64, frames = 60;
   for (const Case& c : cases) {

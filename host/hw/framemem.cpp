@@ -78,7 +78,7 @@ void FrameMemory::reset() {
   std::fill(mem_.begin(), mem_.end(), 0);
   width_ = height_ = frames_ = 0;
   lastSource_ = {};
-  ready_ = false;
+  ready_ = pending_ = false;
   control_ = 0;
   present();
 }
@@ -112,6 +112,13 @@ PictureSource FrameMemory::currentSource() const {
   return {PictureSource::Pattern, uint16_t(input)};
 }
 
+void FrameMemory::fill(const PictureSource& source) {
+  lastSource_ = source;
+  std::vector<uint8_t> picture = render(source, frames_, width_, height_);
+  std::memcpy(mem_.data(), picture.data(), picture.size());
+  present();
+}
+
 void FrameMemory::acquire() {
   const VideoProcessor& vp = board_.vp();
   uint32_t interleave = vp.reg(0x18) > 1 ? vp.reg(0x18) - 1u : 1u;
@@ -121,12 +128,18 @@ void FrameMemory::acquire() {
   if (uint64_t(w) * h * 2 > kSize) h = kSize / (w * 2);
   width_ = w;
   height_ = h;
-  lastSource_ = currentSource();
-  std::vector<uint8_t> picture = render(lastSource_, frames_, w, h);
-  std::memcpy(mem_.data(), picture.data(), picture.size());
+  PictureSource source = currentSource();
+  if (!source.hasSync()) {
+    // Nothing to lock to: the memory shows black until a picture comes.
+    fill(source);
+    pending_ = true;
+    ready_ = false;
+    return;
+  }
+  fill(source);
   ++frames_;
-  ready_ = lastSource_.hasSync();
-  present();
+  pending_ = false;
+  ready_ = true;
 }
 
 void FrameMemory::written(uint8_t reg, uint8_t value) {
@@ -134,12 +147,12 @@ void FrameMemory::written(uint8_t reg, uint8_t value) {
     case 0x80: {
       uint8_t old = control_;
       control_ = value;
-      if (!(value & 0x40)) ready_ = false;
+      if (!(value & 0x40)) ready_ = pending_ = false;
       else if ((value & 0x80) && !(value & 0x3C) && !(old & 0x40)) acquire();
       break;
     }
     case 0x61:
-      if (value == 0) ready_ = false;
+      if (value == 0) ready_ = pending_ = false;
       break;
     case 0x15:
     case 0x16:
@@ -150,7 +163,8 @@ void FrameMemory::written(uint8_t reg, uint8_t value) {
   }
 }
 
-uint8_t FrameMemory::status(uint8_t v) const {
+uint8_t FrameMemory::status(uint8_t v) {
+  if (pending_ && currentSource().hasSync()) acquire();
   if (control_ & 0x80) v = uint8_t((v & ~0x03) | (ready_ ? (readyBits & 0x03) : 0));
   const VideoProcessor& vp = board_.vp();
   uint32_t scale = uint32_t(vp.reg(0x54) >> 6) | uint32_t(vp.reg(0x55)) << 2;

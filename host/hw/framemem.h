@@ -8,8 +8,11 @@
 // Registers it follows (written through the video processor):
 //   0x80  acquisition control. Bit 7 set switches the engine on; a write with
 //         bit 6 clear is an acquisition reset (the frame is no longer ready);
-//         bit 6 rising with bits 2-5 clear acquires one frame from the
-//         selected input. 0x61 := 0 is an acquisition reset too.
+//         bit 6 rising with bits 2-5 clear starts an acquisition from the
+//         selected input; it completes at once when the picture has sync,
+//         else at the first status read after a picture with sync appears
+//         (till then the frame memory holds black). 0x61 := 0 is an
+//         acquisition reset too.
 //   0x84/0x85, 0x86/0x87  capture width / interleave - 1 and height - 1; the
 //         interleave is register 0x18 - 1 (at least 1).
 //   0x15 bit 5  the memory window shows frame memory; clear, the window
@@ -64,7 +67,7 @@ class FrameMemory {
   // The video processor's hooks: a register was written; the status register
   // is being read (modelBits: what the board's own model gives).
   void written(uint8_t reg, uint8_t value);
-  uint8_t status(uint8_t modelBits) const;
+  uint8_t status(uint8_t modelBits);
 
   // Where the memory window appears: 0x8000 bytes of physical memory. When
   // none is given, the window lies in the current machine's adapter region at
@@ -100,9 +103,11 @@ class FrameMemory {
   uint32_t width_ = 0, height_ = 0, frames_ = 0;
   PictureSource lastSource_{};
   bool ready_ = false;
+  bool pending_ = false;  // an acquisition waits for a picture with sync
   uint8_t control_ = 0;  // the last value written to 0x80
 
   void acquire();
+  void fill(const PictureSource& source);
   void present();
   uint8_t* windowBytes() const;
 };

@@ -92,6 +92,8 @@ APIRET DosClose(HFILE file);
 APIRET DosSetFilePtr(HFILE file, int32_t distance, ULONG origin, ULONG* position);
 APIRET DosDelete(PCSZ name);
 APIRET DosCreateDir(PCSZ name, PVOID reserved);
+// Renames a file; an existing file of the new name is replaced in one step.
+APIRET DosMove(PCSZ oldName, PCSZ newName);
 
 // Directory search. The result record is the host's own small layout.
 typedef struct {

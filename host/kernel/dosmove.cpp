@@ -1,4 +1,4 @@
-#include "host/kernel/dosmove.h"
+#include "host/kernel/dos.h"
 
 #include <filesystem>
 #include <system_error>

@@ -335,7 +335,7 @@ class Scrubini : public ::testing::Test {
 
 TEST_F(Scrubini, DeletesOnlyTheOldDriversKey) {
   seed(true);
-  runClean({{"ignored", "arguments"}, {}, {}});
+  runClean({{"ignored", "arguments"}, {}});
   stelo::ProfileData d;
   ASSERT_EQ(load(d), stelo::ProfileResult::Ok);
   EXPECT_EQ(d.find(kApp, "KVD_SetupPage"), nullptr);
@@ -394,7 +394,7 @@ TEST_F(Scrubini, LeavesEverythingElseExactlyAsItWas) {
 
 TEST_F(Scrubini, ARefusedAnchorBlockStillCleansUp) {
   seed(true);
-  runClean({{}, {{"win.WinInitialize", 1, 1}}, {}});
+  runClean({{}, {{"win.WinInitialize", 1, 1}}});
   stelo::ProfileData d;
   ASSERT_EQ(load(d), stelo::ProfileResult::Ok);
   EXPECT_EQ(d.find(kApp, "KVD_SetupPage"), nullptr);

@@ -3,8 +3,10 @@
 // multimedia subsystem would, and writes an AVI of Ultimotion frames.
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ extern "C" {
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/mm/codeccaller.h"
+#include "host/mm/lookupfile.h"
+#include "tools/common/aviwriter.h"
 
 namespace {
 
@@ -119,9 +123,36 @@ void packY411(const AVFrame* f, int w, int h, uint8_t* out) {
   }
 }
 
-int fail(const char* what, int code = 1) {
-  std::fprintf(stderr, "ultienc: %s\n", what);
+int fail(const std::string& what, int code = 1) {
+  std::fprintf(stderr, "ultienc: %s\n", what.c_str());
   return code;
+}
+
+// Owners of the media library's objects, so that every way out frees them.
+struct InputCloser {
+  void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct DecoderFree {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerFree {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+using Decoder = std::unique_ptr<AVCodecContext, DecoderFree>;
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
+
+// The encodings each coder takes.
+bool coderTakes(const std::string& coder, const std::string& encoding) {
+  return coder == "framepak" || encoding != "rgb24";
 }
 
 }  // namespace
@@ -129,37 +160,42 @@ int fail(const char* what, int code = 1) {
 int main(int argc, char** argv) {
   Options o;
   if (int rc = parse(argc, argv, o)) return rc;
+  if (!coderTakes(o.coder, o.encoding)) return usage("livepak codes y422, y411 and rgb565");
   av_log_set_level(AV_LOG_ERROR);
 
-  AVFormatContext* in = nullptr;
-  if (avformat_open_input(&in, o.input.c_str(), nullptr, nullptr) < 0)
-    return fail(("cannot open " + o.input).c_str());
-  if (avformat_find_stream_info(in, nullptr) < 0) return fail("cannot read the input's streams");
+  Input in;
+  {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, o.input.c_str(), nullptr, nullptr) < 0) return fail("cannot open " + o.input);
+    in.reset(raw);
+  }
+  if (avformat_find_stream_info(in.get(), nullptr) < 0) return fail("cannot read the input's streams");
   const AVCodec* dec = nullptr;
-  int vs = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
+  int vs = av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
   if (vs < 0 || !dec) return fail("the input has no video stream that can be decoded");
-  AVCodecContext* dctx = avcodec_alloc_context3(dec);
-  avcodec_parameters_to_context(dctx, in->streams[vs]->codecpar);
+  Decoder dctx(avcodec_alloc_context3(dec));
+  if (!dctx || avcodec_parameters_to_context(dctx.get(), in->streams[vs]->codecpar) < 0)
+    return fail("cannot set up the input's decoder");
   dctx->thread_count = 1;
-  if (avcodec_open2(dctx, dec, nullptr) < 0) return fail("cannot open the input's decoder");
+  if (avcodec_open2(dctx.get(), dec, nullptr) < 0) return fail("cannot open the input's decoder");
 
   const int W = o.width ? o.width : dctx->width, H = o.height ? o.height : dctx->height;
   if (W % 8 || H % 8 || W <= 0 || H <= 0) {
     std::fprintf(stderr, "ultienc: the frame size %dx%d is not a multiple of 8 (use --size)\n", W, H);
-    avcodec_free_context(&dctx);
-    avformat_close_input(&in);
     return 2;
   }
-  AVRational rate = av_guess_frame_rate(in, in->streams[vs], nullptr);
+  AVRational rate = av_guess_frame_rate(in.get(), in->streams[vs], nullptr);
   if (rate.num <= 0 || rate.den <= 0) rate = AVRational{25, 1};
 
-  // The platform the coders run on.
+  // The platform the coders run on, with the multimedia files and the
+  // real-time coder's lookup file installed under MMBASE.
   stelo::Machine machine;
   if (stelo::installMultimedia(machine) != 0) return fail("cannot install the multimedia files");
   machine.kernel().setEnv("MMBASE", "C:\\MMOS2;");
+  if (stelo::installLookupFile(machine) != 0) return fail("cannot install the lookup file");
   stelo::CodecCaller caller;
   const std::string module = o.coder == "livepak" ? "LIVEPAK" : "FRAMEPAK";
-  if (caller.load(module) != 0) return fail(("cannot load the coder " + module).c_str());
+  if (caller.load(module) != 0) return fail("cannot load the coder " + module);
   stelo::CodecOpenParams p;
   p.width = ULONG(W);
   p.height = ULONG(H);
@@ -174,51 +210,34 @@ int main(int argc, char** argv) {
     p.constraintInterval = ULONG((rate.num + rate.den - 1) / rate.den);
     p.dataConstraint = ULONG(o.datarate * p.constraintInterval * rate.den / rate.num);
   }
-  if (LONG rc = caller.open(p)) {
-    std::fprintf(stderr, "ultienc: the coder refused the open (%d)\n", rc);
-    return 1;
-  }
+  if (LONG rc = caller.open(p)) return fail("the coder refused the open (" + std::to_string(rc) + ")");
 
-  AVFormatContext* out = nullptr;
-  if (avformat_alloc_output_context2(&out, nullptr, "avi", o.output.c_str()) < 0 || !out)
-    return fail("cannot make the AVI");
-  AVStream* os = avformat_new_stream(out, nullptr);
-  os->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-  os->codecpar->codec_id = AV_CODEC_ID_ULTI;
-  os->codecpar->codec_tag = MKTAG('U', 'L', 'T', 'I');
-  os->codecpar->width = W;
-  os->codecpar->height = H;
-  os->codecpar->bits_per_coded_sample = 16;
-  os->time_base = av_inv_q(rate);
-  os->avg_frame_rate = rate;
-  if (!(out->oformat->flags & AVFMT_NOFILE) && avio_open(&out->pb, o.output.c_str(), AVIO_FLAG_WRITE) < 0)
-    return fail(("cannot write " + o.output).c_str());
-  if (avformat_write_header(out, nullptr) < 0) return fail("cannot write the AVI header");
+  stelo::AviWriter avi;
+  if (!avi.open(o.output, W, H, rate.num, rate.den)) return fail(avi.error());
 
   const AVPixelFormat fmt = scaledFormat(o.encoding);
-  SwsContext* sws = nullptr;
-  AVFrame* frame = av_frame_alloc();
-  AVFrame* scaled = av_frame_alloc();
+  Scaler sws;
+  Frame frame(av_frame_alloc()), scaled(av_frame_alloc());
+  Packet pkt(av_packet_alloc());
+  if (!frame || !scaled || !pkt) return fail("out of memory");
   scaled->format = fmt;
   scaled->width = W;
   scaled->height = H;
-  av_frame_get_buffer(scaled, 32);
-  AVPacket* pkt = av_packet_alloc();
+  if (av_frame_get_buffer(scaled.get(), 32) < 0) return fail("out of memory");
   const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   long count = 0, keys = 0;
-  uint64_t total = 0;
   std::chrono::nanoseconds spent{0};
   int status = 0;
 
   auto code = [&](AVFrame* f) -> bool {
-    sws = sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), W, H, fmt,
-                               SWS_BICUBIC, nullptr, nullptr, nullptr);
+    sws.reset(sws_getCachedContext(sws.release(), f->width, f->height, AVPixelFormat(f->format), W, H, fmt,
+                                   SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!sws) return false;
-    av_frame_make_writable(scaled);
-    sws_scale(sws, f->data, f->linesize, 0, f->height, scaled->data, scaled->linesize);
+    if (av_frame_make_writable(scaled.get()) < 0) return false;
+    sws_scale(sws.get(), f->data, f->linesize, 0, f->height, scaled->data, scaled->linesize);
     if (fmt == AV_PIX_FMT_YUV411P) {
-      packY411(scaled, W, H, src.data());
+      packY411(scaled.get(), W, H, src.data());
     } else {
       for (int y = 0; y < H; ++y)
         std::memcpy(src.data() + size_t(y) * W * bpp, scaled->data[0] + y * scaled->linesize[0], size_t(W) * bpp);
@@ -234,44 +253,42 @@ int main(int argc, char** argv) {
     // FRAMEPAK does not report key frames; its schedule is the key rate's.
     bool key = (flags & CDC_FLAG_KEYFRAME) != 0 ||
                (o.coder == "framepak" && (o.keyrate ? count % long(o.keyrate) == 0 : count == 0));
-    AVPacket* op = av_packet_alloc();
-    av_new_packet(op, int(len));
-    std::memcpy(op->data, dst.data(), len);
-    op->pts = op->dts = count;
-    op->duration = 1;
-    op->stream_index = os->index;
-    if (key) op->flags |= AV_PKT_FLAG_KEY;
-    av_packet_rescale_ts(op, av_inv_q(rate), os->time_base);
-    int wr = av_interleaved_write_frame(out, op);
-    av_packet_free(&op);
-    if (wr < 0) return false;
+    if (!avi.writeFrame(dst.data(), len, key)) {
+      std::fprintf(stderr, "ultienc: %s\n", avi.error().c_str());
+      return false;
+    }
     ++count;
     keys += key;
-    total += len;
     return true;
   };
 
   bool done = false;
-  while (!done && status == 0 && av_read_frame(in, pkt) >= 0) {
-    if (pkt->stream_index == vs && avcodec_send_packet(dctx, pkt) >= 0) {
-      while (avcodec_receive_frame(dctx, frame) >= 0) {
+  while (!done && status == 0 && av_read_frame(in.get(), pkt.get()) >= 0) {
+    if (pkt->stream_index == vs && avcodec_send_packet(dctx.get(), pkt.get()) >= 0) {
+      while (avcodec_receive_frame(dctx.get(), frame.get()) >= 0) {
         if (o.frames >= 0 && count >= o.frames) {
           done = true;
+          av_frame_unref(frame.get());
           break;
         }
-        if (!code(frame)) status = 1;
-        av_frame_unref(frame);
+        if (!code(frame.get())) status = 1;
+        av_frame_unref(frame.get());
         if (status) break;
       }
     }
-    av_packet_unref(pkt);
+    av_packet_unref(pkt.get());
   }
   if (!done && status == 0) {
-    avcodec_send_packet(dctx, nullptr);
-    while (avcodec_receive_frame(dctx, frame) >= 0 && (o.frames < 0 || count < o.frames) && status == 0)
-      if (!code(frame)) status = 1;
+    avcodec_send_packet(dctx.get(), nullptr);
+    while (status == 0 && (o.frames < 0 || count < o.frames) && avcodec_receive_frame(dctx.get(), frame.get()) >= 0) {
+      if (!code(frame.get())) status = 1;
+      av_frame_unref(frame.get());
+    }
   }
-  av_write_trailer(out);
+  if (!avi.close()) {
+    std::fprintf(stderr, "ultienc: %s\n", avi.error().c_str());
+    status = 1;
+  }
   caller.close();
   caller.unload();
 
@@ -279,16 +296,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr,
                "frames %ld, key frames %ld, total bytes %llu, average %.1f bytes a frame\n"
                "compress calls %.3f s, %.1f frames per second\n",
-               count, keys, static_cast<unsigned long long>(total), count ? double(total) / count : 0.0,
-               secs, secs > 0 ? count / secs : 0.0);
-
-  if (!(out->oformat->flags & AVFMT_NOFILE)) avio_closep(&out->pb);
-  avformat_free_context(out);
-  sws_freeContext(sws);
-  av_frame_free(&frame);
-  av_frame_free(&scaled);
-  av_packet_free(&pkt);
-  avcodec_free_context(&dctx);
-  avformat_close_input(&in);
+               count, keys, static_cast<unsigned long long>(avi.bytes()),
+               count ? double(avi.bytes()) / double(count) : 0.0, secs, secs > 0 ? double(count) / secs : 0.0);
   return status;
 }

@@ -1,0 +1,201 @@
+#include "host/mm/stream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "host/common/bytes.h"
+#include "host/devkit/drivers.h"
+#include "host/kernel/dos.h"
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+
+namespace stelo {
+
+StreamHandler::StreamHandler(Machine& m) : m_(m) {
+  reportFar_ = m.kernel().registerFarCode([this](void* argument) { return report(argument); });
+}
+
+StreamHandler::~StreamHandler() {
+  close();
+  m_.kernel().unregisterFarCode(reportFar_);
+  for (auto& [linear, size] : owned_) m_.kernel().memory().free(linear);
+}
+
+uint32_t StreamHandler::open(const std::string& deviceName) {
+  close();
+  HFILE h = 0;
+  ULONG action = 0;
+  APIRET rc = DosOpen(deviceName.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
+  if (rc) return rc;
+  Kernel::Handle* k = m_.kernel().handle(h);
+  if (!k || k->kind != Kernel::HandleKind::Device || !k->driver) {
+    DosClose(h);
+    return ERROR_INVALID_HANDLE;
+  }
+  file_ = h;
+  driver_ = k->driver;
+  sfn_ = k->sfn;
+  return 0;
+}
+
+void StreamHandler::close() {
+  if (file_) DosClose(file_);
+  file_ = 0;
+}
+
+uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t, uint32_t>>& fields,
+                             const std::vector<std::pair<uint32_t, uint32_t>>& written) {
+  if (!driver_ || !driver_->image) return ERROR_INVALID_HANDLE;
+  DriverModel& dm = m_.drivers();
+  DriverModel::KernelBuffer b = dm.kernelBuffer(kPacketSize);
+  uint8_t* p = m_.kernel().memory().at(b.linear, kPacketSize);
+  if (!p) return ERROR_NOT_ENOUGH_MEMORY;
+  std::memset(p, junk, kPacketSize);
+  put32(p, cmd);
+  for (auto& [offset, value] : fields)
+    if (offset + 4 <= kPacketSize) put32(p + offset, value);
+  std::vector<uint8_t> before(p, p + kPacketSize);
+  uint32_t rc = dm.call(*driver_, get16(driver_->image->data + DH_IDC), b.far());
+  packet_.assign(p, p + kPacketSize);
+  // Bytes the command may write are not junk the driver must leave alone.
+  std::vector<bool> mayChange(kPacketSize, false);
+  for (auto& [offset, length] : written)
+    for (uint32_t i = offset; i < offset + length && i < kPacketSize; ++i) mayChange[i] = true;
+  for (auto& [offset, value] : fields)
+    for (uint32_t i = offset; i < offset + 4 && i < kPacketSize; ++i) mayChange[i] = true;
+  for (uint32_t i = 4; i < kPacketSize; ++i)
+    if (!mayChange[i] && packet_[i] != before[i]) ++junkWrites_;
+  dm.releaseBuffer(b);
+  char text[64];
+  std::snprintf(text, sizeof text, "command %u -> %u", cmd, rc);
+  m_.log().add("stream", text);
+  return rc;
+}
+
+uint32_t StreamHandler::command(uint32_t cmd, std::vector<std::pair<uint32_t, uint32_t>> fields) {
+  return call(cmd, fields, {{8, 8}, {32, 20}});
+}
+
+uint32_t StreamHandler::registerWithSfn(uint32_t h, uint32_t sfn, uint32_t streamOp) {
+  handle = h;
+  uint32_t rc = call(REGISTER, {{4, h}, {8, sfn}, {12, reportFar_}, {16, streamOp}}, {{32, 20}});
+  if (rc == 0) {
+    bufferSize_ = get32(packet_.data() + 32);
+    bufferCount_ = get32(packet_.data() + 36);
+    addressKind_ = get32(packet_.data() + 40);
+  }
+  return rc;
+}
+
+uint32_t StreamHandler::registerStream(uint32_t h, uint32_t streamOp) {
+  return registerWithSfn(h, sfn_, streamOp);
+}
+
+uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
+  DriverModel& dm = m_.drivers();
+  DriverModel::KernelBuffer params = dm.kernelBuffer(16);
+  uint8_t* q = m_.kernel().memory().at(params.linear, 16);
+  if (!q) return ERROR_NOT_ENOUGH_MEMORY;
+  std::memset(q, junk, 16);
+  put32(q, startMs);
+  uint32_t rc = call(SETUP, {{4, handle}, {8, params.far()}}, {});
+  for (uint32_t i = 8; i < 16; ++i)
+    if (q[i] != junk) ++junkWrites_;
+  if (flags) *flags = get32(q + 4);
+  dm.releaseBuffer(params);
+  return rc;
+}
+
+uint32_t StreamHandler::read(uint32_t linear, uint32_t length) {
+  return call(READ, {{4, handle}, {8, linear}, {12, length}}, {});
+}
+
+uint32_t StreamHandler::write() { return call(WRITE, {{4, handle}}, {}); }
+
+uint32_t StreamHandler::status(uint32_t* streamTime) {
+  uint32_t rc = call(STATUS, {{4, handle}}, {{8, 8}});
+  if (rc == 0 && streamTime) {
+    uint32_t far = get32(packet_.data() + 8);
+    uint32_t length = get32(packet_.data() + 12);
+    const uint8_t* t = m_.kernel().memory().resolve(FAR_SEL(far), FAR_OFF(far), 4);
+    *streamTime = t && length == 4 ? get32(t) : 0xFFFFFFFFu;
+  }
+  return rc;
+}
+
+uint32_t StreamHandler::control(uint32_t sub) { return call(CONTROL, {{4, handle}, {12, sub}}, {}); }
+
+uint32_t StreamHandler::deregister() { return call(DEREGISTER, {{4, handle}}, {}); }
+
+uint32_t StreamHandler::allocBuffer(uint32_t size) {
+  uint32_t linear = m_.kernel().memory().alloc(size, nullptr);
+  if (linear) {
+    std::memset(m_.kernel().memory().at(linear, size), 0, size);
+    owned_.emplace_back(linear, size);
+  }
+  return linear;
+}
+
+uint32_t StreamHandler::queueBuffers(unsigned count, uint32_t size) {
+  for (unsigned i = 0; i < count; ++i) {
+    uint32_t linear = allocBuffer(size);
+    if (!linear) return ERROR_NOT_ENOUGH_MEMORY;
+    if (uint32_t rc = read(linear, size)) return rc;
+  }
+  return 0;
+}
+
+uint32_t StreamHandler::report(void* argument) {
+  // The one argument is the far address of the driver's report record.
+  uint32_t far = get32(static_cast<const uint8_t*>(argument));
+  const uint8_t* r = m_.kernel().memory().resolve(FAR_SEL(far), FAR_OFF(far), 24);
+  if (!r) {
+    m_.log().add("stream", "report with an unreachable record");
+    return 0;
+  }
+  StreamReportRecord rec{get32(r), get32(r + 4), get32(r + 8), get32(r + 12),
+                         get32(r + 16), get32(r + 20), m_.clock().nowMs()};
+  reports_.push_back(rec);
+  char text[96];
+  std::snprintf(text, sizeof text, "report buffer=0x%X flags=0x%X length=%u time=%u", rec.buffer,
+                rec.flags, rec.length, rec.streamTime);
+  m_.log().add("stream", text);
+  if (rec.filled()) {
+    uint32_t size = rec.length + kHeaderSize;
+    auto owned = std::find_if(owned_.begin(), owned_.end(),
+                              [&](auto& o) { return o.first == rec.buffer; });
+    if (owned != owned_.end()) size = owned->second;
+    if (keepFrames) {
+      const uint8_t* b = m_.kernel().memory().at(rec.buffer, kHeaderSize + rec.length);
+      StreamFrame f;
+      f.buffer = rec.buffer;
+      if (b) {
+        f.header.assign(b, b + kHeaderSize);
+        f.data.assign(b + kHeaderSize, b + kHeaderSize + rec.length);
+      }
+      frames_.push_back(std::move(f));
+    }
+    filled_.emplace_back(rec.buffer, size);
+  }
+  return 0;
+}
+
+std::vector<StreamReportRecord> StreamHandler::takeReports() {
+  std::vector<StreamReportRecord> out;
+  out.swap(reports_);
+  return out;
+}
+
+void StreamHandler::run(uint32_t ms) {
+  for (uint32_t i = 0; i < ms; ++i) {
+    m_.clock().advanceMs(1);
+    if (!requeue) continue;
+    std::vector<std::pair<uint32_t, uint32_t>> back;
+    back.swap(filled_);
+    for (auto& [linear, size] : back) read(linear, size);
+  }
+}
+
+}  // namespace stelo

@@ -1,0 +1,169 @@
+// ultienc end to end: the built program codes a generated clip with either
+// coder and each encoding, and the AVI it writes is read back and decoded by
+// the media library; bad arguments and inputs end with the documented exit
+// codes (in the sanitizer build, a leak on any way out changes the code).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int W = 64, H = 48, kFrames = 12;
+
+uint8_t lumaAt(int x, int y, int f) {
+  // A gradient with a bright square moving right.
+  int v = 40 + 2 * x + y;
+  if (x >= 8 + 3 * f && x < 24 + 3 * f && y >= 16 && y < 32) v += 60;
+  return uint8_t(std::min(v, 235));
+}
+
+class UltiencTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ultienc_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    input = (dir / "in.y4m").string();
+    std::ofstream y4m(input, std::ios::binary);
+    y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 C420jpeg\n";
+    for (int f = 0; f < kFrames; ++f) {
+      y4m << "FRAME\n";
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) y4m.put(char(lumaAt(x, y, f)));
+      for (int i = 0; i < 2 * (W / 2) * (H / 2); ++i) y4m.put(char(i % 7 + 125));
+    }
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  int run(const std::string& args, std::string* err = nullptr) {
+    const std::string errFile = (dir / "stderr.txt").string();
+    const std::string cmd = std::string(ULTIENC_PATH) + " " + args + " 2>" + errFile;
+    const int rc = std::system(cmd.c_str());
+    if (err) {
+      std::ifstream e(errFile);
+      err->assign(std::istreambuf_iterator<char>(e), {});
+    }
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  fs::path dir;
+  std::string input;
+};
+
+struct ReadBack {
+  int frames = 0, keys = 0;
+  double worstPsnr = 99;
+  bool ok = false;
+};
+
+// Reads the AVI, decodes every frame and compares its luma with the clip's.
+ReadBack readBack(const std::string& path) {
+  ReadBack r;
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return r;
+  const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_ULTI);
+  AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
+  AVPacket* p = av_packet_alloc();
+  AVFrame* fr = av_frame_alloc();
+  bool good = avformat_find_stream_info(in, nullptr) >= 0 && in->nb_streams == 1 && c &&
+              in->streams[0]->codecpar->codec_id == AV_CODEC_ID_ULTI &&
+              in->streams[0]->codecpar->width == W && in->streams[0]->codecpar->height == H;
+  if (good) {
+    c->width = W;
+    c->height = H;
+    good = avcodec_open2(c, dec, nullptr) >= 0;
+  }
+  while (good && av_read_frame(in, p) >= 0) {
+    if (p->flags & AV_PKT_FLAG_KEY) ++r.keys;
+    if (avcodec_send_packet(c, p) < 0 || avcodec_receive_frame(c, fr) < 0) {
+      good = false;
+    } else {
+      double se = 0;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const double expect = 16 + lumaAt(x, y, r.frames) * 219.0 / 252.0;
+          const double d = fr->data[0][y * fr->linesize[0] + x] - expect;
+          se += d * d;
+        }
+      const double mse = se / (W * H);
+      r.worstPsnr = std::min(r.worstPsnr, mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse));
+      ++r.frames;
+      av_frame_unref(fr);
+    }
+    av_packet_unref(p);
+  }
+  r.ok = good;
+  av_frame_free(&fr);
+  av_packet_free(&p);
+  avcodec_free_context(&c);
+  avformat_close_input(&in);
+  return r;
+}
+
+TEST_F(UltiencTest, CodesAClipWithEitherCoder) {
+  struct Case {
+    const char* args;
+    int frames, keys;
+    double floor;
+  } cases[] = {
+      {"--coder livepak --encoding y422 --keyrate 5", kFrames, 3, 30.0},
+      {"--coder livepak --encoding y411 --keyrate 0", kFrames, 1, 30.0},
+      {"--coder livepak --encoding rgb565 --keyrate 6", kFrames, 2, 28.0},
+      {"--coder livepak --encoding y422 --quality 0 --frames 7", 7, 1, 26.0},
+      {"--coder framepak --encoding y422 --keyrate 4", kFrames, 3, 30.0},
+      {"--coder framepak --encoding rgb24 --datarate 20000", kFrames, 1, 26.0},
+  };
+  for (const Case& c : cases) {
+    const std::string out = (dir / "out.avi").string();
+    std::string err;
+    ASSERT_EQ(run(std::string(c.args) + " " + input + " " + out, &err), 0) << c.args << "\n" << err;
+    EXPECT_NE(err.find("frames " + std::to_string(c.frames) + ", key frames " + std::to_string(c.keys)),
+              std::string::npos)
+        << c.args << "\n" << err;
+    ReadBack r = readBack(out);
+    EXPECT_TRUE(r.ok) << c.args;
+    EXPECT_EQ(r.frames, c.frames) << c.args;
+    EXPECT_EQ(r.keys, c.keys) << c.args;
+    EXPECT_GE(r.worstPsnr, c.floor) << c.args;
+    std::printf("%-55s worst luma PSNR %.2f dB\n", c.args, r.worstPsnr);
+    fs::remove(out);
+  }
+}
+
+TEST_F(UltiencTest, RefusalsEndWithTheirExitCodes) {
+  const std::string out = (dir / "out.avi").string();
+  struct Case {
+    std::string args;
+    int exitCode;
+    const char* says;
+  } cases[] = {
+      {"--coder livepak --encoding rgb24 " + input + " " + out, 2, "livepak codes"},
+      {"--coder other " + input + " " + out, 2, "unknown coder"},
+      {"--size 60x48 " + input + " " + out, 2, "not a multiple of 8"},
+      {"--coder livepak --size 1024x48 " + input + " " + out, 1, "refused the open (-1)"},
+      {(dir / "missing.y4m").string() + " " + out, 1, "cannot open"},
+      {"--coder livepak " + input + " " + (dir / "no" / "such" / "dir.avi").string(), 1, "cannot write"},
+      {input, 2, "an input and an output"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(run(c.args, &err), c.exitCode) << c.args << "\n" << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.args << "\n" << err;
+  }
+}
+
+}  // namespace
