@@ -107,7 +107,8 @@ uint16_t CaptureRequest(uint8_t* r) {
   int32_t xr = x - int32_t(s.XPosition), yr = y - int32_t(s.YPosition);
   if (int64_t(xr) + w > ww || int64_t(yr) + h > wh) return ST_OUTSIDE;
   if (get32(r + 0) == 0) {
-    put32(r + 0, uint32_t(s.CaptureBPP) * uint32_t(h) * uint32_t(w) / 8);
+    // The frame memory's real size, which is what a capture locks and copies.
+    put32(r + 0, CaptureFrameBytes(uint32_t(w), uint32_t(h)));
     return ST_DONE;
   }
   uint16_t result = Capture(get32(r + 4), uint32_t(xr), uint32_t(yr), uint32_t(w), uint32_t(h));
@@ -237,12 +238,9 @@ uint16_t HandleGenericIoctl(uint32_t packetFar) {
       return CaptureRequest(p);
     }
     case VCA_FN_DEVICE_INFO: {
-      // The size field is read first; the whole record must be the caller's.
-      uint8_t* head = data(4);
-      if (!head) return ST_NOT_ACCESSIBLE;
-      if (get32(head) < kDeviceInfoSize) return ST_REFUSED;
       uint8_t* p = data(kDeviceInfoSize);
       if (!p) return ST_NOT_ACCESSIBLE;
+      if (get32(p) < kDeviceInfoSize) return ST_REFUSED;
       FillCapabilities(sfn, p);
       return ST_DONE;
     }

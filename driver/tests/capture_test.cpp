@@ -19,12 +19,16 @@ constexpr uint32_t kW = 640, kH = 480, kFrame = kW * kH * 2;
 
 struct Build {
   const char* line;
+  uint32_t input;
+  stelo::PictureSource::Kind source;  // what that input shows
 };
 
 class StillCapture : public ::testing::TestWithParam<Build> {};
 
 TEST_P(StillCapture, FullFrameIsTheBoardsFrameMemory) {
   CaptureRig c(GetParam().line);
+  c.board().externalSignal.fill(true);
+  ASSERT_EQ(c.ioctl(0x6A, drvtest::le32({GetParam().input})).status, 0x0100);
   ASSERT_EQ(c.window(0, 0, kW, kH), 0x0100);
   auto size = c.captureRequest(0, 0, 0, 0, kW, kH);
   ASSERT_EQ(size.status, 0x0100);
@@ -39,7 +43,7 @@ TEST_P(StillCapture, FullFrameIsTheBoardsFrameMemory) {
   // The frame the board acquired last, byte for byte, and as predicted.
   EXPECT_EQ(c.frames().width(), kW);
   EXPECT_EQ(c.frames().height(), kH);
-  EXPECT_EQ(c.frames().lastSource().kind, stelo::PictureSource::Station);
+  EXPECT_EQ(c.frames().lastSource().kind, GetParam().source);
   Bytes got = buf.bytes();
   EXPECT_TRUE(got == c.frameMemory(kFrame));
   EXPECT_TRUE(got == stelo::FrameMemory::render(c.frames().lastSource(), c.frames().frames() - 1, kW, kH));
@@ -72,7 +76,8 @@ TEST_P(StillCapture, FullFrameIsTheBoardsFrameMemory) {
   EXPECT_EQ(c.vp(0x6D), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, StillCapture, ::testing::Values(Build{"SOLST.SYS"}, Build{"VANTA.SYS"}));
+INSTANTIATE_TEST_SUITE_P(Builds, StillCapture, ::testing::Values(Build{"SOLST.SYS", 2, stelo::PictureSource::Station},
+                                                              Build{"VANTA.SYS", 0, stelo::PictureSource::Pattern}));
 
 TEST(Capture, LockAndReleaseFailuresAnswer8103) {
   struct Case {
@@ -96,9 +101,13 @@ TEST(Capture, LockAndReleaseFailuresAnswer8103) {
     c.m.log().clear();
     EXPECT_EQ(c.captureRequest(1, buf.linear(), 0, 0, 64, 48).status, 0x8103);
     EXPECT_EQ(buf.bytes() == c.frameMemory(buf.size), k.copied);
-    if (!k.copied) EXPECT_EQ(buf.p[0], 0xEE);
+    if (!k.copied) {
+      EXPECT_EQ(buf.p[0], 0xEE);
+    }
     // A lock taken is always given back.
-    if (std::string(k.fault) == "devhlp.VMProcessToGlobal") EXPECT_EQ(c.devhlp("VMUnlock ").size(), 1u);
+    if (std::string(k.fault) == "devhlp.VMProcessToGlobal") {
+      EXPECT_EQ(c.devhlp("VMUnlock ").size(), 1u);
+    }
     // The capture is ended and the registers are back.
     EXPECT_EQ(c.vp(0x58), r58);
     EXPECT_EQ(c.vp(0x6C), r6C);

@@ -122,7 +122,8 @@ TEST(Ioctl, SimpleFunctions) {
       {0x82, le32({256}), 0x0100, le32({256})},  // a key equal to the colour count passes
       {0x82, le32({kDefault}), 0x0100, le32({13})},
       {0x92, le16({7, 0, 0, 0}), 0x810C, {}},
-      {0x6D, le32({193}), 0x8103, {}},
+      {0x6D, [] { Bytes b(194, 0); b[0] = 193; return b; }(), 0x8103, {}},
+      {0x6D, le32({194}), 0x8101, {}},  // the whole record is verified first
       {0x7C, screenInfo(640, 480, 256, 1051), 0x8103, {}},
   };
   for (const Case& k : cases) {
@@ -456,6 +457,26 @@ TEST(Private, PaletteReadBounds) {
   EXPECT_EQ(c.command(0x45534310, paletteRequest(0x4001, far, 1)).status, 0x8101);
   EXPECT_EQ(c.command(0x45534310, paletteRequest(4, colours.linear(), 1)).status, 0x8101);
   EXPECT_EQ(colours.p[0], 0xAB);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Ioctl, ZeroDivisorsInTheSettingsDoNotStopPlacement) {
+  Client c;
+  c.setVariable("SCALEHORIZ", 0);
+  c.setVariable("SCALEVERT", 0);
+  c.setVariable("INTERLEAVE", 0, 1);
+  c.setVariable("CROPRIGHT", 29, 1);  // CropLeft is 30: an empty span
+  c.setVariable("CROPBOTTOM", 39, 1);
+  c.setVariable("QAUTO", 0, 1);
+  c.setVariable("QFACTOR", 80, 1);
+  EXPECT_EQ(c.ioctl(0x6E, windowRequest(10, 10, 200, 100)).status, 0x0100);
+  // The settings keep what was written.
+  EXPECT_EQ(c.variable("SCALEHORIZ"), 0u);
+  EXPECT_EQ(c.variable("INTERLEAVE", 1), 0u);
+  EXPECT_EQ(c.vp16(0xB0), 30 + 10);
 }
 
 }  // namespace

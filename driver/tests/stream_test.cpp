@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "driver/tests/capture_fixture.h"
@@ -193,19 +194,20 @@ TEST(Stream, FrameIntervalFromTheRate) {
     auto ticks = r.devhlp("TickCount ");
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_NE(ticks[0].find(" b=0x" + [&] { char b[16]; std::snprintf(b, sizeof b, "%X ", k.ticks); return std::string(b); }()), std::string::npos) << ticks[0];
-    const uint32_t t0 = r.m.clock().nowMs();
-    const uint32_t span = k.interval * 20;
-    r.sh.run(span);
-    auto f = r.filled();
-    ASSERT_EQ(f.size(), size_t(span / k.interval));
-    // Fixed cadence: frame n falls due at n intervals after the start and
-    // goes out at the first timer tick from then on.
+    const uint32_t t0 = r.m.clock().nowMs();  // set up and started at once
     const uint32_t tick = uint32_t(k.ticks * stelo::DriverModel::kTickUs / 1000) + 1;
-    for (size_t n = 0; n < f.size(); ++n) {
+    const uint32_t span = k.interval * 20;
+    r.sh.run(span + tick);
+    auto f = r.filled();
+    ASSERT_GE(f.size(), 20u);
+    EXPECT_LE(f.size(), size_t((span + tick) / k.interval));
+    // Fixed cadence: frame n falls due n intervals after the start and goes
+    // out at the first timer tick from then on.
+    for (size_t n = 0; n < 20; ++n) {
       uint32_t due = t0 + uint32_t(n + 1) * k.interval;
       EXPECT_GE(f[n].atMs, due) << n;
       EXPECT_LE(f[n].atMs, due + tick) << n;
-      EXPECT_EQ(f[n].streamTime, f[n].atMs - t0 + (t0 - t0)) << n;
+      EXPECT_EQ(f[n].streamTime, f[n].atMs - t0) << n;
     }
   }
 }
@@ -253,12 +255,15 @@ TEST(Stream, HeaderAndReportOfDeliveredFrames) {
   for (size_t i = 0; i < frames.size(); ++i) {
     uint32_t n = last - uint32_t(frames.size() - i);
     EXPECT_TRUE(frames[i].data == stelo::FrameMemory::render(src, n, 64, 48)) << i;
-    if (i) EXPECT_NE(frames[i].data, frames[i - 1].data) << i;
+    if (i) {
+      EXPECT_NE(frames[i].data, frames[i - 1].data) << i;
+    }
   }
 }
 
 TEST(Stream, EmptyQueueAtADueTickIsAMissedFrame) {
   StreamRig r;
+  const uint32_t t0 = r.m.clock().nowMs();
   r.start(0);
   while (r.sh.reports().empty()) r.sh.run(1);
   auto rep = r.sh.takeReports();
@@ -268,7 +273,8 @@ TEST(Stream, EmptyQueueAtADueTickIsAMissedFrame) {
   EXPECT_EQ(rep[0].buffer, 0u);
   EXPECT_EQ(rep[0].flags, 0x80u);
   EXPECT_EQ(rep[0].length, 5626u);
-  EXPECT_EQ(rep[0].streamTime, rep[0].atMs - 0u - (rep[0].atMs - rep[0].streamTime));
+  EXPECT_EQ(rep[0].streamTime, rep[0].atMs - t0);
+  EXPECT_GE(rep[0].atMs, t0 + 66);
   ASSERT_EQ(r.sh.queueBuffers(1, r.sh.bufferSize()), 0u);
   while (r.filled().empty()) r.sh.run(1);
   ASSERT_EQ(r.sh.frames().size(), 1u);
@@ -323,50 +329,52 @@ TEST(Stream, TickDuringASerialBusTransferIsSkipped) {
   StreamRig r;
   r.start(2);
   r.sh.run(200);
-  // Each access to the board's ports while a tuner write is on the bus moves
-  // the clock by one timer tick: ticks fall due in the middle of the transfer.
+  ASSERT_FALSE(r.filled().empty());
+  // While the video processor's index rests on the serial-bus register, each
+  // access to its data port moves the clock by one timer tick, so ticks fall
+  // due in the middle of the transfer.
   const uint16_t dataPort = uint16_t(0x500 + 0x1D);
   bool inject = false;
+  unsigned injected = 0, indexMoved = 0;
   r.m.ports().setHook([&](const stelo::PortBus::Access& a) {
-    if (inject && a.port == dataPort) r.m.clock().advanceUs(stelo::DriverModel::kTickUs);
+    if (!inject || a.port != dataPort || r.board().vp().index() != 0x34) return;
+    ++injected;
+    r.m.clock().advanceUs(stelo::DriverModel::kTickUs);
+    if (r.board().vp().index() != 0x34) ++indexMoved;
   });
   r.sh.takeReports();
   r.busLines();
   r.forget();
   inject = true;
-  // A tuner request sends four bytes to the tuner.
-  Bytes tuner(20, 0);
+  Bytes tuner(20, 0);  // a tuner request: four bytes to the tuner
   stelo::put32(tuner.data(), 1);
   stelo::put32(tuner.data() + 4, 8);
   stelo::put32(tuner.data() + 16, 62325);
-  r.ioctl(0x69, tuner);
+  EXPECT_EQ(r.ioctl(0x69, tuner).status, 0x0100);
   inject = false;
   r.m.ports().setHook(nullptr);
-  // The transfer is whole.
+  ASSERT_GT(injected, 10u);
+  // The transfer is whole: the tuner took its divider and receives the station.
   auto lines = r.busLines();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "start C0");
-  bool sawWrite = false;
-  for (auto& l : lines) sawWrite = sawWrite || l.rfind("write ", 0) == 0;
-  EXPECT_TRUE(sawWrite);
-  EXPECT_TRUE(r.board().tuner().locked());
-  // Ticks during the transfer were counted missed and left the video
-  // processor alone: every write between the bus's start and stop went to 0x34.
-  auto reports = r.sh.takeReports();
-  size_t missed = 0;
-  for (auto& rep : reports) missed += !rep.filled();
-  EXPECT_GT(missed, 0u);
-  bool onBus = false;
+  for (auto& l : lines) EXPECT_EQ(l.find("nack"), std::string::npos) << l;
+  ASSERT_NE(r.board().tuner().station(), nullptr);
+  EXPECT_EQ(r.board().tuner().station()->frequency, 62325u);
+  // The ticks touched neither the index nor any other register; each one
+  // that fell due was counted as a missed frame.
+  EXPECT_EQ(indexMoved, 0u);
   for (auto& w : r.board().vp().writes()) {
-    if (w.reg == 0x34) onBus = true;
-    if (onBus && w.reg != 0x34 && w.reg != 0x34) {
-      // Only a delivered frame may write elsewhere, and only between transfers.
-      EXPECT_TRUE((w.value & 0) == 0);
-    }
+    EXPECT_NE(w.reg, 0x16);
+    EXPECT_NE(w.reg, 0x80);
   }
-  // The stream goes on afterwards.
-  r.sh.run(300);
-  EXPECT_FALSE(r.filled().empty());
+  auto reports = r.sh.takeReports();
+  ASSERT_FALSE(reports.empty());
+  for (auto& rep : reports) EXPECT_EQ(rep.flags, 0x80u);
+  // The stream goes on afterwards and the next header counts the misses.
+  r.sh.clearFrames();
+  while (r.sh.frames().empty()) r.sh.run(1);
+  EXPECT_EQ(stelo::get32(r.sh.frames()[0].header.data() + 4), uint32_t(reports.size()));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ StreamHandler::StreamHandler(Machine& m) : m_(m) {
 }
 
 StreamHandler::~StreamHandler() {
+  if (abandoned_) return;
   close();
   m_.kernel().unregisterFarCode(reportFar_);
   for (auto& [linear, size] : owned_) m_.kernel().memory().free(linear);

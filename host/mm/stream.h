@@ -48,7 +48,10 @@ class StreamHandler {
   // Opens the driver by its device name (DosOpen); 0 or the kernel's error.
   uint32_t open(const std::string& deviceName);
   void close();
+  // The machine is gone: the destructor must leave it alone.
+  void abandon() { abandoned_ = true; }
   uint16_t sfn() const { return sfn_; }
+  uint32_t file() const { return file_; }
   uint32_t reportEntry() const { return reportFar_; }
 
   // Any command with the given (offset, value) fields over a junk packet;
@@ -105,6 +108,7 @@ class StreamHandler {
   std::vector<std::pair<uint32_t, uint32_t>> owned_;   // linear, size
   std::vector<std::pair<uint32_t, uint32_t>> filled_;  // buffers back from the driver
   uint32_t junkWrites_ = 0;
+  bool abandoned_ = false;
 
   uint32_t report(void* argument);
   uint32_t call(uint32_t cmd, const std::vector<std::pair<uint32_t, uint32_t>>& fields,

@@ -14,6 +14,7 @@
 int steloProfileCommand(int argc, char** argv);
 int steloShellCommand(int argc, char** argv);
 bool steloScenarioInstall(std::string& out);
+void steloAddCaptureVerbs(stelo::ScenarioPlayer& player);
 
 namespace {
 
@@ -77,6 +78,7 @@ int run(int argc, char** argv) {
     return 2;
   }
   stelo::ScenarioPlayer player(root);
+  steloAddCaptureVerbs(player);
   player.addVerb("install", [](stelo::ScenarioPlayer& p, const std::vector<std::string>&,
                                const std::string&, std::ostream& out) {
     p.machine();

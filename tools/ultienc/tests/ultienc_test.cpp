@@ -52,7 +52,8 @@ class UltiencTest : public ::testing::Test {
   }
   int run(const std::string& args, std::string* err = nullptr) {
     const std::string errFile = (dir / "stderr.txt").string();
-    const std::string cmd = std::string(ULTIENC_PATH) + " " + args + " 2>" + errFile;
+    // In the sanitizer build a leak ends the program with 99.
+    const std::string cmd = "ASAN_OPTIONS=exitcode=99 " + std::string(ULTIENC_PATH) + " " + args + " 2>" + errFile;
     const int rc = std::system(cmd.c_str());
     if (err) {
       std::ifstream e(errFile);
@@ -163,6 +164,7 @@ TEST_F(UltiencTest, RefusalsEndWithTheirExitCodes) {
     std::string err;
     EXPECT_EQ(run(c.args, &err), c.exitCode) << c.args << "\n" << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << c.args << "\n" << err;
+    EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << c.args << "\n" << err;
   }
 }
 
