@@ -33,7 +33,8 @@ std::vector<std::string> formatI2cEvents(const std::vector<I2cEvent>& events) {
         if (pendingKind != e.kind) flush();
         pendingKind = e.kind;
         if (pending.empty()) pending = e.kind == I2cEvent::Write ? "write" : "read";
-        pending += " " + hex2(e.byte);
+        pending += ' ';
+        pending += hex2(e.byte);
         if (e.kind == I2cEvent::Write && !e.ack) {
           flush();
           lines.push_back("nack");
