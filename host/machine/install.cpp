@@ -1,5 +1,7 @@
 // The machine's install step (see install.h).
 #include "host/machine/install.h"
+#include "host/mm/codeccaller.h"
+#include "host/mm/lookupfile.h"
 
 #include <filesystem>
 #include <thread>
@@ -70,6 +72,15 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
     return false;
   }
   report("copy", true, copied + " to " + dll);
+
+  // The multimedia subsystem's own files the compressors use: the resource
+  // library of display names and the real-time coder's lookup file.
+  if (APIRET rc = installMultimedia(m, base))
+    report("multimedia", false, "resource library: error " + std::to_string(rc));
+  else if (APIRET lut = installLookupFile(m, base))
+    report("multimedia", false, "lookup file: error " + std::to_string(lut));
+  else
+    report("multimedia", true, base + "\\DLL\\IOPRNLS.DLL " + base + "\\RGBTOYUV.LUT");
 
   // 3. The registration library, called as the installer calls it.
   HMODULE module = 0;

@@ -15,6 +15,7 @@ int steloProfileCommand(int argc, char** argv);
 int steloShellCommand(int argc, char** argv);
 bool steloScenarioInstall(std::string& out);
 void steloAddCaptureVerbs(stelo::ScenarioPlayer& player);
+void steloAddRecordVerb(stelo::ScenarioPlayer& player);
 
 namespace {
 
@@ -79,6 +80,7 @@ int run(int argc, char** argv) {
   }
   stelo::ScenarioPlayer player(root);
   steloAddCaptureVerbs(player);
+  steloAddRecordVerb(player);
   player.addVerb("install", [](stelo::ScenarioPlayer& p, const std::vector<std::string>&,
                                const std::string&, std::ostream& out) {
     p.machine();

@@ -24,9 +24,10 @@ std::string tempFile() {
   return name;
 }
 
-Result run(const std::string& args) {
+Result run(const std::string& args, const std::string& cwd = "") {
   std::string errFile = tempFile();
-  std::string cmd = std::string(STELO_BINARY_DIR) + "/tools/stelo/stelo " + args + " 2>" + errFile;
+  std::string cmd = (cwd.empty() ? "" : "cd " + cwd + " && ") + std::string(STELO_BINARY_DIR) +
+                    "/tools/stelo/stelo " + args + " 2>" + errFile;
   Result r{};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -38,6 +39,11 @@ Result run(const std::string& args) {
   r.err.assign(std::istreambuf_iterator<char>(e), {});
   std::remove(errFile.c_str());
   return r;
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 std::string banner() {
@@ -69,7 +75,15 @@ TEST(SteloBoot, ConsoleBytesAndResultLines) {
 }
 
 TEST(SteloRun, DemoScenarioPlays) {
-  Result r = run(std::string("run ") + STELO_SOURCE_DIR + "/scenarios/demo.scn");
+  // The demo writes its pictures below build/demo of the folder it runs in.
+  char dir[] = "/tmp/stelo-demo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string cwd = dir;
+  ASSERT_EQ(std::system(("mkdir -p " + cwd + "/build/demo").c_str()), 0);
+  Result r = run(std::string("run ") + STELO_SOURCE_DIR + "/scenarios/demo.scn", cwd);
+  EXPECT_GT(readAll(cwd + "/build/demo/zephtv.avi").size(), 1000u);
+  EXPECT_EQ(readAll(cwd + "/build/demo/still.bmp").substr(0, 2), "BM");
+  EXPECT_EQ(std::system(("rm -rf " + cwd).c_str()), 0);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("installed SOLST 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("installed VANTA 1$"), std::string::npos) << r.out;
@@ -83,6 +97,47 @@ TEST(SteloRun, ErrorsNameTheLine) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("error 3: unknown command fly"), std::string::npos) << r.out;
   std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+
+TEST(SteloRun, CaptureStreamAndRecord) {
+  std::string dir = tempFile();
+  std::remove(dir.c_str());
+  std::string script = dir + ".scn";
+  std::ofstream(script) << "machine board=solstrand\n"
+                           "install\n"
+                           "boot \\STELO\\BOOT\\SOLST.SYS\n"
+                           "open SOLST 1$\n"
+                           "capture 0 0 64 48 " << dir << ".bmp\n"
+                           "stream start 15 4\n"
+                           "stream run 200\n"
+                           "stream stop\n"
+                           "record " << dir << ".avi 1 size=160x120\n"
+                           "record " << dir << "-fp.avi 1 coder=framepak quality=5000 size=160x120\n"
+                           "record " << dir << "-bad.avi 1 size=0x5\n";
+  Result r = run("run " + script);
+  EXPECT_EQ(r.status, 1) << r.out;  // the last line is refused
+  EXPECT_NE(r.out.find("status 0x0100 bytes 6144"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("frame 0 time"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("frames 15 key 1 missed 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 11: usage: record"), std::string::npos) << r.out;
+  std::string bmp = readAll(dir + ".bmp");
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(bmp.size(), 54u + 64 * 3 * 48);
+  for (const char* suffix : {".avi", "-fp.avi"}) {
+    std::string avi = readAll(dir + suffix);
+    ASSERT_GT(avi.size(), 12u) << suffix;
+    EXPECT_EQ(avi.substr(0, 4), "RIFF");
+    EXPECT_EQ(avi.substr(8, 4), "AVI ");
+    std::remove((dir + suffix).c_str());
+  }
+  std::remove((dir + ".bmp").c_str());
+  std::remove(script.c_str());
 }
 
 }  // namespace
