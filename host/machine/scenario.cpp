@@ -45,6 +45,35 @@ std::string afterWords(const std::string& line, int n) {
 }
 }  // namespace
 
+uint16_t programIoctl(Machine& m, uint32_t device, uint8_t category, uint8_t function,
+                      std::string& param, std::string& data, uint32_t* rc) {
+  PVOID pp = nullptr, pd = nullptr;
+  if (!param.empty()) DosAllocMem(&pp, ULONG(param.size()), PAG_COMMIT | PAG_READ | PAG_WRITE);
+  if (!data.empty()) DosAllocMem(&pd, ULONG(data.size()), PAG_COMMIT | PAG_READ | PAG_WRITE);
+  if (pp) std::memcpy(pp, param.data(), param.size());
+  if (pd) std::memcpy(pd, data.data(), data.size());
+  ULONG pl = ULONG(param.size()), dl = ULONG(data.size());
+  m.kernel().lastDeviceStatus = 0;
+  APIRET r = DosDevIOCtl(device, category, function, pp, pl, &pl, pd, dl, &dl);
+  if (rc) *rc = r;
+  if (pp) std::memcpy(param.data(), pp, param.size());
+  if (pd) std::memcpy(data.data(), pd, data.size());
+  if (pp) DosFreeMem(pp);
+  if (pd) DosFreeMem(pd);
+  return r && r < ERROR_DEVICE_BASE ? 0 : m.kernel().lastDeviceStatus;
+}
+
+std::string installedDeviceName(Machine& m) {
+  auto& list = m.drivers().drivers();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (!(*it)->installed) continue;
+    std::string n = (*it)->deviceName();
+    while (!n.empty() && (n.back() == ' ' || n.back() == 0)) n.pop_back();
+    return n;
+  }
+  return {};
+}
+
 BootResult bootDriver(Machine& m, const std::string& line) {
   m.kernel().takeConsole();
   DeviceDriver* d = m.drivers().load(line);
@@ -279,27 +308,17 @@ void ScenarioPlayer::addBuiltins() {
     }
     Machine& m = p.machine();
     // The packets live in the program's linear memory, as a program's would.
-    PVOID pp = nullptr, pd = nullptr;
-    if (!param.empty()) DosAllocMem(&pp, ULONG(param.size()), PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (!data.empty()) DosAllocMem(&pd, ULONG(data.size()), PAG_COMMIT | PAG_READ | PAG_WRITE);
-    if (pp) std::memcpy(pp, param.data(), param.size());
-    if (pd) std::memcpy(pd, data.data(), data.size());
-    ULONG pl = ULONG(param.size()), dl = ULONG(data.size());
-    m.kernel().lastDeviceStatus = 0;
-    APIRET rc = DosDevIOCtl(p.devices()[int(n)], ULONG(cat), ULONG(fn), pp, pl, &pl, pd, dl, &dl);
+    uint32_t rc = 0;
+    uint16_t status = programIoctl(m, p.devices()[int(n)], uint8_t(cat), uint8_t(fn), param, data, &rc);
     if (rc && rc < ERROR_DEVICE_BASE) {
       out << "error " << rc << "\n";
     } else {
-      if (pp) std::memcpy(param.data(), pp, param.size());
-      if (pd) std::memcpy(data.data(), pd, data.size());
       auto bytes = [](const std::string& s) {
         return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
       };
-      out << "status " << hex4(m.kernel().lastDeviceStatus) << " param=" << toHex(bytes(param))
-          << " data=" << toHex(bytes(data)) << "\n";
+      out << "status " << hex4(status) << " param=" << toHex(bytes(param)) << " data=" << toHex(bytes(data))
+          << "\n";
     }
-    if (pp) DosFreeMem(pp);
-    if (pd) DosFreeMem(pd);
     return true;
   });
   addVerb("show", [](ScenarioPlayer& p, const std::vector<std::string>& w, const std::string&,

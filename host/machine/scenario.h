@@ -56,6 +56,14 @@ class ScenarioPlayer {
   void addBuiltins();
 };
 
+// Sends an IOCtl as a program would, its packets copied into the program's
+// linear memory and back; returns the device's status word (0 when the
+// kernel refused the request itself, with its code in *rc).
+uint16_t programIoctl(Machine& m, uint32_t device, uint8_t category, uint8_t function,
+                      std::string& param, std::string& data, uint32_t* rc = nullptr);
+// The device name of the last driver that installed, trailing blanks removed.
+std::string installedDeviceName(Machine& m);
+
 // Boots drivers from configuration lines and writes the console bytes.
 struct BootResult {
   std::string console;

@@ -83,15 +83,10 @@ std::string hex4(uint32_t v) {
 
 // The capture request through DosDevIOCtl, the packet in program memory.
 uint16_t captureRequest(stelo::Machine& m, HFILE h, uint8_t* packet) {
-  PVOID p = nullptr;
-  if (DosAllocMem(&p, 40, PAG_COMMIT | PAG_READ | PAG_WRITE)) return 0;
-  std::memcpy(p, packet, 40);
-  ULONG dl = 40;
-  m.kernel().lastDeviceStatus = 0;
-  DosDevIOCtl(h, 0x8C, 0x6C, nullptr, 0, nullptr, p, 40, &dl);
-  std::memcpy(packet, p, 40);
-  DosFreeMem(p);
-  return m.kernel().lastDeviceStatus;
+  std::string param, data(reinterpret_cast<char*>(packet), 40);
+  uint16_t status = stelo::programIoctl(m, h, 0x8C, 0x6C, param, data);
+  std::memcpy(packet, data.data(), 40);
+  return status;
 }
 
 struct StreamState {
@@ -116,16 +111,6 @@ struct StreamState {
     return handler.get();
   }
 };
-
-std::string installedDevice(stelo::Machine& m) {
-  for (auto it = m.drivers().drivers().rbegin(); it != m.drivers().drivers().rend(); ++it) {
-    if (!(*it)->installed) continue;
-    std::string n = (*it)->deviceName();
-    while (!n.empty() && (n.back() == ' ' || n.back() == 0)) n.pop_back();
-    return n;
-  }
-  return {};
-}
 
 bool number(const std::string& s, uint64_t& v) { return stelo::ScenarioPlayer::parseNumber(s, v); }
 
@@ -195,7 +180,7 @@ void steloAddCaptureVerbs(stelo::ScenarioPlayer& player) {
         return false;
       }
       if (!sh) {
-        std::string dev = installedDevice(m);
+        std::string dev = stelo::installedDeviceName(m);
         state->handler = std::make_unique<stelo::StreamHandler>(m);
         sh = state->handler.get();
         if (dev.empty() || sh->open(dev) != 0) {

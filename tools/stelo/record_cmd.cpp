@@ -29,15 +29,9 @@ constexpr unsigned kBuffers = 8;
 constexpr uint32_t kStepMs = 100;
 
 // Sends one IOCtl of the driver's category with the data packet in program memory.
-uint16_t request(stelo::Machine& m, HFILE h, uint8_t fn, std::vector<uint8_t> data) {
-  PVOID p = nullptr;
-  if (DosAllocMem(&p, ULONG(data.size()), PAG_COMMIT | PAG_READ | PAG_WRITE)) return 0;
-  std::memcpy(p, data.data(), data.size());
-  ULONG dl = ULONG(data.size());
-  m.kernel().lastDeviceStatus = 0;
-  DosDevIOCtl(h, 0x8C, fn, nullptr, 0, nullptr, p, dl, &dl);
-  DosFreeMem(p);
-  return m.kernel().lastDeviceStatus;
+uint16_t request(stelo::Machine& m, HFILE h, uint8_t fn, const std::vector<uint8_t>& data) {
+  std::string param, bytes(data.begin(), data.end());
+  return stelo::programIoctl(m, h, 0x8C, fn, param, bytes);
 }
 
 std::vector<uint8_t> words(std::initializer_list<uint32_t> ws) {
@@ -45,16 +39,6 @@ std::vector<uint8_t> words(std::initializer_list<uint32_t> ws) {
   size_t i = 0;
   for (uint32_t w : ws) stelo::put32(b.data() + 4 * i++, w);
   return b;
-}
-
-std::string installedDevice(stelo::Machine& m) {
-  for (auto it = m.drivers().drivers().rbegin(); it != m.drivers().drivers().rend(); ++it) {
-    if (!(*it)->installed) continue;
-    std::string n = (*it)->deviceName();
-    while (!n.empty() && (n.back() == ' ' || n.back() == 0)) n.pop_back();
-    return n;
-  }
-  return {};
 }
 
 struct Recording {
@@ -95,7 +79,7 @@ void steloAddRecordVerb(stelo::ScenarioPlayer& player) {
       return false;
     }
     stelo::Machine& m = p.machine();
-    std::string device = installedDevice(m);
+    std::string device = stelo::installedDeviceName(m);
     if (device.empty()) {
       out << "record needs an installed driver\n";
       return false;
