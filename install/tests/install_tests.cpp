@@ -437,11 +437,18 @@ TEST(InstallStep, LaysOutTheDriveRegistersAndCleansUp) {
   ASSERT_TRUE(stelo::installSystem(m, steps)) << stelo::formatInstallSteps(steps);
   std::vector<std::string> names;
   for (auto& s : steps) names.push_back(s.step);
-  EXPECT_EQ(names, (std::vector<std::string>{"mmbase", "copy", "RegisterZephTv", "SolstrandDLLEntry", "SCRUBINI"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"mmbase", "copy", "multimedia", "RegisterZephTv",
+                                             "SolstrandDLLEntry", "SCRUBINI"}));
   EXPECT_EQ(std::string(m.kernel().env("MMBASE")), "C:\\MMOS2\\");
-  stelo::FileSystem::Resolved r;
-  ASSERT_EQ(m.kernel().files().resolve("C:\\MMOS2\\DLL\\NIVOREG.DLL", r), NO_ERROR);
-  EXPECT_TRUE(r.exists);
+  for (const char* file : {"C:\\MMOS2\\DLL\\NIVOREG.DLL", "C:\\MMOS2\\DLL\\IOPRNLS.DLL"}) {
+    stelo::FileSystem::Resolved r;
+    ASSERT_EQ(m.kernel().files().resolve(file, r), NO_ERROR);
+    EXPECT_TRUE(r.exists) << file;
+  }
+  // The real-time compressor's lookup table, 64 KiB.
+  std::string lut;
+  ASSERT_EQ(m.kernel().files().readFile("C:\\MMOS2\\RGBTOYUV.LUT", lut), 0u);
+  EXPECT_EQ(lut.size(), 65536u);
 
   HINI ini = PrfOpenProfile(0, "C:\\MMOS2\\RUMO.INI");
   char value[64];
