@@ -141,3 +141,45 @@ TEST(SteloRun, CaptureStreamAndRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SteloRun, BoardVerbs) {
+  std::string script = tempFile();
+  std::ofstream(script) << "machine board=solstrand stations=62325\n"
+                           "boot SOLST.SYS\n"
+                           "open SOLST 1$\n"
+                           "show bus\n"
+                           "show decoder\n"
+                           "registers decoder\n"
+                           "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
+                           "show bus\n"
+                           "ioctl 1 0x8C 0x68\n"
+                           "ioctl 1 0x8C 0x69 data=010000000C00000000000000000000001DEA0000\n"
+                           "ioctl 1 0x8C 0x68\n"
+                           "show ports\n"
+                           "show ports\n"
+                           "show console\n";
+  Result r = run("run " + script);
+  std::remove(script.c_str());
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The first open tuned the start-up frequency: the tuner's four bytes.
+  EXPECT_NE(r.out.find("start C0\nwrite 27 E2 8E 30\nstop\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("05=54 05=AA"), std::string::npos);  // the decoder probe, in order
+  EXPECT_NE(r.out.find("00: 50 00 00 C0"), std::string::npos) << r.out;  // the register file's first row
+  // Only the listed station carries a signal.
+  size_t first = r.out.find("status 0x810A"), second = r.out.find("status 0x810B");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(first, second);
+  // Port accesses since the last show, then none.
+  size_t ports = r.out.find("out 0x51C");
+  EXPECT_NE(ports, std::string::npos);
+  EXPECT_EQ(run("run /dev/null").status, 0);
+  std::string bad = tempFile();
+  std::ofstream(bad) << "machine stations=12x\n";
+  EXPECT_EQ(run("run " + bad).status, 1);
+  std::remove(bad.c_str());
+}
+
+}  // namespace
