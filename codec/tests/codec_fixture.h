@@ -2,6 +2,7 @@
 // installed under C:\MMOS2 and MMBASE pointing there, synthetic frames in
 // every encoding, and a walker that checks a frame's syntax.
 #pragma once
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -87,5 +88,23 @@ class PeerDecoder {
 
 // PSNR of decoded limited-range luma against 8-bit source luma.
 double lumaPsnr(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& source);
+
+// The luma quality over a sequence of decoded frames: the worst frame must
+// reach the floor, and the deltas must not drift away from the first frame.
+struct QualityTrack {
+  double first = 0, worst = 99, last = 0;
+  bool any = false;
+  void add(double psnr) {
+    if (!any) first = psnr;
+    any = true;
+    worst = psnr < worst ? psnr : worst;
+    last = psnr;
+  }
+  void check(const char* name, double floor) const {
+    std::printf("%-14s first %.2f dB, worst %.2f dB, last %.2f dB\n", name, first, worst, last);
+    EXPECT_GE(worst, floor) << name;
+    EXPECT_GE(last, first - 3.0) << name << ": no drift over the deltas";
+  }
+};
 
 }  // namespace codectest

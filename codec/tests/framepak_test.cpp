@@ -276,21 +276,16 @@ TEST_F(FramePakEntryTest, PeerDecodesEveryFrameCloseToTheSource) {
     ASSERT_EQ(caller.open(p), 0) << c.name;
     PeerDecoder peer(W, H);
     std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(W, H)), luma;
-    double first = 0, worst = 99, last = 0;
+    QualityTrack quality;
     for (ULONG f = 0; f < frames; ++f) {
       Picture pic = smoothPicture(W, H, f * 0.5);
       auto frame = encodeFrame(pic, c.encoding);
       ULONG len = ULONG(dst.size()), flags = 0;
       ASSERT_EQ(caller.compress(frame.data(), ULONG(frame.size()), dst.data(), len, flags), 0);
       ASSERT_TRUE(peer.decode(dst.data(), len, luma)) << c.name << " frame " << f;
-      double psnr = lumaPsnr(luma, sourceLuma(pic, c.encoding));
-      if (f == 0) first = psnr;
-      worst = std::min(worst, psnr);
-      last = psnr;
+      quality.add(lumaPsnr(luma, sourceLuma(pic, c.encoding)));
     }
-    std::printf("%-14s first %.2f dB, worst %.2f dB, last %.2f dB\n", c.name, first, worst, last);
-    EXPECT_GE(worst, c.floor) << c.name;
-    EXPECT_GE(last, first - 3.0) << c.name << ": no drift over the deltas";
+    quality.check(c.name, c.floor);
     ASSERT_EQ(caller.close(), 0);
     caller.unload();
   }
