@@ -337,3 +337,27 @@ TEST(BringUp, FirstOpenVanta) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Frame, LongSerialBusReadsHonourTheYieldFlag) {
+  Client c;
+  ProgramBuffer rbuf(30);
+  c.m.kernel().yieldFlag() = 1;
+  // The first request for the flag fails: it is asked for again next time.
+  c.m.faults().failAt("devhlp.GetDOSVar", 1, 87);
+  size_t before = c.m.log().count("devhlp", "Yield");
+  Client::Reply r = c.command(I2C, i2cRequest(0x81, 0, 0, 30, DosFlatToFar16(rbuf.p)));
+  ASSERT_EQ(r.status, 0x0100);
+  // Thirty bytes: the flag is looked at after bytes whose remaining count is
+  // 20, 10 and 0; the first look failed to fetch it.
+  EXPECT_EQ(c.m.log().count("devhlp", "GetDOSVar"), 2u);
+  EXPECT_EQ(c.m.log().count("devhlp", "Yield") - before, 2u);
+  c.m.kernel().yieldFlag() = 0;
+  before = c.m.log().count("devhlp", "Yield");
+  r = c.command(I2C, i2cRequest(0x81, 0, 0, 30, DosFlatToFar16(rbuf.p)));
+  EXPECT_EQ(c.m.log().count("devhlp", "Yield"), before);
+  EXPECT_EQ(c.m.log().count("devhlp", "GetDOSVar"), 2u);  // kept once fetched
+}
+
+}  // namespace
