@@ -21,7 +21,8 @@ struct CaptureState {
   uint32_t totalBytes, fullBanks, remainder;
   uint16_t savedScaleHoriz, savedScaleVert;
   uint8_t saved39, saved58, saved68, saved6C, saved73;
-  bool setUp;  // the set-up ran to its end: the saved values are real
+  bool setUp;  // the set-up ran to its end: the frame size is known
+  bool saved;  // the values above hold what a capture found, until its end
 };
 CaptureState gCapture{};
 
@@ -94,28 +95,38 @@ void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
   // The tail is copied whole, the last pixel pair included.
   gCapture.remainder = gCapture.totalBytes & 0x7FFF;
   AdapterSettings& s = *gSettings;
-  gCapture.savedScaleHoriz = s.ScaleHoriz;
-  gCapture.savedScaleVert = s.ScaleVert;
+  // A set-up over one that was not ended (a new registration or a still
+  // capture while streaming) keeps what the first one saved: the values now
+  // in the registers are the capture's own.
+  const bool save = !gCapture.saved;
+  if (save) {
+    gCapture.savedScaleHoriz = s.ScaleHoriz;
+    gCapture.savedScaleVert = s.ScaleVert;
+  }
   s.ScaleHoriz = s.ScaleVert = 1;
   s.VZoomFactor = 0;
-  gCapture.saved68 = VpRead(0x68);
+  if (save) gCapture.saved68 = VpRead(0x68);
   VpWrite(0x6D, mode);
   WaitRetrace();
   SetBits(0x30, 0x80, 0x02);
   AcquisitionReset();
-  gCapture.saved73 = VpRead(0x73);
+  if (save) gCapture.saved73 = VpRead(0x73);
   if (gBoard.QFactor != 100) {
     uint32_t q = gBoard.QFactor;
     ApplyQFactor(q, q, (uint32_t(s.windowWidth) * 100) / q, s.windowHeight);
   }
-  gCapture.saved58 = VpRead(0x58);
-  gCapture.saved6C = VpRead(0x6C);
+  if (save) {
+    gCapture.saved58 = VpRead(0x58);
+    gCapture.saved6C = VpRead(0x6C);
+  }
   VpWrite(0x58, gBoard.CaptureInterpolation);
   VpWrite(0x6C, 4);
   VpWrite(0x68, 0xFF);
   VpWrite(0x69, 0xFF);
-  gCapture.saved39 = VpRead(0x39);
-  VpWrite(0x39, uint16_t(gCapture.saved39 & ~3));
+  const uint8_t r39 = VpRead(0x39);
+  if (save) gCapture.saved39 = r39;
+  gCapture.saved = true;
+  VpWrite(0x39, uint16_t(r39 & ~3));
   VpUpdate();
   uint32_t interleave = gBoard.Interleave ? gBoard.Interleave : 1;
   Write16(0x84, w / interleave - 1);
@@ -144,8 +155,8 @@ uint16_t ReadCapture(uint32_t linear) {
 
 void EndCapture() {
   // Only a set-up that ran to its end saved registers and scale values.
-  const bool restore = gCapture.setUp;
-  gCapture.setUp = false;
+  const bool restore = gCapture.saved;
+  gCapture.setUp = gCapture.saved = false;
   WaitRetrace();
   SetBits(0x30, 0x80, 0x02);
   SetBits(0x80, 0, 0x3C);

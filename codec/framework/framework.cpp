@@ -24,6 +24,10 @@ bool fStarted = false;
 std::mutex resourceLoadLock;
 
 constexpr char kResourceLibrary[] = "\\DLL\\IOPRNLS.DLL";
+// The longest record a caller may announce in its first field. The records
+// copied by their own length are a few dozen bytes; a length beyond this is
+// not a record, and copying it would read far past what the caller holds.
+constexpr ULONG kMaxRecordLength = 4096;
 constexpr ULONG kPathBuffer = 260;
 
 LONG QryNameLength(PVOID* ppcodec_inst, USHORT wMessage, MPARAM_CODEC lParam1,
@@ -33,9 +37,14 @@ LONG QryNameString(PVOID* ppcodec_inst, USHORT wMessage, MPARAM_CODEC lParam1,
 
 // A copy of a caller's record that announces its own length in its first
 // field: at least the record's full size, what the caller gave, zeros after.
-PVOID CopyRecord(const void* src, ULONG minSize, ULONG line) {
+ULONG RecordLength(const void* src) {
   ULONG given = 0;
   std::memcpy(&given, src, sizeof given);
+  return given;
+}
+
+PVOID CopyRecord(const void* src, ULONG minSize, ULONG line) {
+  const ULONG given = RecordLength(src);
   ULONG size = given > minSize ? given : minSize;
   auto* copy = static_cast<uint8_t*>(CodecAllocMem(size, line));
   if (!copy) return nullptr;
@@ -134,6 +143,9 @@ LONG OpenCodec(PVOID* ppcodec_inst, CODECOPEN* pcodecopen) {
     // The first open on a stream copies the caller's records; the coders read
     // all three, so an open without them is refused before anything is made.
     if (!pcodecopen->pSrcHdr || !pcodecopen->pDstHdr || !pcodecopen->pOtherInfo) {
+      rc = -1;
+    } else if (RecordLength(pcodecopen->pDstHdr) > kMaxRecordLength ||
+               RecordLength(pcodecopen->pOtherInfo) > kMaxRecordLength) {
       rc = -1;
     } else {
       pmovie = static_cast<E_MOVIE_INST*>(CodecAllocMem(sizeof(E_MOVIE_INST), __LINE__));

@@ -247,6 +247,48 @@ TEST_F(FramePakEntryTest, DestinationIsACapacity) {
   EXPECT_EQ(caller.close(), 0);
 }
 
+TEST_F(FramePakEntryTest, IncompleteCompressRequestsAreRefused) {
+  ASSERT_EQ(caller.load("FRAMEPAK"), 0u);
+  stelo::CodecOpenParams p;
+  p.width = 64;
+  p.height = 64;
+  ASSERT_EQ(caller.open(p), 0);
+  auto frame = encodeFrame(smoothPicture(64, 64, 0), ENC_Y422);
+  std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(64, 64), 0xEE);
+  MMVIDEOCOMPRESS rt{sizeof rt, {}, nullptr};
+  struct Case {
+    const char* what;
+    bool src, dstBuf, runtime;
+  } cases[] = {
+      {"no run-time record", true, true, false},
+      {"no source", false, true, true},
+      {"no destination", true, false, true},
+  };
+  for (const Case& c : cases) {
+    MMCOMPRESS mc{sizeof mc,
+                  0,
+                  ULONG(frame.size()),
+                  c.src ? frame.data() : nullptr,
+                  ULONG(dst.size()),
+                  c.dstBuf ? dst.data() : nullptr,
+                  c.runtime ? &rt : nullptr};
+    PVOID slot = caller.slot();
+    EXPECT_EQ(caller.entry()(&slot, CDC_MSG_COMPRESS, reinterpret_cast<MPARAM_CODEC>(&mc), 0), -1)
+        << c.what;
+    EXPECT_EQ(mc.ulDstBufLen, ULONG(dst.size())) << c.what << ": no length reported";
+    EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](uint8_t b) { return b == 0xEE; }))
+        << c.what << ": nothing written";
+  }
+  PVOID slot = caller.slot();
+  EXPECT_EQ(caller.entry()(&slot, CDC_MSG_COMPRESS, 0, 0), -1) << "no request";
+  ULONG len = ULONG(dst.size()), flags = 0;
+  ASSERT_EQ(caller.compress(frame.data(), ULONG(frame.size()), dst.data(), len, flags), 0);
+  WalkResult w = walkFrame(dst.data(), len, 64);
+  ASSERT_TRUE(w.ok) << w.error;
+  EXPECT_EQ(w.skips + w.loneZeros, 0u) << "the refused requests did not move the schedule";
+  EXPECT_EQ(caller.close(), 0);
+}
+
 // Peer-decoded luma quality, per encoding and starting quality, over slow
 // motion. Floors were measured on the first working build and set below it.
 TEST_F(FramePakEntryTest, PeerDecodesEveryFrameCloseToTheSource) {

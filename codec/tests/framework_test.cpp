@@ -140,6 +140,86 @@ TEST_F(FrameworkTest, HeadersAreCopiedByTheirOwnLength) {
   EXPECT_EQ(HeapStats::liveBlocks(), blocks);
 }
 
+TEST_F(FrameworkTest, RecordLengthsBeyondAnyRecordAreRefused) {
+  load("FRAMEPAK");
+  const size_t blocks = HeapStats::liveBlocks();
+  // A caller buffer as long as the longest length accepted.
+  struct Longest {
+    MMVIDEOOPEN vo;
+    uint8_t more[4096 - sizeof(MMVIDEOOPEN)];
+  };
+  struct Case {
+    const char* what;
+    bool dstHeader;  // the length is the destination header's, else pOtherInfo's
+    ULONG length;
+    LONG result;
+  } cases[] = {
+      {"open parameters, all ones", false, 0xFFFFFFFF, -1},
+      {"open parameters, one past", false, 4097, -1},
+      {"destination header, all ones", true, 0xFFFFFFFF, -1},
+      {"destination header, one past", true, 4097, -1},
+      {"open parameters, longest", false, 4096, 0},
+  };
+  for (const Case& c : cases) {
+    OpenRecords r;
+    Longest longest{};
+    longest.vo = r.vo;
+    if (c.dstHeader) {
+      r.dst.ulStructLen = c.length;
+    } else {
+      longest.vo.ulStructLen = c.length;
+      r.open.pOtherInfo = &longest;
+    }
+    const uint32_t allocs = faults().calls("mm.HhpAllocMem");
+    PVOID slot = nullptr;
+    EXPECT_EQ(entry(&slot, CDC_MSG_OPEN, r.param(), 0), c.result) << c.what;
+    if (c.result == 0) {
+      EXPECT_EQ(compressOne(&slot), 0) << c.what;
+      EXPECT_EQ(entry(&slot, CDC_MSG_CLOSE, 0, 0), 0) << c.what;
+    } else {
+      EXPECT_EQ(faults().calls("mm.HhpAllocMem"), allocs) << c.what << ": refused before allocating";
+      EXPECT_EQ(slot, nullptr) << c.what;
+    }
+    EXPECT_EQ(HeapStats::liveBlocks(), blocks) << c.what;
+  }
+}
+
+TEST_F(FrameworkTest, CloseOutsideTheChainReleasesNothing) {
+  load("TESTCODEC");
+  const size_t blocks = HeapStats::liveBlocks();
+  OpenRecords r;
+  PVOID slotA = nullptr;
+  ASSERT_EQ(entry(&slotA, CDC_MSG_OPEN, r.param(), 0), 0);
+  const size_t withA = HeapStats::liveBlocks();
+  E_MOVIE_INST* movie = static_cast<CODEC_INST*>(slotA)->pe_movie_inst;
+  // Slots holding records the framework never linked.
+  CODEC_INST stray{nullptr, movie, nullptr};
+  E_MOVIE_INST empty{0, nullptr, {}};
+  CODEC_INST orphan{nullptr, &empty, nullptr};
+  CODEC_INST unbound{nullptr, nullptr, nullptr};
+  struct Case {
+    const char* what;
+    CODEC_INST* inst;
+    LONG result;
+  } cases[] = {
+      {"not in its stream's chain", &stray, 2},
+      {"a stream with an empty chain", &orphan, -1},
+      {"no stream record", &unbound, -1},
+  };
+  for (const Case& c : cases) {
+    PVOID slot = c.inst;
+    EXPECT_EQ(entry(&slot, CDC_MSG_CLOSE, 0, 0), c.result) << c.what;
+    EXPECT_EQ(slot, c.inst) << c.what;
+    EXPECT_EQ(HeapStats::liveBlocks(), withA) << c.what << ": nothing released";
+    EXPECT_EQ(movie->ulNumCodecs, 1u) << c.what;
+    EXPECT_EQ(movie->pCodecInstAnchor, slotA) << c.what;
+  }
+  EXPECT_EQ(empty.ulNumCodecs, 0u);
+  EXPECT_EQ(compressOne(&slotA), 0) << "the linked instance keeps working";
+  EXPECT_EQ(entry(&slotA, CDC_MSG_CLOSE, 0, 0), 0);
+  EXPECT_EQ(HeapStats::liveBlocks(), blocks);
+}
+
 TEST_F(FrameworkTest, TwoInstancesOnOneStreamCloseInEitherOrder) {
   load("TESTCODEC");
   const size_t blocks = HeapStats::liveBlocks();

@@ -152,6 +152,10 @@ TEST(Capture, NarrowCaptureDepthCannotOverrunTheBuffer) {
   ASSERT_EQ(c.window(0, 0, 64, 48), 0x0100);
   c.setVariable("CAPTUREBPP", 8);
   const uint32_t frame = 64 * 48 * 2;
+  // The size query answers the frame memory's real size too.
+  auto size = c.captureRequest(0, 0, 0, 0, 64, 48);
+  ASSERT_EQ(size.status, 0x0100);
+  EXPECT_EQ(stelo::get32(size.data.data()), frame);
   // The frame memory holds two bytes a pixel: a buffer of one byte a pixel is
   // refused at the lock instead of being written past its end.
   ProgramBuffer half(frame / 2);

@@ -86,6 +86,9 @@ TEST(Stream, LifecycleCommandsAndResults) {
       {"deregister, other handle", [&] { sh.handle = other; uint32_t rc = sh.deregister(); sh.handle = kHandle; return rc; }, 5501},
       {"deregister", [&] { return sh.deregister(); }, 0},
       {"stop after deregister", [&] { return sh.control(StreamHandler::STOP); }, 5608},
+      {"start", [&] { return sh.control(StreamHandler::START); }, 0},
+      {"deregister, file number closed", [&] { sh.close(); return sh.deregister(); }, 5501},
+      {"stop, still running", [&] { return sh.control(StreamHandler::STOP); }, 0},
   };
   for (const Step& s : steps) EXPECT_EQ(s.run(), s.result) << s.what;
   // The registration reply, and no junk field was touched.
@@ -96,6 +99,86 @@ TEST(Stream, LifecycleCommandsAndResults) {
   // Start and stop place the capture around the stream; the window is back.
   EXPECT_EQ(r.vp(0x80), 0x10);
   EXPECT_EQ(r.vp(0x6D), 0);
+}
+
+TEST(Stream, BuffersQueuedAtAStopStayQueuedUntilTheNextRegistration) {
+  struct Case {
+    const char* what;
+    uint32_t (StreamHandler::*end)();
+  };
+  const Case cases[] = {{"stop", nullptr}, {"deregister", &StreamHandler::deregister}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StreamRig r;
+    r.sh.requeue = false;
+    r.start(3);
+    while (r.filled().empty()) r.sh.run(1);
+    const uint32_t first = r.filled()[0].buffer;
+    auto end = [&] { return k.end ? (r.sh.*k.end)() : r.sh.control(StreamHandler::STOP); };
+    ASSERT_EQ(end(), 0u);
+    // Stopped, nothing is delivered, however long.
+    r.sh.takeReports();
+    r.sh.run(500);
+    EXPECT_TRUE(r.sh.reports().empty());
+    // Started again without a READ: the two buffers left are filled, then
+    // the queue is empty.
+    ASSERT_EQ(r.sh.control(StreamHandler::START), 0u);
+    r.sh.run(300);
+    auto f = r.filled();
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_NE(f[0].buffer, first);
+    EXPECT_NE(f[1].buffer, first);
+    EXPECT_NE(f[0].buffer, f[1].buffer);
+    ASSERT_EQ(end(), 0u);
+    // Buffers queued before a new registration are dropped by it.
+    ASSERT_EQ(r.sh.queueBuffers(2, r.sh.bufferSize()), 0u);
+    ASSERT_EQ(r.sh.registerStream(kHandle), 0u);
+    ASSERT_EQ(r.sh.setup(0), 0u);
+    r.sh.takeReports();
+    ASSERT_EQ(r.sh.control(StreamHandler::START), 0u);
+    r.sh.run(300);
+    EXPECT_TRUE(r.filled().empty());
+    ASSERT_FALSE(r.sh.reports().empty());
+    for (auto& rep : r.sh.reports()) EXPECT_EQ(rep.flags, 0x80u);
+  }
+}
+
+TEST(Stream, SetUpAgainWhileRunningStillRestoresTheRegisters) {
+  struct Case {
+    const char* what;
+    std::function<void(StreamRig&)> meanwhile;
+  };
+  const Case cases[] = {
+      {"registration while running",
+       [](StreamRig& r) {
+         ASSERT_EQ(r.sh.registerStream(kHandle), 0u);
+         ASSERT_EQ(r.sh.queueBuffers(2, r.sh.bufferSize()), 0u);
+         ASSERT_EQ(r.sh.control(StreamHandler::START), 0u);
+       }},
+      {"still capture while running",
+       [](StreamRig& r) {
+         drvtest::ProgramBuffer buf(64 * 48 * 2);
+         ASSERT_EQ(r.captureRequest(1, buf.linear(), 0, 0, 64, 48).status, 0x0100);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    StreamRig r;
+    r.setVariable("SCALEHORIZ", 2);
+    r.setVariable("SCALEVERT", 3);
+    const uint8_t regs[] = {0x39, 0x58, 0x68, 0x6C, 0x73, 0x6D};
+    uint8_t before[sizeof regs];
+    for (size_t i = 0; i < sizeof regs; ++i) before[i] = r.vp(regs[i]);
+    r.start(2);
+    r.sh.run(200);
+    k.meanwhile(r);
+    r.sh.run(200);
+    r.sh.control(StreamHandler::STOP);
+    for (size_t i = 0; i < sizeof regs; ++i) EXPECT_EQ(r.vp(regs[i]), before[i]) << std::hex << int(regs[i]);
+    EXPECT_EQ(r.vp(0x80), 0x10);
+    EXPECT_EQ(r.variable("SCALEHORIZ"), 2u);
+    EXPECT_EQ(r.variable("SCALEVERT"), 3u);
+  }
 }
 
 TEST(Stream, RegistrationNeedsAMemoryWindow) {

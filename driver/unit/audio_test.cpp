@@ -28,6 +28,16 @@ TEST_F(Audio, ModelDetection) {
   }
 }
 
+TEST(AudioNoBoard, AnAbsentBoardReadsAsTheSixThreeHundred) {
+  stelo::MachineConfig c;
+  c.board = stelo::BoardModel::None;
+  stelo::Machine m{c};
+  gPortBase = 0x500;
+  gHardwarePresent = 1;
+  SetSettingsDefaults();
+  EXPECT_EQ(DetectAudioProcessor(), 6300);
+}
+
 TEST_F(Audio, LevelScaling) {
   board().setAudioModel(6300);
   SetVolumeLeft(176);

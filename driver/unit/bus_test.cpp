@@ -1,5 +1,6 @@
 // Register access and the serial bus, as the board sees them.
 #include "driver/unit/chip_fixture.h"
+#include "host/kernel/kernel.h"
 
 using namespace drv;
 using chiptest::Chip;
@@ -19,6 +20,19 @@ TEST_F(Bus, VideoProcessorIndexIsWrittenOnlyWhenItChangesAndIsEightBit) {
   EXPECT_EQ(gVpIndexCache, 0x30);
   VpRead(0x31);
   EXPECT_EQ(accesses(0x51C, true), 2u);
+}
+
+TEST_F(Bus, EachIndexDataPairRunsWithInterruptsDisabled) {
+  std::vector<bool> enabled;
+  m.ports().setHook([&](const stelo::PortBus::Access& a) {
+    if (a.port == 0x51C || a.port == 0x51D) enabled.push_back(m.kernel().interruptsEnabled());
+  });
+  VpWrite(0x30, 1);
+  VpRead(0x31);
+  VpRead(0x31);
+  m.ports().setHook(nullptr);
+  EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false}));
+  EXPECT_TRUE(m.kernel().interruptsEnabled());
 }
 
 TEST_F(Bus, WithoutHardwareNothingReachesTheVideoProcessor) {
@@ -125,6 +139,45 @@ TEST_F(Bus, LineFaultsAreReportedAndOred) {
   board().bus().stickDataHigh(false);
   board().bus().clearEvents();
   EXPECT_EQ(I2cWrite(0x80, 2, bytes), 0);  // the bus recovers
+}
+
+TEST_F(Bus, ClockStretchAndHeldDataLine) {
+  struct Case {
+    const char* what;
+    uint32_t stretch;
+    bool dataLow;
+    uint16_t want;  // bits that must be set; 0: the transfer succeeds
+  };
+  const Case cases[] = {
+      {"a stretch shorter than the wait", 5, false, 0},
+      {"a stretch longer than the wait", 30, false, I2C_NO_RISE},
+      {"data held low", 0, true, I2C_NO_RISE},
+  };
+  uint8_t bytes[2] = {0x00, 0x10};
+  for (const Case& c : cases) {
+    board().bus().reset();
+    board().bus().holdDataLow(c.dataLow);
+    if (c.stretch) board().bus().holdClockLow(c.stretch);
+    uint16_t err = I2cWrite(0x80, 2, bytes);
+    if (c.want) {
+      EXPECT_EQ(err & c.want, c.want) << c.what;
+    } else {
+      EXPECT_EQ(err, 0) << c.what;
+    }
+    // The transfer ran to its stop: the last access reads the serial-bus register.
+    ASSERT_FALSE(m.ports().log().empty());
+    EXPECT_EQ(m.ports().log().back().port, 0x51D) << c.what;
+    EXPECT_FALSE(m.ports().log().back().write) << c.what;
+    board().bus().holdDataLow(false);
+  }
+}
+
+TEST_F(Bus, SixteenBitDecoderWriteFillsTwoRegisters) {
+  WriteDecoderRegister16(0x0E, 0x0123);
+  EXPECT_EQ(accesses(0x517, true), 1u);
+  EXPECT_EQ(board().decoder().reg(0x0E), 0x23);
+  EXPECT_EQ(board().decoder().reg(0x0F), 0x01);
+  EXPECT_EQ(ReadDecoderRegister(0x0E), 0x23);
 }
 
 TEST_F(Bus, WriteReadUsesARepeatedStart) {

@@ -38,13 +38,14 @@ struct Worked {
   uint32_t clock;
   uint16_t n, hdelay;
   uint8_t r19, r1A, r1B, r1C;
+  uint32_t subcarrier;  // the clock's column of the format's row
 };
 
 TEST_F(Decoder, WorkedValuesPerClockAndFormat) {
   const Worked cases[] = {
-      {1, 0, 27000000, 864, 121, 89, 77, 6, 0},
-      {0, 1, 24545400, 780, 110, 81, 69, 4, 1},
-      {2, 0, 29500000, 944, 132, 96, 85, 19, 1},
+      {1, 0, 27000000, 864, 121, 89, 77, 6, 0, 1377478},
+      {0, 1, 24545400, 780, 110, 81, 69, 4, 1, 1223341},
+      {2, 0, 29500000, 944, 132, 96, 85, 19, 1, 1260742},
   };
   for (const Worked& c : cases) {
     if (isVanta() && c.clock != 29500000) continue;  // VANTA$ runs a crystal board at 29.5 MHz
@@ -62,6 +63,46 @@ TEST_F(Decoder, WorkedValuesPerClockAndFormat) {
     EXPECT_EQ(d.reg(0x1A), c.r1A) << c.clock;
     EXPECT_EQ(d.reg(0x1B), c.r1B) << c.clock;
     EXPECT_EQ(d.reg(0x1C), c.r1C) << c.clock;
+    EXPECT_EQ(d.reg(0x16) | d.reg(0x17) << 8 | d.reg(0x18) << 16, c.subcarrier) << c.clock;
+    EXPECT_EQ(gBoard.SubCarrierLo | uint32_t(gBoard.SubCarrierHi) << 16, c.subcarrier) << c.clock;
+  }
+}
+
+TEST_F(Decoder, UnknownBoardTypeStillLoadsWithAZeroClock) {
+  if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ reads no board type";
+  board().oscillator = false;
+  gBoard.TunerType = 9;
+  LoadDecoderRegisters();
+  auto& d = board().decoder();
+  EXPECT_EQ(gPixelClock, 0u);
+  EXPECT_EQ(d.reg(0x0C) | d.reg(0x0D) << 8, 0);
+  EXPECT_EQ(d.reg(0x19), 8);
+  EXPECT_EQ(d.reg(0x1A), 0xF6);
+  EXPECT_EQ(d.reg(0x10) | d.reg(0x11) << 8, 720);
+  EXPECT_EQ(d.reg(0x16) | d.reg(0x17) << 8 | d.reg(0x18) << 16, 1260742);  // the third column
+  EXPECT_EQ(gSampleRate[0], 13500000u);
+  EXPECT_EQ(gSampleRate[1], 13500000u);
+}
+
+TEST_F(Decoder, ExternalSourceMarksRegisterSevenOnlyOnACrystal) {
+  struct Case {
+    bool oscillator;
+    uint16_t format;
+    bool marked;
+  };
+  for (const Case& c : {Case{false, 6, true}, Case{true, 6, false}, Case{false, 0, false}}) {
+    SetUp();
+    board().oscillator = c.oscillator;
+    board().decoder().setReg(7, 0x01);
+    gSettings->InputFormat = c.format;
+    SelectClock();
+    std::vector<stelo::VideoDecoder::Write> sevens;
+    for (const auto& w : board().decoder().writes())
+      if (w.reg == 7) sevens.push_back(w);
+    ASSERT_EQ(sevens.size(), c.marked ? 1u : 0u) << c.oscillator << " " << c.format;
+    if (c.marked) {
+      EXPECT_EQ(sevens[0].value, 0x0D);  // read-modify-write keeps bit 0
+    }
   }
 }
 

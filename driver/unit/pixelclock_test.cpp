@@ -127,6 +127,18 @@ TEST_F(PixelClock, AutomaticAndManualPolarity) {
   EXPECT_EQ(board().reg1() & 0x60, 0x40);
 }
 
+TEST_F(PixelClock, WithoutADacTheAutomaticPolarityIsZero) {
+  if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ takes the polarity from the video processor";
+  display().misc = 0xE3;  // both bits set, but no DAC has been located
+  gBoard.SLAuto = 1;
+  gBoard.HSyncVGA = gBoard.VSyncVGA = 1;
+  EXPECT_EQ(GetVgaSyncPolarity(), 0);
+  SetSyncPolarity();
+  EXPECT_EQ(gBoard.HSyncVGA, 0);
+  EXPECT_EQ(gBoard.VSyncVGA, 0);
+  EXPECT_EQ(board().reg1() & 0x60, 0);
+}
+
 TEST_F(PixelClock, PaletteColour) {
   gScreenPalette[13] = 0x123456;
   EXPECT_EQ(GetPaletteColour(13), 0x123456u);

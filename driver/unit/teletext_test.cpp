@@ -56,6 +56,21 @@ TEST_F(Teletext, PageRequestAndSlotReuse) {
   EXPECT_EQ(TeletextSlots[2], kSlotFree);
 }
 
+TEST_F(Teletext, PresenceTestResetsTheDecoderButKeepsTheSlots) {
+  RequestTeletextPage(100, 2);
+  busLines();
+  DetectTeletext();
+  Lines lines = busLines();
+  // {00,01}, {0D,40}, the identification read, {0D,00}, then the reset sequence.
+  ASSERT_GE(lines.size(), 14u);
+  EXPECT_EQ(lines[1], "write 00 01");
+  EXPECT_EQ(lines[4], "write 0D 40");
+  EXPECT_EQ(lines[7], "write 0B");
+  EXPECT_EQ(lines[8], "start 23");
+  EXPECT_EQ(lines[12], "write 0D 00");
+  EXPECT_EQ(TeletextSlots[2], 100);
+}
+
 TEST_F(Teletext, SlotPastTheTableIsRefused) {
   EXPECT_EQ(RequestTeletextPage(100, 4), ST_REFUSED);
   EXPECT_TRUE(busLines().empty());
@@ -77,6 +92,10 @@ TEST_F(Teletext, FoundAndRead) {
   EXPECT_EQ(lines[1], "write 08 03 02 05");  // row 2, column 5
   const auto& mem = board().teletext().state().slots[3].memory;
   EXPECT_EQ(0, std::memcmp(buf, &mem[2][5], 8));
+
+  // A read of no characters sends the position and reads nothing.
+  EXPECT_EQ(ReadTeletextPage(123, 85, 0, nullptr), 2);
+  EXPECT_EQ(busLines(), (Lines{"start 22", "write 08 03 02 05", "stop"}));
 
   SetTunerFrequency(54325, 0);  // a station without teletext
   RequestTeletextPage(200, 0);

@@ -37,7 +37,8 @@ bool LevelDac::write(uint8_t byte) {
     sub_ = byte;
     return (byte & 0xF0) == 0xF0 && (byte & 0x0F) < kChannels;
   }
-  if ((sub_ & 0x0F) >= kChannels) return false;
+  // Only sub-addresses 0xF0 to 0xF5 name a channel; data after any other is refused.
+  if ((sub_ & 0xF0) != 0xF0 || (sub_ & 0x0F) >= kChannels) return false;
   state_.channels[sub_ & 0x0F] = byte & 0x3F;
   ++state_.writes;
   ++sub_;

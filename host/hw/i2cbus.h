@@ -68,7 +68,10 @@ class I2cBus {
   // The transaction monitor.
   const std::vector<I2cEvent>& events() const { return events_; }
   std::vector<I2cEvent> takeEvents();
-  void clearEvents() { events_.clear(); }
+  void clearEvents() {
+    events_.clear();
+    shown_ = 0;
+  }
   // Formatted lines of the events since the last call.
   std::vector<std::string> takeLines();
 

@@ -169,7 +169,10 @@ uint32_t StreamHandler::report(void* argument) {
                               [&](auto& o) { return o.first == rec.buffer; });
     if (owned != owned_.end()) size = owned->second;
     if (keepFrames) {
-      const uint8_t* b = m_.kernel().memory().at(rec.buffer, kHeaderSize + rec.length);
+      // A length that leaves no room for the header reaches no buffer.
+      const uint8_t* b = rec.length <= 0xFFFFFFFFu - kHeaderSize
+                             ? m_.kernel().memory().at(rec.buffer, kHeaderSize + rec.length)
+                             : nullptr;
       StreamFrame f;
       f.buffer = rec.buffer;
       if (b) {

@@ -70,6 +70,22 @@ TEST_F(Hw, BusDecodesStartBytesAcknowledgesAndStop) {
   EXPECT_TRUE(board.tuner().locked());
 }
 
+TEST_F(Hw, MonitorLinesFollowAClearedLog) {
+  Master m{board.bus()};
+  auto tx = [&](uint8_t sub) {
+    m.start();
+    m.byte(0x80);
+    m.byte(sub);
+    m.stop();
+  };
+  tx(0x01);
+  tx(0x02);
+  EXPECT_EQ(board.takeBusLines().size(), 6u);
+  board.bus().clearEvents();
+  tx(0x03);
+  EXPECT_EQ(board.takeBusLines(), (Lines{"start 80", "write 03", "stop"}));
+}
+
 TEST_F(Hw, RepeatedStartAndAutoIncrement) {
   Master m{board.bus()};
   m.start();
@@ -165,6 +181,52 @@ TEST_F(Hw, FreezeAndRetraceRegisters) {
   bool set = false, clear = false;
   for (int i = 0; i < 64; ++i) (board.read(0x51D) & 2 ? set : clear) = true;
   EXPECT_TRUE(set && clear);
+}
+
+TEST_F(Hw, DecoderAutoIncrementsAndLocksToTheSelectedInput) {
+  board.write(0x517, 0x0E);
+  board.write(0x516, 0x23);
+  board.write(0x516, 0x01);  // the index moved on to 0x0F
+  EXPECT_EQ(board.decoder().reg(0x0E), 0x23);
+  EXPECT_EQ(board.decoder().reg(0x0F), 0x01);
+  decoder(5, 0x54);
+  board.write(0x517, 5);
+  EXPECT_EQ(board.read(0x516) & 0xFE, 0x54);
+
+  auto lock = [&] {
+    board.write(0x517, 2);
+    return (board.read(0x516) & 0x80) != 0;
+  };
+  decoder(0, 0x28);  // input 1
+  board.externalSignal[1] = false;
+  EXPECT_FALSE(lock());
+  board.externalSignal[1] = true;
+  EXPECT_TRUE(lock());
+  decoder(0, 0x50);  // the tuner, on a frequency nobody sends on
+  board.setStations({});
+  EXPECT_FALSE(lock());
+}
+
+TEST_F(Hw, LevelDacAndAudioRecordBySubAddress) {
+  Master m{board.bus()};
+  struct Tx {
+    uint8_t address, sub, value;
+    bool acked;  // every byte acknowledged
+  };
+  const Tx txs[] = {{0x48, 0xF2, 0x7F, true}, {0x48, 0xF6, 0x10, false}, {0x48, 0x02, 0x10, false},
+                    {0x80, 0x07, 0x84, true}, {0x80, 0x20, 0x01, false}};
+  for (const Tx& t : txs) {
+    m.start();
+    bool ok = m.byte(t.address);
+    ok = m.byte(t.sub) && ok;
+    ok = m.byte(t.value) && ok;
+    m.stop();
+    EXPECT_EQ(ok, t.acked) << int(t.address) << " " << int(t.sub);
+  }
+  EXPECT_EQ(board.dac().state().channels[2], 0x3F);  // six bits kept
+  EXPECT_EQ(board.dac().state().writes, 1u);
+  EXPECT_EQ(board.audio().reg(7), 0x84);
+  ASSERT_EQ(board.audio().state().writes.size(), 1u);
 }
 
 TEST_F(Hw, NoBoardReadsAllOnes) {

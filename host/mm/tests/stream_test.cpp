@@ -59,4 +59,29 @@ TEST(StreamHandler, ReportEntryDecodesTheRecordAndKeepsFilledFrames) {
   m.drivers().releaseBuffer(rec);
 }
 
+TEST(StreamHandler, FilledReportWithALyingLengthKeepsNoBytes) {
+  Machine m;
+  StreamHandler sh(m);
+  uint32_t buffer = sh.allocBuffer(64);
+  DriverModel::KernelBuffer rec = m.drivers().kernelBuffer(24);
+  uint8_t* r = m.kernel().memory().at(rec.linear, 24);
+  // Lengths far past the buffer, two of them wrapping with the header added.
+  for (uint32_t length : {0xFFFFFFE0u, 0xFFFFFFF0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(length);
+    sh.clearFrames();
+    put32(r, 0);
+    put32(r + 4, 7);
+    put32(r + 8, buffer);
+    put32(r + 12, 1);
+    put32(r + 16, length);
+    put32(r + 20, 0);
+    uint32_t argument = rec.far();
+    m.kernel().farCall(sh.reportEntry(), &argument);
+    ASSERT_EQ(sh.frames().size(), 1u);
+    EXPECT_TRUE(sh.frames()[0].header.empty());
+    EXPECT_TRUE(sh.frames()[0].data.empty());
+  }
+  m.drivers().releaseBuffer(rec);
+}
+
 }  // namespace
