@@ -316,49 +316,32 @@ APIRET DosFindFirst(PCSZ pattern, HDIR* dir, ULONG attributes, FILEFINDBUF* buff
     return ERROR_NO_MORE_FILES;
   }
   Kernel::Handle h;
-  h.kind = Kernel::HandleKind::File;
+  h.kind = Kernel::HandleKind::Search;
   h.platformPath = pattern;
-  // The remaining entries ride in the handle's path list.
-  std::string list;
-  for (size_t i = 1; i < found.size(); ++i) {
-    list += found[i].name;
-    list += '\n';
-    list += std::to_string(found[i].size) + (found[i].directory ? "d" : "f");
-    list += '\n';
-  }
-  h.platformPath = list;
+  h.found = std::move(found);
   HDIR id = K().addHandle(std::move(h));
   *dir = id;
-  buffer->attributes = found[0].directory ? FILE_DIRECTORY : FILE_NORMAL;
-  buffer->size = ULONG(found[0].size);
-  std::snprintf(buffer->name, sizeof buffer->name, "%s", found[0].name.c_str());
-  if (count) *count = 1;
-  return NO_ERROR;
+  if (count) *count = 0;
+  return DosFindNext(id, buffer, length, count);
 }
 
 APIRET DosFindNext(HDIR dir, FILEFINDBUF* buffer, ULONG length, ULONG* count) {
   Kernel::Handle* h = K().handle(dir);
-  if (!h || h->file || !buffer || length < sizeof(FILEFINDBUF)) return ERROR_INVALID_HANDLE;
-  std::string& list = h->platformPath;
-  size_t a = list.find('\n');
-  if (a == std::string::npos) {
-    if (count) *count = 0;
-    return ERROR_NO_MORE_FILES;
-  }
-  size_t b = list.find('\n', a + 1);
-  std::string name = list.substr(0, a);
-  std::string meta = list.substr(a + 1, b - a - 1);
-  list.erase(0, b + 1);
-  buffer->attributes = meta.back() == 'd' ? FILE_DIRECTORY : FILE_NORMAL;
-  buffer->size = ULONG(std::stoul(meta.substr(0, meta.size() - 1)));
-  std::snprintf(buffer->name, sizeof buffer->name, "%s", name.c_str());
+  if (!h || h->kind != Kernel::HandleKind::Search) return ERROR_INVALID_HANDLE;
+  if (!buffer || length < sizeof(FILEFINDBUF)) return ERROR_INVALID_PARAMETER;
+  if (count) *count = 0;
+  if (h->next >= h->found.size()) return ERROR_NO_MORE_FILES;
+  const stelo::FileSystem::Entry& e = h->found[h->next++];
+  buffer->attributes = e.directory ? FILE_DIRECTORY : FILE_NORMAL;
+  buffer->size = ULONG(e.size);
+  std::snprintf(buffer->name, sizeof buffer->name, "%s", e.name.c_str());
   if (count) *count = 1;
   return NO_ERROR;
 }
 
 APIRET DosFindClose(HDIR dir) {
   Kernel::Handle* h = K().handle(dir);
-  if (!h || h->file) return ERROR_INVALID_HANDLE;
+  if (!h || h->kind != Kernel::HandleKind::Search) return ERROR_INVALID_HANDLE;
   K().removeHandle(dir);
   return NO_ERROR;
 }

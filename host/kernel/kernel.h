@@ -73,7 +73,7 @@ class Kernel {
   bool inTimerContext() const { return timerDepth_ > 0; }
 
   // Handles.
-  enum class HandleKind { File, Device };
+  enum class HandleKind { File, Device, Search };
   struct Handle {
     HandleKind kind;
     FILE* file = nullptr;
@@ -82,6 +82,8 @@ class Kernel {
     DeviceDriver* driver = nullptr;
     HostDevice* hostDevice = nullptr;
     uint16_t sfn = 0;
+    std::vector<FileSystem::Entry> found;  // a directory search's results
+    size_t next = 0;
   };
   Handle* handle(HFILE h);
   HFILE addHandle(Handle h);
