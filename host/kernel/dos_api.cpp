@@ -55,9 +55,9 @@ APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attribut
   std::string n = name;
   L().add("kernel", "DosOpen " + n);
   // A device of an installed driver?
-  if (n.find('\\') == std::string::npos && n.find(':') == std::string::npos) {
-    std::string want = n;
-    if (want.size() >= 5 && stelo::equalsNoCase(want.substr(0, 5), "\\DEV\\")) want = want.substr(5);
+  // A device is named alone or as \DEV\NAME.
+  std::string want = n.size() >= 5 && stelo::equalsNoCase(n.substr(0, 5), "\\DEV\\") ? n.substr(5) : n;
+  if (want.find('\\') == std::string::npos && want.find(':') == std::string::npos) {
     if (stelo::DeviceDriver* d = Machine::current().drivers().findDevice(want)) {
       if (action) *action = FILE_EXISTED;
       return openDevice(*d, file);
@@ -96,7 +96,7 @@ APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attribut
       return ERROR_ACCESS_DENIED;
   } else {
     if ((openFlags & 0xF0) != OPEN_ACTION_CREATE_IF_NEW) return ERROR_FILE_NOT_FOUND;
-    mode = access == OPEN_ACCESS_READONLY ? "w+b" : "w+b";
+    mode = "w+b";
     act = FILE_CREATED;
   }
   FILE* f = std::fopen(r.host.c_str(), mode);

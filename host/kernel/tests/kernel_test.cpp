@@ -255,6 +255,9 @@ TEST(DeviceIoctl, StatusMappingAndHandles) {
   EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x60, nullptr, 0, nullptr, nullptr, 0, &dl), NO_ERROR);
   EXPECT_EQ(m.kernel().lastDeviceStatus, 0x0100);
   EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x63, nullptr, 0, nullptr, nullptr, 0, &dl), uint32_t(ERROR_DEVICE_BASE | 0x04));
+  HFILE dev = 0;
+  ASSERT_EQ(DosOpen("\\DEV\\SOLST 1$", &dev, &action, 0, 0, 1, 2, nullptr), NO_ERROR);
+  DosClose(dev);
   // A file handle is no device.
   m.kernel().files().writeFile("C:\\A", "");
   HFILE f = 0;
