@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -158,7 +159,36 @@ struct Platform {
   }
 };
 
+// The output of every coder case's first pass, hashed: a speed change must
+// not change the bitstream. The hashes of a known-good build stand in
+// golden_hashes.txt; STELO_BENCH_UPDATE_GOLDEN=1 writes the file anew.
+struct GoldenHashes {
+  std::map<std::string, uint32_t> want, seen;
+  GoldenHashes() {
+    std::ifstream in(BENCH_GOLDEN);
+    std::string name;
+    uint32_t hash;
+    while (in >> name >> std::hex >> hash) want[name] = hash;
+  }
+  ~GoldenHashes() {
+    if (!std::getenv("STELO_BENCH_UPDATE_GOLDEN")) return;
+    std::ofstream out(BENCH_GOLDEN);
+    for (auto& [name, hash] : seen) out << name << " " << std::hex << hash << "\n";
+  }
+  // False when the case has a golden hash and this one differs.
+  bool check(const std::string& name, uint32_t hash) {
+    seen[name] = hash;
+    auto it = want.find(name);
+    return it == want.end() || it->second == hash || std::getenv("STELO_BENCH_UPDATE_GOLDEN");
+  }
+};
+GoldenHashes& goldenHashes() {
+  static GoldenHashes g;
+  return g;
+}
+
 struct UltiCase {
+  std::string name;
   const char* coder;  // "FRAMEPAK" or "LIVEPAK"
   ULONG encoding;
   const char* encodingName;
@@ -198,7 +228,22 @@ void BM_Ultimotion(benchmark::State& state, UltiCase u) {
   }
   const double openMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(u.w, u.h));
+  // The first pass over the suite, coded once before the timing by a coder
+  // fresh in a fresh machine: its bytes give the size, quality and hash.
   std::vector<std::vector<uint8_t>> firstPass;
+  for (const std::vector<uint8_t>& src : frames) {
+    ULONG len = ULONG(dst.size()), flags = 0;
+    if (caller.compress(src.data(), ULONG(src.size()), dst.data(), len, flags) != 0) {
+      state.SkipWithError("compress failed");
+      return;
+    }
+    firstPass.emplace_back(dst.begin(), dst.begin() + len);
+  }
+  caller.close();
+  if (caller.open(params) != 0) {
+    state.SkipWithError("the coder refused the second open");
+    return;
+  }
   size_t i = 0;
   uint64_t checksum = 0;
   for (auto _ : state) {
@@ -210,11 +255,6 @@ void BM_Ultimotion(benchmark::State& state, UltiCase u) {
     }
     checksum += len + dst[len / 2];
     benchmark::DoNotOptimize(checksum);
-    if (firstPass.size() < frames.size()) {
-      state.PauseTiming();
-      firstPass.emplace_back(dst.begin(), dst.begin() + len);
-      state.ResumeTiming();
-    }
     ++i;
   }
   caller.close();
@@ -230,7 +270,9 @@ void BM_Ultimotion(benchmark::State& state, UltiCase u) {
   }
   state.counters["bytes_per_frame"] = bytes / double(firstPass.size());
   state.counters["psnr_y"] = decodedPsnr(AV_CODEC_ID_ULTI, u.w, u.h, firstPass, pics);
-  state.counters["hash16"] = double(hash & 0xFFFF);
+  const uint32_t hash32 = uint32_t(hash ^ (hash >> 32));
+  state.counters["hash32"] = double(hash32);
+  if (!goldenHashes().check(u.name, hash32)) state.SkipWithError("the bitstream differs from the golden hash");
   if (std::strcmp(u.coder, "LIVEPAK") == 0) {
     double codes[4] = {};
     double total = 0;
@@ -400,19 +442,26 @@ void registerAll() {
       // Every encoding on the pan, Y422 on every content.
       for (const Enc& e : liveEncodings) {
         if (c != kPan && e.code != ENC_Y422) continue;
-        benchmark::RegisterBenchmark(("LIVEPAK/" + sz + "/" + e.name + "/" + contentName(c)).c_str(), BM_Ultimotion,
-                                     UltiCase{"LIVEPAK", e.code, e.name, c, w, h, 10000, 0});
+      {
+        std::string name = "LIVEPAK/" + sz + "/" + e.name + "/" + contentName(c);
+        benchmark::RegisterBenchmark(name.c_str(), BM_Ultimotion,
+                                     UltiCase{name, "LIVEPAK", e.code, e.name, c, w, h, 10000, 0});
+      }
       }
       for (const Enc& e : frameEncodings) {
         if (c != kPan && e.code != ENC_Y422) continue;
-        benchmark::RegisterBenchmark(("FRAMEPAK/" + sz + "/" + e.name + "/" + contentName(c) + "/unconstrained").c_str(),
-                                     BM_Ultimotion, UltiCase{"FRAMEPAK", e.code, e.name, c, w, h, 10000, 0});
+      {
+        std::string name = "FRAMEPAK/" + sz + "/" + e.name + "/" + contentName(c) + "/unconstrained";
+        benchmark::RegisterBenchmark(name.c_str(), BM_Ultimotion,
+                                     UltiCase{name, "FRAMEPAK", e.code, e.name, c, w, h, 10000, 0});
+      }
       }
       if (c == kPan || c == kObject) {
-        for (ULONG div : {8u, 24u})
-          benchmark::RegisterBenchmark(
-              ("FRAMEPAK/" + sz + "/y422/" + contentName(c) + "/budget_N_over_" + std::to_string(div)).c_str(),
-              BM_Ultimotion, UltiCase{"FRAMEPAK", ENC_Y422, "y422", c, w, h, 10000, div});
+        for (ULONG div : {8u, 24u}) {
+          std::string name = "FRAMEPAK/" + sz + "/y422/" + contentName(c) + "/budget_N_over_" + std::to_string(div);
+          benchmark::RegisterBenchmark(name.c_str(), BM_Ultimotion,
+                                       UltiCase{name, "FRAMEPAK", ENC_Y422, "y422", c, w, h, 10000, div});
+        }
         const PeerCase peers[] = {
             {"msvideo1", AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555LE, c, w, h},
             {"cinepak", AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24, c, w, h},
