@@ -127,6 +127,20 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
 
 // A private command: the header {length, word} as the data packet, the
 // record (may be empty) as the parameter packet.
+// A one-word request: -1 asks for the current value, which comes back in
+// the packet; 0 when the driver refuses.
+ULONG queryWord(const char* call, uint8_t function) {
+  uint8_t d[4];
+  put32(d, 0xFFFFFFFFu);
+  return send(call, function, nullptr, 0, d, sizeof d) == kDone ? get32(d) : 0;
+}
+
+void setWord(const char* call, uint8_t function, ULONG value) {
+  uint8_t d[4];
+  put32(d, value);
+  send(call, function, nullptr, 0, d, sizeof d);
+}
+
 uint16_t sendPrivate(const char* call, uint32_t word, uint8_t* record, uint32_t length) {
   uint8_t header[kPrivateHeaderSize];
   put32(header, length);
@@ -337,17 +351,9 @@ void _VcaiVideoRectValidate(int16_t a, int16_t b, int16_t c, int16_t d, int16_t 
   send("_VcaiVideoRectValidate", FN_WINDOW, nullptr, 0, rq, sizeof rq);
 }
 
-ULONG _VcaiVideoInputQuery(void) {
-  uint8_t d[4];
-  put32(d, 0xFFFFFFFFu);
-  return send("_VcaiVideoInputQuery", FN_VIDEO_INPUT, nullptr, 0, d, sizeof d) == kDone ? get32(d) : 0;
-}
+ULONG _VcaiVideoInputQuery(void) { return queryWord("_VcaiVideoInputQuery", FN_VIDEO_INPUT); }
 
-void _VcaiVideoInputSet(ULONG input) {
-  uint8_t d[4];
-  put32(d, input);
-  send("_VcaiVideoInputSet", FN_VIDEO_INPUT, nullptr, 0, d, sizeof d);
-}
+void _VcaiVideoInputSet(ULONG input) { setWord("_VcaiVideoInputSet", FN_VIDEO_INPUT, input); }
 
 void _VcaiTunerGet(ULONG* region, ULONG* channel, ULONG* frequency, ULONG* fineTune) {
   uint8_t rec[kTunerRecordSize] = {};
@@ -415,17 +421,9 @@ void _VcaiAudioSet(USHORT volumeLeft, USHORT volumeRight, USHORT bassLeft, USHOR
   send("_VcaiAudioSet", FN_AUDIO, nullptr, 0, b, sizeof b);
 }
 
-ULONG _VcaiColourkeyGet(void) {
-  uint8_t d[4];
-  put32(d, 0xFFFFFFFFu);
-  return send("_VcaiColourkeyGet", FN_COLOUR_KEY, nullptr, 0, d, sizeof d) == kDone ? get32(d) : 0;
-}
+ULONG _VcaiColourkeyGet(void) { return queryWord("_VcaiColourkeyGet", FN_COLOUR_KEY); }
 
-void _VcaiColourkeySet(ULONG key) {
-  uint8_t d[4];
-  put32(d, key);
-  send("_VcaiColourkeySet", FN_COLOUR_KEY, nullptr, 0, d, sizeof d);
-}
+void _VcaiColourkeySet(ULONG key) { setWord("_VcaiColourkeySet", FN_COLOUR_KEY, key); }
 
 void _VcaiBt812Set(USHORT reg, USHORT value) { registerRequest("_VcaiBt812Set", 2, 2, reg, value, nullptr); }
 
