@@ -192,15 +192,21 @@ class FramePakEntryTest : public MachineTest {
     caller.unload();
     MachineTest::TearDown();
   }
+  // Loads FRAMEPAK and opens it for Y422 frames of w x h.
+  stelo::CodecOpenParams openAt(ULONG w, ULONG h) {
+    stelo::CodecOpenParams p;
+    p.width = w;
+    p.height = h;
+    EXPECT_EQ(caller.load("FRAMEPAK"), 0u);
+    EXPECT_EQ(caller.open(p), 0);
+    return p;
+  }
   stelo::CodecCaller caller;
 };
 
 TEST_F(FramePakEntryTest, IdenticalDeltaFrameIsAllRuns) {
-  ASSERT_EQ(caller.load("FRAMEPAK"), 0u);
-  stelo::CodecOpenParams p;
-  p.width = 320;
-  p.height = 240;
-  ASSERT_EQ(caller.open(p), 0);
+  openAt(320, 240);
+  ASSERT_TRUE(caller.isOpen());
   auto frame = encodeFrame(smoothPicture(320, 240, 0), ENC_Y422);
   std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(320, 240));
   ULONG len = ULONG(dst.size()), flags = 0;
@@ -217,11 +223,8 @@ TEST_F(FramePakEntryTest, IdenticalDeltaFrameIsAllRuns) {
 }
 
 TEST_F(FramePakEntryTest, DestinationIsACapacity) {
-  ASSERT_EQ(caller.load("FRAMEPAK"), 0u);
-  stelo::CodecOpenParams p;
-  p.width = 64;
-  p.height = 64;
-  ASSERT_EQ(caller.open(p), 0);
+  stelo::CodecOpenParams p = openAt(64, 64);
+  ASSERT_TRUE(caller.isOpen());
   auto frame = encodeFrame(smoothPicture(64, 64, 0), ENC_Y422);
   std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(64, 64), 0xEE);
   ULONG room = 40, flags = 0;
@@ -248,11 +251,8 @@ TEST_F(FramePakEntryTest, DestinationIsACapacity) {
 }
 
 TEST_F(FramePakEntryTest, IncompleteCompressRequestsAreRefused) {
-  ASSERT_EQ(caller.load("FRAMEPAK"), 0u);
-  stelo::CodecOpenParams p;
-  p.width = 64;
-  p.height = 64;
-  ASSERT_EQ(caller.open(p), 0);
+  openAt(64, 64);
+  ASSERT_TRUE(caller.isOpen());
   auto frame = encodeFrame(smoothPicture(64, 64, 0), ENC_Y422);
   std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(64, 64), 0xEE);
   MMVIDEOCOMPRESS rt{sizeof rt, {}, nullptr};
