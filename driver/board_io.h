@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "driver/vp_regs.h"
+
 namespace drv {
 
 // Port offsets from the port base.
@@ -34,15 +36,7 @@ void WriteBoardReg2(uint16_t image);
 void OutBoardReg2(uint8_t value);      // a value to the port, the image untouched
 uint8_t ReadBoardReg1();
 
-// ---- Serial bus, through video-processor register 0x34 ----
-enum : uint8_t {
-  VP_SERIAL_BUS = 0x34,
-  BUS_CLOCK = 0x02,       // written: clock released
-  BUS_DATA = 0x08,        // written: data released
-  BUS_CLOCK_IN = 0x10,    // read: clock level
-  BUS_DATA_IN = 0x20,     // read: data level (acknowledge)
-  BUS_BIT_IN = 0x40,      // read: received bit
-};
+// ---- Serial bus, through VP_SERIAL_BUS ----
 enum : uint16_t {
   I2C_NO_RISE = 1,    // a line did not rise in time
   I2C_NO_FALL = 2,    // a line did not fall in time

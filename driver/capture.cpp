@@ -9,6 +9,7 @@
 #include "driver/services.h"
 #include "driver/settings.h"
 #include "driver/stream.h"
+#include "driver/vp_regs.h"
 #include "host/devkit/devhlp.h"
 
 namespace drv {
@@ -20,7 +21,7 @@ constexpr uint32_t kBank = 0x8000;
 struct CaptureState {
   uint32_t totalBytes, fullBanks, remainder;
   uint16_t savedScaleHoriz, savedScaleVert;
-  uint8_t saved39, saved58, saved68, saved6C, saved73;
+  uint8_t savedFreeze, savedInterpolation, savedFill, savedSetup, savedInterleaveMode;
   bool setUp;  // the set-up ran to its end: the frame size is known
   bool saved;  // the values above hold what a capture found, until its end
 };
@@ -35,15 +36,18 @@ void SetBits(uint8_t reg, uint8_t set, uint8_t clear) {
   VpWrite(reg, uint16_t((VpRead(reg) & ~clear) | set));
 }
 
+// What the capture set-up writes to the four VP_CAPTURE_TIMING registers.
+constexpr uint8_t kCaptureTiming[4] = {0x04, 0x0E, 0xFF, 0x03};
+
 void AcquisitionReset() {
-  VpWrite(0x61, 0);
-  VpRead(0x64);
-  VpRead(0x80);
-  VpWrite(0x80, 0x92);
+  VpWrite(VP_ACQUIRE_RESET, 0);
+  VpRead(VP_STATUS);
+  VpRead(VP_ACQUIRE);
+  VpWrite(VP_ACQUIRE, VP_ACQUIRE_RESET_VALUE);
 }
 
 void SelectBank(uint32_t bank) {
-  VpWrite(0x16, uint16_t(bank & 0xFF));
+  VpWrite(VP_BANK_SELECT, uint16_t(bank & 0xFF));
   VpUpdate();
 }
 
@@ -82,7 +86,7 @@ uint32_t CaptureSetUpBytes() { return gCapture.setUp ? gCapture.totalBytes : 0; 
 
 void StartCapture() {
   AcquisitionReset();
-  SetBits(0x80, 0x40, 0x3C);
+  SetBits(VP_ACQUIRE, VP_ACQUIRE_START, VP_ACQUIRE_STEPS);
 }
 
 void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
@@ -105,37 +109,35 @@ void SetupCapture(uint16_t mode, uint32_t w, uint32_t h) {
   }
   s.ScaleHoriz = s.ScaleVert = 1;
   s.VZoomFactor = 0;
-  if (save) gCapture.saved68 = VpRead(0x68);
-  VpWrite(0x6D, mode);
+  if (save) gCapture.savedFill = VpRead(VP_CAPTURE_FILL);
+  VpWrite(VP_CAPTURE_MODE, mode);
   WaitRetrace();
-  SetBits(0x30, 0x80, 0x02);
+  SetBits(VP_CAPTURE_HOLD, VP_HOLD, VP_HOLD_CLEARS);
   AcquisitionReset();
-  if (save) gCapture.saved73 = VpRead(0x73);
+  if (save) gCapture.savedInterleaveMode = VpRead(VP_INTERLEAVE_MODE);
   if (gBoard.QFactor != 100) {
     uint32_t q = gBoard.QFactor;
     ApplyQFactor(q, q, (uint32_t(s.windowWidth) * 100) / q, s.windowHeight);
   }
   if (save) {
-    gCapture.saved58 = VpRead(0x58);
-    gCapture.saved6C = VpRead(0x6C);
+    gCapture.savedInterpolation = VpRead(VP_INTERPOLATION);
+    gCapture.savedSetup = VpRead(VP_CAPTURE_SETUP);
   }
-  VpWrite(0x58, gBoard.CaptureInterpolation);
-  VpWrite(0x6C, 4);
-  VpWrite(0x68, 0xFF);
-  VpWrite(0x69, 0xFF);
-  const uint8_t r39 = VpRead(0x39);
-  if (save) gCapture.saved39 = r39;
+  VpWrite(VP_INTERPOLATION, gBoard.CaptureInterpolation);
+  VpWrite(VP_CAPTURE_SETUP, 4);
+  VpWrite(VP_CAPTURE_FILL, 0xFF);
+  VpWrite(VP_CAPTURE_FILL + 1, 0xFF);
+  const uint8_t freeze = VpRead(VP_FREEZE);
+  if (save) gCapture.savedFreeze = freeze;
   gCapture.saved = true;
-  VpWrite(0x39, uint16_t(r39 & ~3));
+  VpWrite(VP_FREEZE, uint16_t(freeze & ~VP_FREEZE_CAPTURE_CLEARS));
   VpUpdate();
   uint32_t interleave = gBoard.Interleave ? gBoard.Interleave : 1;
-  Write16(0x84, w / interleave - 1);
-  Write16(0x86, h - 1);
-  VpWrite(0x88, 0x04);
-  VpWrite(0x89, 0x0E);
-  VpWrite(0x8A, 0xFF);
-  VpWrite(0x8B, 0x03);
-  SetBits(0x30, 0, 0x80);
+  Write16(VP_CAPTURE_WIDTH, w / interleave - 1);
+  Write16(VP_CAPTURE_HEIGHT, h - 1);
+  for (unsigned i = 0; i < sizeof kCaptureTiming; ++i)
+    VpWrite(uint8_t(VP_CAPTURE_TIMING + i), kCaptureTiming[i]);
+  SetBits(VP_CAPTURE_HOLD, 0, VP_HOLD);
   VpUpdate();
   VpLatch();
   gCapture.setUp = true;
@@ -146,10 +148,10 @@ uint16_t ReadCapture(uint32_t linear) {
   // Without a complete set-up there is no frame of a known size to copy.
   if (!gCapture.setUp) return CAPTURE_NOT_READY;
   uint8_t mask = uint8_t(gSettings->CaptureMask);
-  if ((VpRead(0x64) & mask) != mask) return CAPTURE_NOT_READY;
-  SetBits(0x15, 0x20, 0);
+  if ((VpRead(VP_STATUS) & mask) != mask) return CAPTURE_NOT_READY;
+  SetBits(VP_MEMORY_CONTROL, VP_MEMORY_ACCESS, 0);
   CopyFrameOut(linear);
-  SetBits(0x15, 0, 0x20);
+  SetBits(VP_MEMORY_CONTROL, 0, VP_MEMORY_ACCESS);
   return CAPTURE_OK;
 }
 
@@ -158,22 +160,22 @@ void EndCapture() {
   const bool restore = gCapture.saved;
   gCapture.setUp = gCapture.saved = false;
   WaitRetrace();
-  SetBits(0x30, 0x80, 0x02);
-  SetBits(0x80, 0, 0x3C);
+  SetBits(VP_CAPTURE_HOLD, VP_HOLD, VP_HOLD_CLEARS);
+  SetBits(VP_ACQUIRE, 0, VP_ACQUIRE_STEPS);
   if (restore) {
-    VpWrite(0x58, gCapture.saved58);
-    VpWrite(0x6C, gCapture.saved6C);
+    VpWrite(VP_INTERPOLATION, gCapture.savedInterpolation);
+    VpWrite(VP_CAPTURE_SETUP, gCapture.savedSetup);
   }
-  VpWrite(0x80, 0x10);
-  SetBits(0x15, 0, 0x20);
+  VpWrite(VP_ACQUIRE, VP_ACQUIRE_IDLE);
+  SetBits(VP_MEMORY_CONTROL, 0, VP_MEMORY_ACCESS);
   if (restore) {
-    VpWrite(0x39, gCapture.saved39);
-    VpWrite(0x68, gCapture.saved68);
-    VpWrite(0x73, gCapture.saved73);
+    VpWrite(VP_FREEZE, gCapture.savedFreeze);
+    VpWrite(VP_CAPTURE_FILL, gCapture.savedFill);
+    VpWrite(VP_INTERLEAVE_MODE, gCapture.savedInterleaveMode);
   }
-  VpWrite(0x6D, 0);
+  VpWrite(VP_CAPTURE_MODE, 0);
   VpUpdate();
-  SetBits(0x30, 0, 0x80);
+  SetBits(VP_CAPTURE_HOLD, 0, VP_HOLD);
   gCaptureActive = 0;
   VpUpdate();
   VpLatch();
@@ -233,10 +235,10 @@ uint16_t CaptureFrame(uint32_t buffer, uint32_t, uint32_t, uint32_t w, uint32_t 
   StartCapture();
   WaitVpStatus(mask);
   WaitVpStatus(mask);
-  SetBits(0x80, 0, 0x3C);
-  SetBits(0x15, 0x20, 0);
+  SetBits(VP_ACQUIRE, 0, VP_ACQUIRE_STEPS);
+  SetBits(VP_MEMORY_CONTROL, VP_MEMORY_ACCESS, 0);
   CopyFrameOut(global);
-  SetBits(0x15, 0, 0x20);
+  SetBits(VP_MEMORY_CONTROL, 0, VP_MEMORY_ACCESS);
   // Both are released even when one of them fails.
   bool freed = VMFree(global) == 0;
   bool unlocked = VMUnlock(handle) == 0;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "driver/board_io.h"
+#include "driver/decoder_regs.h"
 #include "driver/frame.h"
 #include "driver/profile.h"
 #include "driver/settings.h"
@@ -18,7 +19,6 @@ uint32_t gSampleRate[kDecoderTables] = {13500000, 13500000};
 
 namespace {
 constexpr uint32_t kClock24 = 24545400, kClock27 = 27000000, kClock29 = 29500000;
-constexpr uint8_t kDecOscillator = 0x40;
 
 void ModifyDecoderRegister(uint8_t reg, uint8_t clear, uint8_t set) {
   uint8_t v = ReadDecoderRegister(reg);
@@ -28,8 +28,8 @@ void ModifyDecoderRegister(uint8_t reg, uint8_t clear, uint8_t set) {
 
 uint16_t ProbeDecoder() {
   for (uint8_t pattern : {uint8_t(0x54), uint8_t(0xAA)}) {
-    WriteDecoderRegister(0x05, pattern);
-    if ((ReadDecoderRegister(0x05) & 0xFE) != pattern) return 0;
+    WriteDecoderRegister(DEC_MODE, pattern);
+    if ((ReadDecoderRegister(DEC_MODE) & ~DEC_MODE_PROBE_IGNORED) != pattern) return 0;
   }
   return 1;
 }
@@ -38,23 +38,23 @@ uint16_t DetectClockSource() {
   if (gClockSource != CLOCK_UNKNOWN) return gClockSource;
   unsigned active = 0, idle = 0;
   for (int trial = 0; trial < 10; ++trial) {
-    WriteDecoderRegister(0x06, kDecOscillator);
-    (void)VpRead(0x64);
+    WriteDecoderRegister(DEC_CLOCK_SOURCE, DEC_OSCILLATOR);
+    (void)VpRead(VP_STATUS);
     SleepMs(30);
-    uint8_t a = VpRead(0x64) & 3;
-    uint8_t b = VpRead(0x64) & 3;
+    uint8_t a = VpRead(VP_STATUS) & VP_STATUS_SIGNAL;
+    uint8_t b = VpRead(VP_STATUS) & VP_STATUS_SIGNAL;
     if (a != b) {
       ++active;
     } else {
-      WriteDecoderRegister(0x06, 0);
+      WriteDecoderRegister(DEC_CLOCK_SOURCE, 0);
       ++idle;
     }
   }
   if (active > idle) {
-    WriteDecoderRegister(0x06, kDecOscillator);
+    WriteDecoderRegister(DEC_CLOCK_SOURCE, DEC_OSCILLATOR);
     return CLOCK_OSCILLATOR;
   }
-  WriteDecoderRegister(0x06, 0);
+  WriteDecoderRegister(DEC_CLOCK_SOURCE, 0);
   return CLOCK_CRYSTAL;
 }
 
@@ -82,7 +82,7 @@ void SelectClock() {
       default: gClockMode = -1; gPixelClock = 0; break;
     }
   }
-  if (gSettings->InputFormat == 6) ModifyDecoderRegister(0x07, 0, 0x0C);
+  if (gSettings->InputFormat == 6) ModifyDecoderRegister(DEC_SOURCE, 0, DEC_SOURCE_EXTERNAL);
   uint16_t width = gPixelClock == kClock24 ? 640 : gPixelClock == kClock29 ? 768 : 720;
   for (unsigned t = 0; t < kDecoderTables; ++t) {
     gLineWidth[t] = width;
@@ -94,77 +94,81 @@ void LoadDecoderRegisters() {
   if (!ProbeDecoder()) return;
   SelectClock();
   const DecoderFormat& fmt = DecoderFormatFor(gSettings->InputFormat);
-  unsigned t = (fmt.flag & 0x10) ? 0 : 1;
+  unsigned t = (fmt.flag & kFormatLoadTable0) ? 0 : 1;
+  // Entry n programs register n, so the registers name the entries.
   DecoderEntry* e = DecoderLoadTable[t];
   auto set16 = [&](unsigned i, uint32_t v) {
     e[i].value = uint16_t(v & 0xFF);
     e[i + 1].value = uint16_t((v >> 8) & 0xFF);
   };
 
-  e[6].value = gClockSource == CLOCK_OSCILLATOR ? kDecOscillator : 0;
-  e[8].value = gBoard.CaptureBrightness;
-  e[9].value = gBoard.CaptureContrast;
-  e[10].value = gBoard.CaptureSaturation;
-  e[11].value = gBoard.CaptureHue;
+  e[DEC_CLOCK_SOURCE].value = gClockSource == CLOCK_OSCILLATOR ? DEC_OSCILLATOR : 0;
+  e[DEC_BRIGHTNESS].value = gBoard.CaptureBrightness;
+  e[DEC_CONTRAST].value = gBoard.CaptureContrast;
+  e[DEC_SATURATION].value = gBoard.CaptureSaturation;
+  e[DEC_HUE].value = gBoard.CaptureHue;
 
   uint16_t n = fmt.lineFrequency ? uint16_t(gPixelClock / (2u * fmt.lineFrequency)) : 0;
-  set16(12, n);
+  set16(DEC_LINE_TOTAL, n);
 
   if (gBoard.HDelay == 0) {
     uint32_t q = gSampleRate[t] / 10;
     if (fmt.hdelayFactor) gBoard.HDelay = uint16_t(uint32_t(fmt.hdelayFactor) * q / 1000000u);
   }
-  set16(14, gBoard.HDelay);
-  set16(16, gLineWidth[t]);
-  set16(18, fmt.firstLine);
-  set16(20, fmt.lineCount);
+  set16(DEC_HDELAY, gBoard.HDelay);
+  set16(DEC_LINE_WIDTH, gLineWidth[t]);
+  set16(DEC_FIRST_LINE, fmt.firstLine);
+  set16(DEC_LINE_COUNT, fmt.lineCount);
 
   unsigned column = gPixelClock == kClock24 ? 0 : gPixelClock == kClock27 ? 1 : 2;
   uint32_t sc = fmt.subcarrier[column];
-  e[22].value = uint16_t(sc & 0xFF);
-  e[23].value = uint16_t((sc >> 8) & 0xFF);
-  e[24].value = uint16_t((sc >> 16) & 0x3F);
+  e[DEC_SUBCARRIER].value = uint16_t(sc & 0xFF);
+  e[DEC_SUBCARRIER + 1].value = uint16_t((sc >> 8) & 0xFF);
+  e[DEC_SUBCARRIER + 2].value = uint16_t((sc >> 16) & DEC_SUBCARRIER_HIGH_MASK);
   gBoard.SubCarrierLo = uint16_t(sc);
-  gBoard.SubCarrierHi = uint16_t((sc >> 16) & 0x3F);
+  gBoard.SubCarrierHi = uint16_t((sc >> 16) & DEC_SUBCARRIER_HIGH_MASK);
 
-  e[25].value = uint16_t(((gPixelClock * 6u) / 2000000u + 8u) & 0xFF);
-  e[26].value = uint16_t(((gPixelClock * 65u) / 20000000u - 10u) & 0xFF);
+  e[DEC_CLOCK_RATE_A].value = uint16_t(((gPixelClock * 6u) / 2000000u + 8u) & 0xFF);
+  e[DEC_CLOCK_RATE_B].value = uint16_t(((gPixelClock * 65u) / 20000000u - 10u) & 0xFF);
 
   uint32_t rate = gSampleRate[t];
   if (fmt.lineFrequency && rate) {
     uint32_t d = (uint32_t(n) - (rate % 65536u)) % 65536u;
     uint32_t r = (d * 65536u) / rate;
-    set16(27, r);
+    set16(DEC_LINE_RATE, r);
   }
 
-  WriteDecoderRegister(0xFF, 0);
+  WriteDecoderRegister(DEC_LOAD_START, 0);
   for (unsigned i = 0; i < kDecoderLoadEntries; ++i)
     WriteDecoderRegister(uint8_t(e[i].reg), uint8_t(e[i].value));
-  ModifyDecoderRegister(0x05, 0x02, 0);
+  ModifyDecoderRegister(DEC_MODE, DEC_MODE_LOAD_CLEARS, 0);
 }
 
 void SelectDecoderInput(uint16_t input) {
   unsigned i = input & 3;
   if constexpr (isVanta()) {
-    WriteDecoderRegister(0x00, uint8_t(i * 40));
+    WriteDecoderRegister(DEC_INPUT, uint8_t(i * DEC_INPUT_STEP));
   } else if (i < 3) {
-    WriteDecoderRegister(0x00, uint8_t(i * 40));
-    ModifyDecoderRegister(0x05, 0x80, 0);
+    WriteDecoderRegister(DEC_INPUT, uint8_t(i * DEC_INPUT_STEP));
+    ModifyDecoderRegister(DEC_MODE, DEC_MODE_SVIDEO, 0);
   } else {
-    WriteDecoderRegister(0x00, 0);
-    ModifyDecoderRegister(0x05, 0, 0x80);  // S-video
+    WriteDecoderRegister(DEC_INPUT, 0);
+    ModifyDecoderRegister(DEC_MODE, 0, DEC_MODE_SVIDEO);
   }
-  ModifyDecoderRegister(0x04, 0x40, (input & 4) ? 0x40 : 0);  // the test card
+  // Inputs 4-7 are the test card on the input below.
+  ModifyDecoderRegister(DEC_OUTPUT, DEC_OUTPUT_TEST_CARD, (input & 4) ? DEC_OUTPUT_TEST_CARD : 0);
 }
 
-void SetDecoderHue(uint16_t hue) { WriteDecoderRegister(0x0B, uint8_t((hue - 128) & 0xFF)); }
+void SetDecoderHue(uint16_t hue) { WriteDecoderRegister(DEC_HUE, uint8_t((hue - 128) & 0xFF)); }
 
-void SetDecoderOutput(uint16_t on) { ModifyDecoderRegister(0x04, 0x80, on ? 0 : 0x80); }
+void SetDecoderOutput(uint16_t on) {
+  ModifyDecoderRegister(DEC_OUTPUT, DEC_OUTPUT_OFF, on ? 0 : DEC_OUTPUT_OFF);
+}
 
 uint16_t ReadDecoderLock() {
-  WriteDecoderRegister(0x02, 0);
+  WriteDecoderRegister(DEC_STATUS, 0);
   SleepMs(10);
-  return (ReadDecoderRegister(0x02) >> 7) & 1;
+  return (ReadDecoderRegister(DEC_STATUS) & DEC_STATUS_LOCK) ? 1 : 0;
 }
 
 }  // namespace drv

@@ -16,13 +16,14 @@ constexpr unsigned kDecoderTables = 2;  // 0: formats with flag bit 4 set, 1: th
 extern DecoderEntry DecoderLoadTable[kDecoderTables][kDecoderLoadEntries];
 
 struct DecoderFormat {
-  uint8_t flag;           // bit 4: load table 0
+  uint8_t flag;           // kFormatLoadTable0: load table 0
   uint16_t lineFrequency; // Hz; 0 for an external source
   uint16_t firstLine;
   uint16_t lineCount;
   uint16_t hdelayFactor;
   uint32_t subcarrier[3]; // at 24,545,400 Hz, 27,000,000 Hz, any other clock
 };
+constexpr uint8_t kFormatLoadTable0 = 0x10;
 constexpr unsigned kDecoderFormats = 7;
 extern const DecoderFormat DecoderFormats[kDecoderFormats];
 // The format row for an input format number; values past the table use its last row.

@@ -1,13 +1,12 @@
 #include "driver/overlay.h"
 
-#include <initializer_list>
-
 #include "driver/board_io.h"
 #include "driver/decoder.h"
 #include "driver/frame.h"
 #include "driver/pixelclock.h"
 #include "driver/profile.h"
 #include "driver/settings.h"
+#include "driver/vp_regs.h"
 
 namespace drv {
 
@@ -41,7 +40,11 @@ constexpr VpPair VpInitTable[] = {
     {0xDC, 0x00}, {0xDD, 0x00}, {0x38, 0x42}, {0x97, 0xA0}, {0x97, 0x20}, {0x97, 0xA0},
 };
 static_assert(sizeof VpInitTable / sizeof VpInitTable[0] == 111);
-constexpr unsigned kSecond30Entry = 8;  // VANTA$ writes 0x43 here
+constexpr unsigned kSecondHoldEntry = 8;  // VANTA$ writes 0x43 here
+static_assert(VpInitTable[kSecondHoldEntry].index == VP_CAPTURE_HOLD);
+
+// Registers the set-up clears after its programme.
+constexpr uint8_t kVpClearedAtInit[] = {0x81, 0x82, 0x83, 0x70, 0x71, 0x72, 0xA0, 0xA1, 0xA2};
 
 void Write16(uint8_t lowIndex, uint32_t value) {
   VpWrite(lowIndex, uint16_t(value & 0xFF));
@@ -55,8 +58,8 @@ uint32_t Divisor(uint32_t d) { return d ? d : 1; }
 // A 10-bit scale value: bits 0-1 into bits 6-7 of the first register, bits
 // 2-9 into the second.
 void WriteScale(uint8_t first, uint32_t value) {
-  uint8_t keep = uint8_t(VpRead(first) & 0x3F);
-  VpWrite(first, uint16_t(keep | ((value & 3) << 6)));
+  uint8_t keep = uint8_t(VpRead(first) & VP_SCALE_KEPT);
+  VpWrite(first, uint16_t(keep | ((value & 3) << VP_SCALE_LOW_SHIFT)));
   VpWrite(uint8_t(first + 1), uint16_t((value >> 2) & 0xFF));
 }
 
@@ -73,34 +76,34 @@ constexpr uint8_t kDacAddress = 0x48;
 
 // ---- Small register operations ----
 
-void VpUpdate() { VpWrite(0x38, uint16_t(VpRead(0x38) | 0x40)); }
+void VpUpdate() { VpWrite(VP_UPDATE, uint16_t(VpRead(VP_UPDATE) | VP_UPDATE_NOW)); }
 
 void VpLatch() {
-  uint8_t v = VpRead(0x97);
-  VpWrite(0x97, uint16_t(v & ~0x40));
-  VpWrite(0x97, uint16_t(v | 0x40));
-  VpWrite(0x97, uint16_t(v & ~0x80));
-  VpWrite(0x97, uint16_t(v | 0x80));
+  uint8_t v = VpRead(VP_LATCH);
+  VpWrite(VP_LATCH, uint16_t(v & ~VP_LATCH_A));
+  VpWrite(VP_LATCH, uint16_t(v | VP_LATCH_A));
+  VpWrite(VP_LATCH, uint16_t(v & ~VP_LATCH_B));
+  VpWrite(VP_LATCH, uint16_t(v | VP_LATCH_B));
 }
 
 void WaitRetrace() {
-  for (uint32_t i = 0; i < 65536 && !(VpRead(0xD3) & 0x02); ++i) {
+  for (uint32_t i = 0; i < 65536 && !(VpRead(VP_RETRACE) & VP_RETRACE_ACTIVE); ++i) {
   }
-  for (uint32_t i = 0; i < 65536 && (VpRead(0xD3) & 0x02); ++i) {
+  for (uint32_t i = 0; i < 65536 && (VpRead(VP_RETRACE) & VP_RETRACE_ACTIVE); ++i) {
   }
 }
 
 void WaitVpStatus(uint8_t mask) {
-  VpRead(0x64);
-  for (uint32_t i = 0; i < 65536 && !(VpRead(0x64) & mask); ++i) {
+  VpRead(VP_STATUS);
+  for (uint32_t i = 0; i < 65536 && !(VpRead(VP_STATUS) & mask); ++i) {
   }
 }
 
 // ---- Colour controls ----
 
-void SetBrightness(uint16_t value) { VpWrite(0xC8, uint16_t((value - 128) & 0xFF)); }
-void SetContrast(uint16_t value) { VpWrite(0xC9, uint16_t(value >> 4)); }
-void SetSaturation(uint16_t value) { VpWrite(0xCA, uint16_t(value >> 4)); }
+void SetBrightness(uint16_t value) { VpWrite(VP_BRIGHTNESS, uint16_t((value - 128) & 0xFF)); }
+void SetContrast(uint16_t value) { VpWrite(VP_CONTRAST, uint16_t(value >> 4)); }
+void SetSaturation(uint16_t value) { VpWrite(VP_SATURATION, uint16_t(value >> 4)); }
 
 // ---- Crop, interlace, interpolation, sync ----
 
@@ -109,56 +112,62 @@ void SetCropWindow(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom)
   gBoard.CropRight = right;
   gBoard.CropTop = uint16_t(top & 0x3FE);
   gBoard.CropBottom = uint16_t(bottom & 0x3FE);
-  Write16(0x40, gBoard.CropLeft);
-  Write16(0x44, gBoard.CropRight);
-  Write16(0x48, gBoard.CropTop);
-  Write16(0x4C, gBoard.CropBottom);
+  Write16(VP_CROP_LEFT, gBoard.CropLeft);
+  Write16(VP_CROP_RIGHT, gBoard.CropRight);
+  Write16(VP_CROP_TOP, gBoard.CropTop);
+  Write16(VP_CROP_BOTTOM, gBoard.CropBottom);
 }
 
 void SetInterlace(uint16_t flag) {
   gBoard.InterlaceVGA = flag;
   WaitRetrace();
-  uint8_t v = VpRead(0x94);
-  VpWrite(0x94, uint16_t(flag ? (v | 1) : (v & ~1)));
+  uint8_t v = VpRead(VP_DISPLAY_SYNC);
+  VpWrite(VP_DISPLAY_SYNC, uint16_t(flag ? (v | VP_SYNC_INTERLACE) : (v & ~VP_SYNC_INTERLACE)));
 }
 
 void SetInterpolation(uint16_t mode) {
   uint16_t m = mode & 3;
   if (m == 3) m = 0;
   gBoard.VerticalInterpolation = m;
-  VpWrite(0x58, uint16_t(m | 8 | (gBoard.UniformFlag ? 4 : 0)));
-  VpWrite(0x50, gBoard.FilterSetting);
+  VpWrite(VP_INTERPOLATION, uint16_t(m | VP_INTERPOLATION_ALWAYS |
+                                     (gBoard.UniformFlag ? VP_INTERPOLATION_UNIFORM : 0)));
+  VpWrite(VP_FILTER, gBoard.FilterSetting);
 }
 
 void SetVgaSyncBits() {
   if (gBoard.SyncVGAAuto) {
-    VpWrite(0x94, uint16_t(VpRead(0x94) | 6));
+    VpWrite(VP_DISPLAY_SYNC, uint16_t(VpRead(VP_DISPLAY_SYNC) | VP_SYNC_POLARITIES));
     WaitRetrace();
     uint16_t misc = GetVgaSyncPolarity();
     gBoard.VSyncVGA = (misc & 0x80) ? 1 : 0;
     gBoard.HSyncVGA = (misc & 0x40) ? 1 : 0;
   }
-  uint8_t sync = uint8_t((gBoard.VSyncVGA ? 2 : 0) | (gBoard.HSyncVGA ? 4 : 0));
-  VpWrite(0x94, uint16_t((VpRead(0x94) & 0xF9) | sync));
-  uint8_t w = uint8_t((gSettings->NumColours > 256 ? 0x28 : 0) | (gBoard.InterlaceVGA ? 1 : 0) | sync);
-  VpWrite(0x94, uint16_t((VpRead(0x94) & 0x80) | (w & 0x7F)));
+  uint8_t sync = uint8_t((gBoard.VSyncVGA ? VP_SYNC_VERTICAL : 0) |
+                         (gBoard.HSyncVGA ? VP_SYNC_HORIZONTAL : 0));
+  VpWrite(VP_DISPLAY_SYNC, uint16_t((VpRead(VP_DISPLAY_SYNC) & ~VP_SYNC_POLARITIES) | sync));
+  uint8_t w = uint8_t((gSettings->NumColours > 256 ? VP_SYNC_DEEP_COLOUR : 0) |
+                      (gBoard.InterlaceVGA ? VP_SYNC_INTERLACE : 0) | sync);
+  VpWrite(VP_DISPLAY_SYNC,
+          uint16_t((VpRead(VP_DISPLAY_SYNC) & VP_SYNC_KEPT) | (w & ~VP_SYNC_KEPT)));
   WaitRetrace();
-  VpWrite(0x94, uint16_t((VpRead(0x94) & 0x80) | (w & 0x7F)));
+  VpWrite(VP_DISPLAY_SYNC,
+          uint16_t((VpRead(VP_DISPLAY_SYNC) & VP_SYNC_KEPT) | (w & ~VP_SYNC_KEPT)));
 }
 
 // ---- Keys ----
 
 void SetColourKeyEnable(uint16_t flag) {
   gSettings->ColourKeyFlag = flag;
-  uint8_t v = VpRead(0x92);
-  VpWrite(0x92, uint16_t(flag ? (v & ~1) : (v | 1)));
+  uint8_t v = VpRead(VP_OVERLAY);
+  VpWrite(VP_OVERLAY, uint16_t(flag ? (v & ~VP_OVERLAY_KEY_OFF) : (v | VP_OVERLAY_KEY_OFF)));
   VpUpdate();
 }
 
 void SetChromaKeyEnable(uint16_t flag) {
   gSettings->ChromaKeyFlag = flag;
-  uint8_t v = VpRead(0x96);
-  VpWrite(0x96, uint16_t(flag ? (v | 0x1E | 0x40) : ((v | 0x1E) & 0x3E)));
+  uint8_t v = VpRead(VP_KEY_CONTROL);
+  VpWrite(VP_KEY_CONTROL, uint16_t(flag ? (v | VP_KEY_ENABLE_BITS | VP_KEY_CHROMA)
+                                        : ((v | VP_KEY_ENABLE_BITS) & VP_KEY_CHROMA_OFF_MASK)));
   VpUpdate();
 }
 
@@ -175,7 +184,8 @@ void ReadChromaKey(uint16_t* record) {
   record[6] = uint16_t(gBoard.SLReg1 & 0x1C);
   record[7] = gSettings->ColourKeyFlag;
   record[8] = gSettings->ChromaKeyFlag;
-  for (unsigned i = 0; i < 6; ++i) record[9 + i] = VpRead(uint8_t(0xD8 + i));
+  for (unsigned i = 0; i < kVpChromaThresholds; ++i)
+    record[9 + i] = VpRead(uint8_t(VP_CHROMA_RED_LOW + i));
 }
 
 void ApplyChromaKey(const uint16_t* record) {
@@ -187,7 +197,8 @@ void ApplyChromaKey(const uint16_t* record) {
   WriteBoardReg1(uint16_t((gBoard.SLReg1 & 0xE3) | (record[6] & 0x1C)));
   SetColourKeyEnable(record[7]);
   SetChromaKeyEnable(record[8]);
-  for (unsigned i = 0; i < 6; ++i) VpWrite(uint8_t(0xD8 + i), uint16_t(record[9 + i] & 0xFF));
+  for (unsigned i = 0; i < kVpChromaThresholds; ++i)
+    VpWrite(uint8_t(VP_CHROMA_RED_LOW + i), uint16_t(record[9 + i] & 0xFF));
   VpUpdate();
 }
 
@@ -214,7 +225,7 @@ void ComputeChromaKey(uint32_t rgb) {
   record[6] = zero;
   record[7] = gSettings->ColourKeyFlag;
   record[8] = gSettings->ChromaKeyFlag;
-  // Exact thresholds: red low, red high, green low, green high, blue low, blue high.
+  // Exact thresholds, in the order of VP_CHROMA_RED_LOW onwards.
   record[9] = uint16_t(low[0]);
   record[10] = uint16_t(high[0]);
   record[11] = uint16_t(low[1]);
@@ -240,18 +251,14 @@ void SetColourKey(uint32_t key) {
   uint16_t mode = gBoard.VGAColour;
   if (mode == 655 || mode == 664) mode = gBoard.VGAColour = 565;
   if (mode == 2 || mode == 16 || mode == 256) {
-    VpWrite(0x9C, b0);
-    VpWrite(0x9D, b0);
-    VpWrite(0x9E, b0);
+    for (unsigned i = 0; i < kVpKeyCompares; ++i) VpWrite(uint8_t(VP_KEY_COMPARE + i), b0);
   } else if (mode == 555 || mode == 565) {
     uint8_t packed = uint8_t(mode == 555 ? PackRgb(5, 5, 5, s.ColourKey) : PackRgb(5, 6, 5, s.ColourKey));
-    VpWrite(0x9C, packed);
-    VpWrite(0x9D, packed);
-    VpWrite(0x9E, packed);
+    for (unsigned i = 0; i < kVpKeyCompares; ++i) VpWrite(uint8_t(VP_KEY_COMPARE + i), packed);
   } else {
-    VpWrite(0x9C, b0);
-    VpWrite(0x9D, b1);
-    VpWrite(0x9E, b2);
+    VpWrite(VP_KEY_COMPARE, b0);
+    VpWrite(VP_KEY_COMPARE + 1, b1);
+    VpWrite(VP_KEY_COMPARE + 2, b2);
   }
   uint32_t rgb = n <= 256 ? GetPaletteColour(uint16_t(s.ColourKey)) : s.ColourKey;
   ComputeChromaKey(rgb);
@@ -263,7 +270,7 @@ void SetColourKey(uint32_t key) {
 void SetMonitor(uint16_t on) {
   SetDecoderOutput(on);
   gSettings->Monitor = on ? 1 : 0;
-  VpWrite(0x92, on ? 4 : 0x18);
+  VpWrite(VP_OVERLAY, on ? VP_OVERLAY_MONITOR_ON : VP_OVERLAY_MONITOR_OFF);
   SetColourKeyEnable(gSettings->ColourKeyFlag);
   VpLatch();
   VpUpdate();
@@ -271,27 +278,27 @@ void SetMonitor(uint16_t on) {
 
 void FreezePicture() {
   gSettings->FreezeStatus = 1;
-  WaitVpStatus(2);
-  WaitVpStatus(2);
-  VpWrite(0x39, uint16_t(VpRead(0x39) | 8));
+  WaitVpStatus(VP_STATUS_FIELD);
+  WaitVpStatus(VP_STATUS_FIELD);
+  VpWrite(VP_FREEZE, uint16_t(VpRead(VP_FREEZE) | VP_FREEZE_REQUEST));
   VpUpdate();
-  for (int i = 0; i < 100 && !(VpRead(0x39) & 0x80); ++i) {
+  for (int i = 0; i < 100 && !(VpRead(VP_FREEZE) & VP_FREEZE_FROZEN); ++i) {
   }
-  WaitVpStatus(2);
-  if (!(VpRead(0x97) & 0x20)) {
-    VpWrite(0x30, uint16_t((VpRead(0x30) | 0x80) & ~0x02));
-    VpWrite(0x97, uint16_t(VpRead(0x97) | 0x20));
-    VpWrite(0x30, uint16_t(VpRead(0x30) & ~0x80));
+  WaitVpStatus(VP_STATUS_FIELD);
+  if (!(VpRead(VP_LATCH) & VP_LATCH_FREEZE)) {
+    VpWrite(VP_CAPTURE_HOLD, uint16_t((VpRead(VP_CAPTURE_HOLD) | VP_HOLD) & ~VP_HOLD_CLEARS));
+    VpWrite(VP_LATCH, uint16_t(VpRead(VP_LATCH) | VP_LATCH_FREEZE));
+    VpWrite(VP_CAPTURE_HOLD, uint16_t(VpRead(VP_CAPTURE_HOLD) & ~VP_HOLD));
     VpLatch();
   }
 }
 
 void UnfreezePicture() {
-  VpWrite(0x39, uint16_t(VpRead(0x39) & ~8));
+  VpWrite(VP_FREEZE, uint16_t(VpRead(VP_FREEZE) & ~VP_FREEZE_REQUEST));
   VpUpdate();
-  for (int i = 0; i < 100 && !(VpRead(0x39) & 0x40); ++i) {
+  for (int i = 0; i < 100 && !(VpRead(VP_FREEZE) & VP_FREEZE_RUNNING); ++i) {
   }
-  WaitVpStatus(2);
+  WaitVpStatus(VP_STATUS_FIELD);
   gSettings->FreezeStatus = 0;
 }
 
@@ -309,8 +316,8 @@ void SetWindowSize(uint32_t w, uint32_t h) {
   uint32_t hv = (z && h) ? (z * h) >> 11 : h;
   uint32_t width = Min(w, 510) & 0x1FE;
   hv = Min(hv, 1022) & 0x3FE;
-  Write16(0xA4, width);
-  Write16(0xA6, hv);
+  Write16(VP_WINDOW_WIDTH, width);
+  Write16(VP_WINDOW_HEIGHT, hv);
   VpLatch();
 }
 
@@ -321,25 +328,26 @@ uint8_t ApplyQFactor(uint32_t qh, uint32_t qv, uint32_t w, uint32_t h) {
   uint32_t c = uint32_t(gBoard.CropRight) - gBoard.CropLeft + 1;
   uint32_t v = ((w * qh * s.HScale) >> 7) / 100;
   if (v % interleave) v += interleave - v % interleave;
-  if (c - 1 != 0) WriteScale(0x54, ((v * 1024) + c - 2) / (c - 1));
+  if (c - 1 != 0) WriteScale(VP_HSCALE, ((v * 1024) + c - 2) / (c - 1));
   // Vertical scale value.
   uint32_t r = uint32_t(gBoard.CropBottom) - gBoard.CropTop + 1;
   uint32_t hh = h >= s.ScreenHeight ? uint32_t(s.ScreenHeight) - 1 : h;
   uint32_t vv = hh * 1024;
   if (s.VZoomFactor && s.VZoomTearPoint && hh >= s.VZoomTearPoint) vv = (vv * s.VZoomFactor) >> 11;
-  if (r != 0) WriteScale(0x5C, ((vv * 2 * s.VScale) / r) >> 7);
+  if (r != 0) WriteScale(VP_VSCALE, ((vv * 2 * s.VScale) / r) >> 7);
   SetWindowSize(((w * qh) / 100 + interleave - 1) / interleave + 2, h);
   uint32_t fraction = (((qv - 1) * 2048) / 100) & 0x7FF;
   uint32_t zoom = ComputeVZoomFactor(h) & 0x7FF;
-  Write16(0xC4, fraction);
-  Write16(0xC0, zoom);
-  uint8_t r96 = VpRead(0x96);
-  VpWrite(0x96, uint16_t(fraction ? (r96 | 2) : (r96 & ~2)));
-  uint8_t r97 = uint8_t(VpRead(0x97) & 0xE0);
-  VpWrite(0x97, uint16_t(zoom ? (r97 | 3) : r97));
+  Write16(VP_HFRACTION, fraction);
+  Write16(VP_VZOOM, zoom);
+  uint8_t keys = VpRead(VP_KEY_CONTROL);
+  VpWrite(VP_KEY_CONTROL,
+          uint16_t(fraction ? (keys | VP_KEY_HFRACTION) : (keys & ~VP_KEY_HFRACTION)));
+  uint8_t latch = uint8_t(VpRead(VP_LATCH) & VP_LATCH_KEPT);
+  VpWrite(VP_LATCH, uint16_t(zoom ? (latch | VP_LATCH_VZOOM) : latch));
   VpLatch();
   VpUpdate();
-  return VpRead(0x64);
+  return VpRead(VP_STATUS);
 }
 
 uint16_t SearchQFactor(uint32_t w, uint32_t h) {
@@ -348,10 +356,10 @@ uint16_t SearchQFactor(uint32_t w, uint32_t h) {
     uint32_t mid = (low + high) / 2;
     ApplyQFactor(mid, mid, w, h);
     SleepMs(30);
-    bool clean = !(VpRead(0x64) & 0x0C);
+    bool clean = !(VpRead(VP_STATUS) & VP_STATUS_OVERFLOW);
     if (clean) {
       SleepMs(30);
-      clean = !(VpRead(0x64) & 0x0C);
+      clean = !(VpRead(VP_STATUS) & VP_STATUS_OVERFLOW);
     }
     if (clean) low = mid;
     else high = mid;
@@ -398,12 +406,12 @@ void PlaceVideoWindow(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   int32_t left = 2 * int32_t(int16_t(s.XOffset)) + gBoard.CropLeft + int32_t(x) - 256;
   int32_t top = 2 * int32_t(int16_t(s.YOffset)) + gBoard.CropTop + int32_t(y) - 256;
   SetWindowSize(w, h);
-  Write16(0xA8, uint32_t(top));
-  Write16(0xAA, uint32_t(left));
+  Write16(VP_WINDOW_TOP, uint32_t(top));
+  Write16(VP_WINDOW_LEFT, uint32_t(left));
   VpLatch();
   auto clamp = [](int32_t v) { return v > 1022 ? 1022u : uint32_t(v); };
   uint32_t rect[4] = {clamp(left), clamp(left + int32_t(w)), clamp(top), clamp(top + int32_t(h))};
-  const uint8_t regs[4] = {0xB0, 0xB4, 0xB8, 0xBC};
+  const uint8_t regs[4] = {VP_RECT_LEFT, VP_RECT_RIGHT, VP_RECT_TOP, VP_RECT_BOTTOM};
   for (int i = 0; i < 4; ++i) {
     VpWrite(regs[i], uint16_t(rect[i] & 0xFF));
     VpWrite(uint8_t(regs[i] + 1), uint16_t((rect[i] >> 8) & 0xFF));
@@ -427,24 +435,26 @@ void SetVideoWindow(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
 uint16_t InitVideoProcessor() {
   for (unsigned i = 0; i < sizeof VpInitTable / sizeof VpInitTable[0]; ++i) {
     uint8_t value = VpInitTable[i].value;
-    if (i == kSecond30Entry && isVanta()) value = 0x43;
+    if (i == kSecondHoldEntry && isVanta()) value = 0x43;
     VpWrite(VpInitTable[i].index, value);
   }
   if (gBoard.QAuto) gBoard.QFactor = 0;
   CheckDac();
-  uint8_t r38 = VpRead(0x38);
-  VpWrite(0x38, uint16_t(gClockMode == 0 ? (r38 | 4) : (r38 & ~4)));
+  uint8_t update = VpRead(VP_UPDATE);
+  VpWrite(VP_UPDATE, uint16_t(gClockMode == 0 ? (update | VP_UPDATE_CLOCK_MODE0)
+                                              : (update & ~VP_UPDATE_CLOCK_MODE0)));
   SetVgaSyncBits();
   if (gMemoryAddress != 0) {
-    VpWrite(0x14, uint16_t((gMemoryAddress >> 14) & 0xFF));
-    VpWrite(0x15, uint16_t(((gMemoryAddress >> 22) & 3) | (1 << 2)));
+    VpWrite(VP_MEMORY_WINDOW, uint16_t((gMemoryAddress >> 14) & 0xFF));
+    VpWrite(VP_MEMORY_CONTROL,
+            uint16_t(((gMemoryAddress >> 22) & VP_MEMORY_HIGH_BITS) | VP_MEMORY_SIZE_32K));
   }
-  VpWrite(0x18, uint16_t(gBoard.Interleave + 1));
+  VpWrite(VP_INTERLEAVE, uint16_t(gBoard.Interleave + 1));
   SetCropWindow(gBoard.CropLeft, gBoard.CropTop, gBoard.CropRight, gBoard.CropBottom);
-  VpWrite(0x73, gBoard.Interleave == 2 ? 0 : 1);
+  VpWrite(VP_INTERLEAVE_MODE, gBoard.Interleave == 2 ? 0 : 1);
   SetInterlace(gBoard.InterlaceVGA);
   SetInterpolation(gBoard.VerticalInterpolation);
-  for (uint8_t r : {0x81, 0x82, 0x83, 0x70, 0x71, 0x72, 0xA0, 0xA1, 0xA2}) VpWrite(r, 0);
+  for (uint8_t r : kVpClearedAtInit) VpWrite(r, 0);
   const AdapterSettings& s = *gSettings;
   PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
   SetMonitor(s.Monitor);

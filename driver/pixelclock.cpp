@@ -20,7 +20,6 @@ uint16_t gDacChecked = 0;
 uint32_t gScreenPalette[256] = {};
 
 namespace {
-constexpr uint8_t kVpSync = 0x94;
 constexpr uint16_t kBiosCrtcWord = 0x63;
 }  // namespace
 
@@ -86,25 +85,28 @@ void ShiftOutPllWord() {
 }
 
 void SetSyncPolarity() {
-  uint8_t v = VpRead(kVpSync);
+  uint8_t v = VpRead(VP_DISPLAY_SYNC);
   uint16_t reg1 = gBoard.SLReg1;
   if (gBoard.SLAuto) {
     if constexpr (isVanta()) {
-      gBoard.VSyncVGA = (v >> 1) & 1;
-      gBoard.HSyncVGA = (v >> 2) & 1;
+      gBoard.VSyncVGA = (v & VP_SYNC_VERTICAL) ? 1 : 0;
+      gBoard.HSyncVGA = (v & VP_SYNC_HORIZONTAL) ? 1 : 0;
     } else {
       uint16_t p = GetVgaSyncPolarity();
       gBoard.HSyncVGA = p & 1;
       gBoard.VSyncVGA = (p >> 1) & 1;
-      v = uint8_t((v & ~6) | 2 * gBoard.VSyncVGA | 4 * gBoard.HSyncVGA);
+      v = uint8_t((v & ~VP_SYNC_POLARITIES) | (gBoard.VSyncVGA ? VP_SYNC_VERTICAL : 0) |
+                  (gBoard.HSyncVGA ? VP_SYNC_HORIZONTAL : 0));
     }
   } else {
-    v = uint8_t((v & ~7) | (gBoard.InterlaceVGA ? 1 : 0) | (gBoard.VSyncVGA ? 2 : 0) |
-                (gBoard.HSyncVGA ? 4 : 0));
+    v = uint8_t((v & ~(VP_SYNC_INTERLACE | VP_SYNC_POLARITIES)) |
+                (gBoard.InterlaceVGA ? VP_SYNC_INTERLACE : 0) |
+                (gBoard.VSyncVGA ? VP_SYNC_VERTICAL : 0) |
+                (gBoard.HSyncVGA ? VP_SYNC_HORIZONTAL : 0));
   }
   reg1 = uint16_t((reg1 & ~0x60) | (gBoard.VSyncVGA ? 0x40 : 0) | (gBoard.HSyncVGA ? 0x20 : 0));
-  if constexpr (isVanta()) v |= 4;
-  VpWrite(kVpSync, v);
+  if constexpr (isVanta()) v |= VP_SYNC_HORIZONTAL;
+  VpWrite(VP_DISPLAY_SYNC, v);
   WriteBoardReg1(reg1);
 }
 

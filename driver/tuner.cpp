@@ -70,10 +70,10 @@ uint16_t TestTunerSignal() {
   if (!gHardwarePresent) return TUNER_NO_SIGNAL;
   if (!IsTunerLocked()) return TUNER_NO_SIGNAL;
   if (!ReadDecoderLock()) return TUNER_NO_SIGNAL;
-  (void)VpRead(0x64);
+  (void)VpRead(VP_STATUS);
   for (int i = 0; i < 6; ++i) {
     SleepMs(90);
-    if ((VpRead(0x64) & 3) != 3) return TUNER_NO_SIGNAL;
+    if ((VpRead(VP_STATUS) & VP_STATUS_SIGNAL) != VP_STATUS_SIGNAL) return TUNER_NO_SIGNAL;
   }
   return TUNER_SIGNAL;
 }
