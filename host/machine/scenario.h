@@ -1,14 +1,27 @@
 // The scenario player: one command a line, '#' starts a comment, numbers in
 // decimal or 0x hexadecimal. Each command writes one line per result, so
 // that two runs can be compared.
+//
+// Commands are verbs kept in tables, one table per area of the machine
+// (host/machine/verbs_*.cpp for the host's own, tools/stelo/verbs_*.cpp for
+// the runner's). A verb is a row {name, usage, result, run}: the player
+// finds the row by name and calls run; the usage text is what a wrong call
+// prints and, with the result text, the runner's README table
+// (`stelo verbs` writes it; a test holds the README to it). To add a verb,
+// add a row to its area's table; to add an area, write a file with a table
+// and add it to the area list of the host (scenario_verbs.h) or of the
+// runner (tools/stelo/verbs.h).
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "host/hw/tuner.h"
@@ -16,45 +29,116 @@
 
 namespace stelo {
 
+class ScenarioPlayer;
+struct Verb;
+
+// One call of a verb.
+class VerbCall {
+ public:
+  VerbCall(ScenarioPlayer& player, const Verb& verb, const std::vector<std::string>& words,
+           const std::string& rest, std::ostream& out)
+      : player(player), verb(verb), words(words), rest(rest), out(out) {}
+
+  ScenarioPlayer& player;
+  const Verb& verb;
+  const std::vector<std::string>& words;  // the words after the verb's name
+  const std::string& rest;                // the line after the verb's name, as written
+  std::ostream& out;                      // result lines
+
+  // The scenario's machine (built at first use).
+  Machine& machine();
+
+  // Ends the call with an error; the player prints it once, with the line's
+  // number, and stops. Always returns false.
+  bool fail(std::string text);
+  // fail("usage: " + the verb's usage).
+  bool usage();
+  // Parses words[i] as a number no greater than max; false (no error set)
+  // when it is missing, malformed or too large.
+  bool number(size_t i, uint64_t max, uint64_t& value) const;
+  // The file handle of the scenario's device named by words[i]. On failure
+  // the call has failed: usage() for a missing or malformed word,
+  // "no open device N" for a number no device holds.
+  bool device(size_t i, uint32_t& handle);
+
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+};
+
+// A row of a verb table. The texts are the README's: usage is the syntax
+// (the verb's name first), result what the verb prints or does.
+struct Verb {
+  std::string_view name;
+  std::string_view usage;
+  std::string_view result;
+  // Writes the result lines to call.out; returns false after call.fail().
+  bool (*run)(VerbCall& call);
+};
+
 class ScenarioPlayer {
  public:
-  // A verb receives the words after its name and the raw rest of the line;
-  // it writes its result lines and returns false on an error.
-  using Verb = std::function<bool(ScenarioPlayer&, const std::vector<std::string>& words,
-                                  const std::string& rest, std::ostream& out)>;
-
+  // A player with the host's verbs (scenario_verbs.h).
   explicit ScenarioPlayer(std::filesystem::path root = {});
   ~ScenarioPlayer();
+  ScenarioPlayer(const ScenarioPlayer&) = delete;
+  ScenarioPlayer& operator=(const ScenarioPlayer&) = delete;
 
-  void addVerb(const std::string& name, Verb verb);
+  // Adds an area's verbs; a name already known is replaced.
+  void addVerbs(std::span<const Verb> table);
+  // Every verb, in the order the tables were added.
+  std::vector<const Verb*> verbs() const;
+  const Verb* findVerb(std::string_view name) const;
+
   // Plays a whole script; false when a line failed (the error is written
-  // as "error LINE: TEXT" and play stops).
+  // once, as "error LINE: TEXT", and play stops).
   bool play(std::istream& script, std::ostream& out);
+  // Plays one line; on failure error holds the text (without the number).
   bool playLine(const std::string& line, std::ostream& out, std::string& error);
 
   // The machine, built from the `machine` line or the defaults at first use.
   Machine& machine();
   bool hasMachine() const { return machine_ != nullptr; }
   MachineConfig& config() { return config_; }
+  // Ends the machine (closing the scenario's devices and dropping the
+  // verbs' session state); the configuration returns to the defaults.
+  void powerOff();
+  // The stations the next machine's board receives (the `machine` line).
+  void setStations(std::vector<Station> stations);
 
   // Devices the scenario opened, numbered from 1.
   std::map<int, uint32_t>& devices() { return devices_; }
+  // Records an opened device; returns its scenario number.
+  int addDevice(uint32_t handle);
+
+  // State a verb area keeps for the current machine: made at first use,
+  // dropped when the machine powers off (before the machine ends).
+  template <class T>
+  T& session() {
+    auto& slot = session_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
   static bool parseNumber(const std::string& text, uint64_t& out);
   // "\n", "\r", "\t", "\0", "\\" and "\xHH" in a scenario text.
   static std::string unescape(const std::string& text);
 
  private:
-  std::map<std::string, Verb> verbs_;
+  std::vector<const Verb*> order_;
+  std::unordered_map<std::string_view, const Verb*> byName_;
   MachineConfig config_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> session_;
   std::unique_ptr<Machine> machine_;
   std::map<int, uint32_t> devices_;
   int nextDevice_ = 1;
   bool haveStations_ = false;
   std::vector<Station> stations_;
-  size_t portsShown_ = 0;
-  void addBuiltins();
 };
+
+// Everything after the first n words of a line, trailing blanks removed.
+std::string afterWords(const std::string& line, int n);
 
 // Sends an IOCtl as a program would, its packets copied into the program's
 // linear memory and back; returns the device's status word (0 when the

@@ -104,7 +104,4 @@ std::string systemProfilePath(Machine& m);
 // data (and strings that hold control characters) as hex digits.
 std::string dumpProfile(const ProfileData& data);
 
-// "stelo profile dump [--root DIR] PLATFORM-PATH": argv[0] is "profile".
-int profileCommand(int argc, char** argv, std::string& out, std::string& err);
-
 }  // namespace stelo

@@ -53,7 +53,4 @@ bool readShellRegistry(Machine& m, std::vector<ShellClass>& classes,
 std::string formatShellRegistry(const std::vector<ShellClass>& classes,
                                 const std::vector<ShellObject>& objects);
 
-// "stelo shell list [--root DIR]": argv[0] is "shell".
-int shellCommand(int argc, char** argv, std::string& out, std::string& err);
-
 }  // namespace stelo

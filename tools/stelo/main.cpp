@@ -1,7 +1,6 @@
 // stelo: the machine runner. Boots the simulated PC with drivers from
 // configuration lines, plays scenario files, and reads the machine's stores.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -10,19 +9,18 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
-
-int steloProfileCommand(int argc, char** argv);
-int steloShellCommand(int argc, char** argv);
-bool steloScenarioInstall(std::string& out);
-void steloAddCaptureVerbs(stelo::ScenarioPlayer& player);
-void steloAddRecordVerb(stelo::ScenarioPlayer& player);
+#include "tools/stelo/commands.h"
+#include "tools/stelo/verbs.h"
 
 namespace {
+
+using namespace stelo::runner;
 
 int usage() {
   std::fprintf(stderr,
                "usage: stelo boot [--board solstrand|vanta|none] [--keys TEXT] [--root DIR] LINE...\n"
                "       stelo run [--root DIR] SCENARIO\n"
+               "       stelo verbs\n"
                "       stelo profile dump [--root DIR] PLATFORM-PATH\n"
                "       stelo shell list [--root DIR]\n");
   return 2;
@@ -64,6 +62,11 @@ int boot(int argc, char** argv) {
   return all ? 0 : 1;
 }
 
+// A player with the host's verbs and the runner's.
+void addRunnerVerbs(stelo::ScenarioPlayer& player) {
+  for (auto area : runnerVerbAreas()) player.addVerbs(area);
+}
+
 int run(int argc, char** argv) {
   std::string root, script;
   for (int i = 2; i < argc; ++i) {
@@ -79,27 +82,45 @@ int run(int argc, char** argv) {
     return 2;
   }
   stelo::ScenarioPlayer player(root);
-  steloAddCaptureVerbs(player);
-  steloAddRecordVerb(player);
-  player.addVerb("install", [](stelo::ScenarioPlayer& p, const std::vector<std::string>&,
-                               const std::string&, std::ostream& out) {
-    p.machine();
-    std::string text;
-    bool ok = steloScenarioInstall(text);
-    out << text;
-    return ok;
-  });
+  addRunnerVerbs(player);
   return player.play(in, std::cout) ? 0 : 1;
 }
 
+int verbs(int argc) {
+  if (argc != 2) return usage();
+  stelo::ScenarioPlayer player;
+  addRunnerVerbs(player);
+  std::cout << verbTable(player);
+  return 0;
+}
+
+int store(int (*command)(int, char**, std::string&, std::string&), int argc, char** argv) {
+  std::string out, err;
+  int rc = command(argc, argv, out, err);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return rc;
+}
+
 }  // namespace
+
+std::string stelo::runner::verbTable(const ScenarioPlayer& player) {
+  std::string table = "| command | result |\n|---|---|\n";
+  for (const Verb* v : player.verbs()) {
+    std::string usage;
+    for (char ch : v->usage) usage += ch == '|' ? std::string("\\|") : std::string(1, ch);
+    table += "| `" + usage + "` | " + std::string(v->result) + " |\n";
+  }
+  return table;
+}
 
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   std::string cmd = argv[1];
   if (cmd == "boot") return boot(argc, argv);
   if (cmd == "run") return run(argc, argv);
-  if (cmd == "profile") return steloProfileCommand(argc - 1, argv + 1);
-  if (cmd == "shell") return steloShellCommand(argc - 1, argv + 1);
+  if (cmd == "verbs") return verbs(argc);
+  if (cmd == "profile") return store(profileCommand, argc - 1, argv + 1);
+  if (cmd == "shell") return store(shellCommand, argc - 1, argv + 1);
   return usage();
 }

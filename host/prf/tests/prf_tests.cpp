@@ -345,24 +345,14 @@ TEST(ProfileDump, PrintsOneLinePerKey) {
   PrfWriteProfileData(ini, "wpTelevision", "TV131073", "\x00\x10\xab", 3);
   PrfWriteProfileString(ini, "Odd", "Tab", "a\tb");
   PrfCloseProfile(ini);
-  std::string root = m.root().string();
-  const char* argv[] = {"profile", "dump", "--root", root.c_str(), "c:\\mmos2\\rumo.ini"};
-  std::string out, err;
-  EXPECT_EQ(stelo::profileCommand(5, const_cast<char**>(argv), out, err), 0) << err;
-  EXPECT_EQ(out,
+  stelo::ProfileData data;
+  std::string error;
+  ASSERT_EQ(stelo::loadProfile(m.root() / "MMOS2" / "RUMO.INI", data, error), stelo::ProfileResult::Ok)
+      << error;
+  EXPECT_EQ(stelo::dumpProfile(data),
             "STPM_SettingsPage:12 VantaPage VANTANB,InsertPage\n"
             "wpTelevision TV131073 0010AB\n"
             "Odd Tab 61096200\n");
-
-  std::ofstream(m.root() / "MMOS2" / "BAD.INI") << "[App]\nKey=garbage\n";
-  const char* bad[] = {"profile", "dump", "--root", root.c_str(), "C:\\MMOS2\\BAD.INI"};
-  out.clear();
-  EXPECT_EQ(stelo::profileCommand(5, const_cast<char**>(bad), out, err), 1);
-  EXPECT_EQ(err, "stelo: profile C:\\MMOS2\\BAD.INI: malformed profile: not a profile (bad magic)\n");
-  const char* missing[] = {"profile", "dump", "--root", root.c_str(), "C:\\NONE.INI"};
-  EXPECT_EQ(stelo::profileCommand(5, const_cast<char**>(missing), out, err), 1);
-  const char* usage[] = {"profile", "list"};
-  EXPECT_EQ(stelo::profileCommand(2, const_cast<char**>(usage), out, err), 2);
 }
 
 }  // namespace

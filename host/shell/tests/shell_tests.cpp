@@ -111,10 +111,11 @@ TEST(Shell, TheStoreOutlivesTheMachineAndIsListed) {
     EXPECT_EQ(next, tv + 2);  // handles are never given twice
     EXPECT_TRUE(WinDestroyObject(next));
     EXPECT_FALSE(WinDestroyObject(next));
-    const char* argv[] = {"shell", "list", "--root", root.c_str()};
-    std::string out, err;
-    EXPECT_EQ(stelo::shellCommand(4, const_cast<char**>(argv), out, err), 0) << err;
-    EXPECT_EQ(out, "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n"
+    std::vector<stelo::ShellClass> classes;
+    std::vector<stelo::ShellObject> objects;
+    std::string error;
+    ASSERT_TRUE(stelo::readShellRegistry(second, classes, objects, error)) << error;
+    EXPECT_EQ(stelo::formatShellRegistry(classes, objects), "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n"
                    "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n"
                    "object " + std::to_string(tv + 1) + " wpTelevision \"No Id\" - <WP_DESKTOP>\n");
     EXPECT_TRUE(WinDeregisterObjectClass("wpTelevision"));

@@ -8,7 +8,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+#include "host/prf/prf.h"
+#include "host/shell/shell.h"
 
 namespace {
 
@@ -180,6 +187,107 @@ TEST(SteloRun, BoardVerbs) {
   std::ofstream(bad) << "machine stations=12x\n";
   EXPECT_EQ(run("run " + bad).status, 1);
   std::remove(bad.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// Every scenario error is printed once, as "error LINE: TEXT", and play stops there.
+TEST(SteloRun, EachErrorOnceWithItsLine) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"boot SOLST.SYS\nopen SOLST 1$\nioctl 7 0x8C 0x68\n", "error 3: no open device 7"},
+      {"boot SOLST.SYS\nopen SOLST 1$\nclose 2\n", "error 3: no open device 2"},
+      {"close one\n", "error 1: usage: close N"},
+      {"boot SOLST.SYS\nopen SOLST 1$\nioctl 1 0x8C\n",
+       "error 3: usage: ioctl N CATEGORY FUNCTION [param=HEX] [data=HEX]"},
+      {"boot SOLST.SYS\nopen SOLST 1$\nioctl 1 0x8C 0x100\n",
+       "error 3: usage: ioctl N CATEGORY FUNCTION [param=HEX] [data=HEX]"},
+      {"boot SOLST.SYS\nopen SOLST 1$\nioctl 1 0x8C 0x68 data=XY\n", "error 3: bad packet data=XY"},
+      {"machine board=purple\n", "error 1: unknown board purple"},
+      {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
+      {"show nothing\n", "error 1: usage: show ports|bus|console|vp|decoder"},
+      {"stream run 5\n", "error 1: stream not started"},
+      {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
+      {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
+      {"record x.avi 1\n", "error 1: record needs an installed driver"},
+      {"\n# fine\nadvance soon\nadvance 1\n", "error 3: usage: advance MS"},
+  };
+  for (const Case& c : cases) {
+    std::string path = tempFile();
+    std::ofstream(path) << c.script;
+    Result r = run("run " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 1) << c.script;
+    // The error is the last line, and its text appears nowhere else.
+    std::string last = std::string(c.error) + "\n";
+    ASSERT_GE(r.out.size(), last.size()) << c.script;
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << c.script << r.out;
+    std::string text = std::string(c.error).substr(std::string(c.error).find(": ") + 2);
+    EXPECT_EQ(r.out.find(text), r.out.rfind(text)) << c.script << r.out;
+  }
+}
+
+// The README's table of verbs is the one the runner knows.
+TEST(SteloVerbs, TheReadmeTableIsTheRunnersVerbTable) {
+  Result r = run("verbs");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream readme(std::string(STELO_SOURCE_DIR) + "/README.md");
+  std::string line, table;
+  bool in = false;
+  while (std::getline(readme, line)) {
+    if (line == "| command | result |") in = true;
+    if (in && (line.empty() || line[0] != '|')) break;
+    if (in) table += line + "\n";
+  }
+  EXPECT_EQ(table, r.out) << "README.md's verb table differs from the runner's; "
+                             "`stelo verbs` writes the table to put there";
+  for (const char* verb : {"machine", "ioctl", "install", "record"})
+    EXPECT_NE(r.out.find(std::string("| `") + verb), std::string::npos) << verb;
+}
+
+// stelo profile and stelo shell read the stores of a drive that a machine left.
+TEST(SteloStores, ProfileDumpAndShellList) {
+  char dir[] = "/tmp/stelo-stores-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string root = dir;
+  HOBJECT tv = 0;
+  {
+    stelo::MachineConfig config;
+    config.root = root;
+    config.board = stelo::BoardModel::None;
+    stelo::Machine m(config);
+    m.kernel().files().makeDirectories("C:\\MMOS2");
+    HINI ini = PrfOpenProfile(0, "C:\\MMOS2\\RUMO.INI");
+    PrfWriteProfileString(ini, "STPM_SettingsPage:12", "VantaPage", "VANTANB,InsertPage");
+    PrfWriteProfileData(ini, "wpTelevision", "TV131073", "\x00\x10\xab", 3);
+    PrfCloseProfile(ini);
+    WinRegisterObjectClass("wpTelevision", "C:\\MMOS2\\DLL\\NIVO.DLL");
+    tv = WinCreateObject("wpTelevision", "ZephTv", "OBJECTID=<WP_TV>", "<WP_DESKTOP>", 0);
+    ASSERT_NE(tv, 0u);
+    std::ofstream(m.root() / "MMOS2" / "BAD.INI") << "[App]\nKey=garbage\n";
+  }
+  Result r = run("profile dump --root " + root + " 'c:\\mmos2\\rumo.ini'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "STPM_SettingsPage:12 VantaPage VANTANB,InsertPage\n"
+            "wpTelevision TV131073 0010AB\n");
+  r = run("profile dump --root " + root + " 'C:\\MMOS2\\BAD.INI'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "stelo: profile C:\\MMOS2\\BAD.INI: malformed profile: not a profile (bad magic)\n");
+  r = run("profile dump --root " + root + " 'C:\\NONE.INI'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "stelo: profile C:\\NONE.INI: no such file\n");
+  EXPECT_EQ(run("profile list").status, 2);
+  r = run("shell list --root " + root);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n"
+                   "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n");
+  EXPECT_EQ(run("shell list --root").status, 2);
+  EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
 }
 
 }  // namespace

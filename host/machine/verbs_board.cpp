@@ -1,0 +1,101 @@
+// Verbs that look at the simulated PC's boundaries: port accesses, the
+// serial bus, the console, and the capture board's register files.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/kernel/kernel.h"
+#include "host/machine/scenario_verbs.h"
+
+namespace stelo {
+
+namespace {
+
+// How much of the port log the scenario has shown.
+struct PortsShown {
+  size_t count = 0;
+};
+
+bool show(VerbCall& c) {
+  if (c.words.size() != 1) return c.usage();
+  Machine& m = c.machine();
+  const std::string& what = c.words[0];
+  if (what == "ports") {
+    auto& log = m.ports().log();
+    size_t& shown = c.player.session<PortsShown>().count;
+    if (shown > log.size()) shown = 0;  // someone cleared it
+    for (size_t i = shown; i < log.size(); ++i) c.out << formatAccess(log[i]) << "\n";
+    shown = log.size();
+    return true;
+  }
+  if (what == "console") {
+    std::string text = m.kernel().takeConsole();
+    c.out << text;
+    if (!text.empty() && text.back() != '\n') c.out << "\n";
+    return true;
+  }
+  if (what != "bus" && what != "vp" && what != "decoder") return c.usage();
+  CaptureBoard* b = m.board();
+  if (!b) {
+    c.out << "no board\n";
+    return true;
+  }
+  if (what == "bus") {
+    for (auto& line : b->takeBusLines()) c.out << line << "\n";
+    return true;
+  }
+  std::vector<std::pair<uint8_t, uint8_t>> writes;
+  if (what == "vp")
+    for (auto& wr : b->vp().takeWrites()) writes.emplace_back(wr.reg, wr.value);
+  else
+    for (auto& wr : b->decoder().takeWrites()) writes.emplace_back(wr.reg, wr.value);
+  std::string line;
+  char pair[16];
+  for (size_t i = 0; i < writes.size(); ++i) {
+    std::snprintf(pair, sizeof pair, "%02X=%02X", writes[i].first, writes[i].second);
+    line += (line.empty() ? "" : " ") + std::string(pair);
+    if ((i + 1) % 16 == 0 || i + 1 == writes.size()) {
+      c.out << line << "\n";
+      line.clear();
+    }
+  }
+  return true;
+}
+
+bool registers(VerbCall& c) {
+  if (c.words.size() != 1 || (c.words[0] != "vp" && c.words[0] != "decoder")) return c.usage();
+  CaptureBoard* b = c.machine().board();
+  if (!b) {
+    c.out << "no board\n";
+    return true;
+  }
+  bool vp = c.words[0] == "vp";
+  for (int row = 0; row < 16; ++row) {
+    char line[80];
+    int n = std::snprintf(line, sizeof line, "%02X:", row * 16);
+    for (int i = 0; i < 16; ++i) {
+      uint8_t index = uint8_t(row * 16 + i);
+      uint8_t v = vp ? b->vp().reg(index) : b->decoder().reg(index);
+      n += std::snprintf(line + n, sizeof line - size_t(n), " %02X", v);
+    }
+    c.out << line << "\n";
+  }
+  return true;
+}
+
+constexpr Verb kVerbs[] = {
+    {"show", "show ports|bus|console|vp|decoder",
+     "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
+     "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
+     "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order",
+     show},
+    {"registers", "registers vp|decoder", "the current register file, 16 registers a line",
+     registers},
+};
+
+}  // namespace
+
+std::span<const Verb> boardVerbs() { return kVerbs; }
+
+}  // namespace stelo

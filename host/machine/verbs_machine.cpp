@@ -1,0 +1,93 @@
+// Verbs of the machine as a whole: its configuration, its drive, its
+// keyboard, its clock and its power.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/kernel/kernel.h"
+#include "host/machine/scenario_verbs.h"
+
+namespace stelo {
+
+namespace {
+
+bool machineLine(VerbCall& c) {
+  ScenarioPlayer& p = c.player;
+  if (p.hasMachine()) return c.fail("machine must come before the first boot");
+  for (auto& word : c.words) {
+    size_t eq = word.find('=');
+    std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    uint64_t n = 0;
+    if (key == "board") {
+      if (!parseBoardModel(value, p.config().board)) return c.fail("unknown board " + value);
+    } else if (key == "port" && ScenarioPlayer::parseNumber(value, n) && n <= 0xFFE0) {
+      p.config().portBase = uint16_t(n);
+    } else if (key == "memory" && ScenarioPlayer::parseNumber(value, n) && n <= 0xFFFFFFFF) {
+      p.config().memoryWindow = uint32_t(n);
+    } else if (key == "stations") {
+      std::vector<Station> stations;
+      if (!parseStationList(value, stations)) return c.fail("bad station list " + value);
+      p.setStations(std::move(stations));
+    } else if (key == "display") {
+      unsigned wd = 0, ht = 0, col = 0;
+      if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 || !wd || !ht || !col)
+        return c.fail("bad display " + value);
+      p.config().displayWidth = wd;
+      p.config().displayHeight = ht;
+      p.config().displayColours = col;
+    } else {
+      return c.fail("bad machine setting " + word);
+    }
+  }
+  c.out << "machine board=" << boardModelName(p.config().board) << "\n";
+  return true;
+}
+
+bool file(VerbCall& c) {
+  if (c.words.empty()) return c.fail("file needs a path");
+  std::string text = ScenarioPlayer::unescape(afterWords(c.rest, 1));
+  uint32_t rc = c.machine().kernel().files().writeFile(c.words[0], text);
+  if (rc) return c.fail("cannot write " + c.words[0] + ": error " + std::to_string(rc));
+  c.out << "file " << c.words[0] << " " << text.size() << " bytes\n";
+  return true;
+}
+
+bool keys(VerbCall& c) {
+  std::string keys = ScenarioPlayer::unescape(c.rest);
+  c.machine().kernel().typeKeys(keys);
+  c.out << "keys " << keys.size() << " bytes\n";
+  return true;
+}
+
+bool advance(VerbCall& c) {
+  uint64_t ms = 0;
+  if (c.words.size() != 1 || !c.number(0, UINT64_MAX, ms)) return c.usage();
+  c.machine().clock().advanceMs(ms);
+  c.out << "time " << c.machine().clock().nowMs() << " ms\n";
+  return true;
+}
+
+bool poweroff(VerbCall& c) {
+  c.player.powerOff();
+  c.out << "power off\n";
+  return true;
+}
+
+constexpr Verb kVerbs[] = {
+    {"machine",
+     "machine [board=solstrand|vanta|none] [port=N] [memory=N] [display=WxHxCOLOURS] "
+     "[stations=FREQ,...]",
+     "before the first boot; the stations are the frequencies (10 kHz units) that carry a signal",
+     machineLine},
+    {"file", "file PATH TEXT",
+     "writes TEXT (escapes `\\n`, `\\r`, `\\t`, `\\0`, `\\xHH`) to a platform path", file},
+    {"keys", "keys TEXT", "queues keyboard input", keys},
+    {"advance", "advance MS", "moves the virtual clock", advance},
+    {"poweroff", "poweroff", "ends the machine; a `machine` line may start the next one", poweroff},
+};
+
+}  // namespace
+
+std::span<const Verb> machineVerbs() { return kVerbs; }
+
+}  // namespace stelo

@@ -1,0 +1,25 @@
+// The runner's subcommands that read a machine's stores, and the verb table
+// for people. argv[0] is the subcommand's name; the text for standard
+// output goes to out, messages to err; the result is the exit status.
+#pragma once
+#include <string>
+
+#include "host/machine/scenario.h"
+
+namespace stelo::runner {
+
+// A machine over a drive folder, with no board: for reading its stores.
+inline MachineConfig storeMachine(const std::string& root) {
+  return MachineConfig{.board = BoardModel::None, .root = root};
+}
+
+// stelo profile dump [--root DIR] PLATFORM-PATH
+int profileCommand(int argc, char** argv, std::string& out, std::string& err);
+// stelo shell list [--root DIR]
+int shellCommand(int argc, char** argv, std::string& out, std::string& err);
+
+// The player's verbs as the README's Markdown table: a header, then one
+// row a verb, "| `USAGE` | RESULT |" ('|' in the usage escaped).
+std::string verbTable(const ScenarioPlayer& player);
+
+}  // namespace stelo::runner

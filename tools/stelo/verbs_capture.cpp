@@ -1,0 +1,226 @@
+// The runner's capture and stream verbs:
+//   capture X Y W H FILE   the still-capture request on the last opened device
+//                          (size query, then capture), written as a BMP file
+//   stream start RATE BUFFERS, stream run MS, stream stop, stream save DIR
+//                          the host's stream handler on the installed driver
+// A FILE or DIR that begins with a drive letter is on the machine's drives;
+// anything else is a path of the computer running the machine.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/bytes.h"
+#include "host/devkit/drivers.h"
+#include "host/kernel/dos.h"
+#include "host/kernel/kernel.h"
+#include "host/machine/machine.h"
+#include "host/machine/scenario.h"
+#include "tools/stelo/verbs.h"
+#include "host/mm/stream.h"
+
+namespace {
+
+bool platformPath(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+bool writeOut(stelo::Machine& m, const std::string& path, const std::string& bytes) {
+  if (platformPath(path)) return m.kernel().files().writeFile(path, bytes) == 0;
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(f);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  char sep = platformPath(dir) ? '\\' : '/';
+  return dir.back() == sep ? dir + name : dir + sep + name;
+}
+
+uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Y422 to a 24-bit bottom-up BMP with the studio-range BT.601 conversion.
+std::string bmpFromY422(const uint8_t* yuv, uint32_t w, uint32_t h) {
+  const uint32_t stride = (w * 3 + 3) & ~3u;
+  const uint32_t imageSize = stride * h;
+  std::string out(54 + size_t(imageSize), '\0');
+  auto* b = reinterpret_cast<uint8_t*>(out.data());
+  b[0] = 'B';
+  b[1] = 'M';
+  stelo::put32(b + 2, 54 + imageSize);
+  stelo::put32(b + 10, 54);
+  stelo::put32(b + 14, 40);
+  stelo::put32(b + 18, w);
+  stelo::put32(b + 22, h);
+  stelo::put16(b + 26, 1);
+  stelo::put16(b + 28, 24);
+  stelo::put32(b + 34, imageSize);
+  stelo::put32(b + 38, 2835);
+  stelo::put32(b + 42, 2835);
+  for (uint32_t y = 0; y < h; ++y) {
+    uint8_t* row = b + 54 + size_t(h - 1 - y) * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      size_t n = size_t(y) * w + x, pair = n & ~size_t(1);
+      size_t vAt = 2 * pair + 3;
+      int Y = yuv[2 * n] - 16, U = yuv[2 * pair + 1] - 128;
+      int V = vAt < size_t(w) * h * 2 ? yuv[vAt] - 128 : 0;
+      int c = 298 * Y + 128;
+      row[3 * x + 0] = clamp8((c + 516 * U) >> 8);
+      row[3 * x + 1] = clamp8((c - 100 * U - 208 * V) >> 8);
+      row[3 * x + 2] = clamp8((c + 409 * V) >> 8);
+    }
+  }
+  return out;
+}
+
+std::string hex4(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFF);
+  return b;
+}
+
+// The capture request through DosDevIOCtl, the packet in program memory.
+uint16_t captureRequest(stelo::Machine& m, HFILE h, uint8_t* packet) {
+  std::string param, data(reinterpret_cast<char*>(packet), 40);
+  uint16_t status = stelo::programIoctl(m, h, 0x8C, 0x6C, param, data);
+  std::memcpy(packet, data.data(), 40);
+  return status;
+}
+
+// The stream handler a scenario started, for the current machine.
+struct StreamState {
+  std::unique_ptr<stelo::StreamHandler> handler;
+  size_t shown = 0;
+  uint32_t delivered = 0;
+};
+
+bool capture(stelo::VerbCall& c) {
+  uint64_t x = 0, y = 0, wd = 0, ht = 0;
+  if (c.words.size() != 5 || !c.number(0, 0xFFFF, x) || !c.number(1, 0xFFFF, y) ||
+      !c.number(2, 0xFFFF, wd) || !c.number(3, 0xFFFF, ht))
+    return c.usage();
+  if (c.player.devices().empty()) return c.fail("capture needs an open device");
+  stelo::Machine& m = c.machine();
+  HFILE h = c.player.devices().rbegin()->second;
+  uint8_t pkt[40] = {};
+  stelo::put32(pkt + 24, uint32_t(x));
+  stelo::put32(pkt + 28, uint32_t(y));
+  stelo::put32(pkt + 32, uint32_t(ht));
+  stelo::put32(pkt + 36, uint32_t(wd));
+  uint16_t status = captureRequest(m, h, pkt);
+  uint32_t bytes = stelo::get32(pkt);
+  if (status != 0x0100) {
+    c.out << "status " << hex4(status) << " bytes 0\n";
+    return true;
+  }
+  PVOID buf = nullptr;
+  if (bytes && DosAllocMem(&buf, bytes, PAG_COMMIT | PAG_READ | PAG_WRITE))
+    return c.fail("no memory for " + std::to_string(bytes) + " bytes");
+  stelo::put32(pkt + 0, 1);
+  stelo::put32(pkt + 4, uint32_t(reinterpret_cast<uintptr_t>(buf)));
+  status = captureRequest(m, h, pkt);
+  c.out << "status " << hex4(status) << " bytes " << bytes << "\n";
+  bool ok = true;
+  if (status == 0x0100) {
+    // The frame is two bytes a pixel; a smaller answer gives fewer rows.
+    uint32_t rows = wd ? uint32_t(std::min<uint64_t>(ht, bytes / (wd * 2))) : 0;
+    std::string bmp = bmpFromY422(static_cast<const uint8_t*>(buf), uint32_t(wd), rows);
+    ok = writeOut(m, c.words[4], bmp);
+  }
+  if (buf) DosFreeMem(buf);
+  return ok || c.fail("cannot write " + c.words[4]);
+}
+
+bool streamStart(stelo::VerbCall& c, StreamState& state) {
+  uint64_t rate = 0, buffers = 0;
+  if (c.words.size() != 3 || !c.number(1, 0xFFFFFFFF, rate) || !c.number(2, 64, buffers))
+    return c.usage();
+  stelo::Machine& m = c.machine();
+  stelo::StreamHandler* sh = state.handler.get();
+  if (!sh) {
+    std::string dev = stelo::installedDeviceName(m);
+    state.handler = std::make_unique<stelo::StreamHandler>(m);
+    sh = state.handler.get();
+    if (dev.empty() || sh->open(dev) != 0) {
+      state = StreamState{};
+      return c.fail("stream needs an installed driver");
+    }
+  }
+  PVOID mem = nullptr;
+  if (DosAllocMem(&mem, 8, PAG_COMMIT | PAG_READ | PAG_WRITE) == 0) {
+    auto* rateBlock = static_cast<uint8_t*>(mem);
+    stelo::put32(rateBlock, uint32_t(rate));
+    stelo::put32(rateBlock + 4, 0);
+    ULONG dl = 8;
+    DosDevIOCtl(sh->file(), 0x8C, 0x76, nullptr, 0, nullptr, mem, 8, &dl);
+    DosFreeMem(mem);
+  }
+  uint32_t rc = sh->registerStream(1);
+  if (rc == 0) rc = sh->setup(0);
+  if (rc == 0) rc = sh->queueBuffers(unsigned(buffers), sh->bufferSize());
+  if (rc == 0) rc = sh->control(stelo::StreamHandler::START);
+  c.out << "stream start status " << rc << " buffer " << sh->bufferSize() << "\n";
+  return true;
+}
+
+bool stream(stelo::VerbCall& c) {
+  if (c.words.empty()) return c.usage();
+  c.machine();
+  StreamState& state = c.player.session<StreamState>();
+  if (c.words[0] == "start") return streamStart(c, state);
+  stelo::StreamHandler* sh = state.handler.get();
+  if (c.words[0] != "run" && c.words[0] != "stop" && c.words[0] != "save") return c.usage();
+  if (!sh) return c.fail("stream not started");
+  if (c.words[0] == "run") {
+    uint64_t ms = 0;
+    if (c.words.size() != 2 || !c.number(1, 3600000, ms)) return c.usage();
+    sh->run(uint32_t(ms));
+    const auto& reports = sh->reports();
+    for (; state.shown < reports.size(); ++state.shown) {
+      const auto& r = reports[state.shown];
+      if (r.filled())
+        c.out << "frame " << state.delivered++ << " time " << r.streamTime << " bytes " << r.length
+              << "\n";
+      else
+        c.out << "missed time " << r.streamTime << "\n";
+    }
+    return true;
+  }
+  if (c.words[0] == "stop" && c.words.size() == 1) {
+    c.out << "stream stop status " << sh->control(stelo::StreamHandler::STOP) << "\n";
+    return true;
+  }
+  if (c.words[0] == "save" && c.words.size() == 2) {
+    const std::string& dir = c.words[1];
+    const auto& frames = sh->frames();
+    if (!platformPath(dir)) {
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+      std::string bytes(frames[i].data.begin(), frames[i].data.end());
+      std::string path = joinPath(dir, std::to_string(i) + ".y422");
+      if (!writeOut(c.machine(), path, bytes)) return c.fail("cannot write " + path);
+    }
+    c.out << "saved " << frames.size() << " frames\n";
+    return true;
+  }
+  return c.usage();
+}
+
+constexpr stelo::Verb kVerbs[] = {
+    {"capture", "capture X Y W H FILE",
+     "the still-capture request on the open device, written as a BMP; `status 0xSSSS bytes N`",
+     capture},
+    {"stream", "stream start RATE BUFFERS | run MS | stop | save DIR",
+     "the stream handler on the installed driver; `run` prints `frame N time T bytes B` or "
+     "`missed time T` a report",
+     stream},
+};
+
+}  // namespace
+
+std::span<const stelo::Verb> stelo::runner::captureVerbs() { return kVerbs; }
