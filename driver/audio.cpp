@@ -7,7 +7,7 @@
 
 namespace drv {
 
-uint16_t gAudioModel = 0;
+AudioModel gAudioModel = AUDIO_MODEL_UNKNOWN;
 
 namespace {
 constexpr unsigned kLoopbackTrials = 20;
@@ -22,8 +22,8 @@ constexpr AudioModelData k6300{{0, 1, 2, 3, 0, 5}, {1, 2, 4, 0}};
 constexpr AudioModelData k6320{{0, 0, 5, 6, 0, 7}, {7, 7, 0, 0}};
 
 const AudioModelData& Model() {
-  if (!gAudioModel) gAudioModel = DetectAudioProcessor();
-  return gAudioModel == 6320 ? k6320 : k6300;
+  if (gAudioModel == AUDIO_MODEL_UNKNOWN) gAudioModel = DetectAudioProcessor();
+  return gAudioModel == AUDIO_MODEL_6320 ? k6320 : k6300;
 }
 
 uint16_t AudioWrite(uint16_t function, uint8_t value) {
@@ -32,7 +32,7 @@ uint16_t AudioWrite(uint16_t function, uint8_t value) {
 }
 }  // namespace
 
-uint16_t DetectAudioProcessor() {
+AudioModel DetectAudioProcessor() {
   unsigned trial = 0;
   for (; trial < kLoopbackTrials; ++trial) {
     OutBoardReg2(uint8_t(gBoard.SLReg2 & ~kLoopbackDrive));
@@ -41,7 +41,8 @@ uint16_t DetectAudioProcessor() {
     if (!(ReadBoardReg1() & kLoopbackInput)) break;
   }
   OutBoardReg2(uint8_t(gBoard.SLReg2));
-  return trial == kLoopbackTrials ? 6320 : 6300;
+  // Only the 6320 loops the drive bit back on every trial.
+  return trial == kLoopbackTrials ? AUDIO_MODEL_6320 : AUDIO_MODEL_6300;
 }
 
 uint8_t AudioSubAddress(uint16_t function) { return Model().sub[function < 6 ? function : 5]; }

@@ -19,9 +19,15 @@ enum : unsigned {
   AUDIO_BLOCK_LEVELS = 16,  // volume L, volume R, bass L, bass R, treble L, treble R
 };
 
-extern uint16_t gAudioModel;  // 0 until detected, then 6300 or 6320
+// The fitted model, by its number.
+enum AudioModel : uint16_t {
+  AUDIO_MODEL_UNKNOWN = 0,
+  AUDIO_MODEL_6300 = 6300,
+  AUDIO_MODEL_6320 = 6320
+};
+extern AudioModel gAudioModel;  // unknown until the first audio operation detects it
 
-uint16_t DetectAudioProcessor();
+AudioModel DetectAudioProcessor();
 uint8_t AudioSubAddress(uint16_t function);
 uint16_t SetAudioSwitch(uint32_t mute);
 uint16_t SetVolumeLeft(uint16_t v);

@@ -62,7 +62,7 @@ class Chip : public ::testing::Test {
     drv::gLineWidth[0] = 720;
     drv::gLineWidth[1] = 640;
     drv::gSampleRate[0] = drv::gSampleRate[1] = 13500000;
-    drv::gAudioModel = 0;
+    drv::gAudioModel = drv::AUDIO_MODEL_UNKNOWN;
     drv::gTunerRow = drv::TunerTable[0];
     drv::gLastDivider = 0;
     std::fill(std::begin(drv::TeletextSlots), std::end(drv::TeletextSlots), drv::kSlotFree);
