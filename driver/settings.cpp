@@ -102,91 +102,108 @@ unsigned VariableCount(VariableTable t) {
   return n;
 }
 
-void SetSettingsDefaults() {
-  AdapterSettings& s = gBuiltinSettings;
-  s = AdapterSettings{};
-  s.VideoInput = 2;
-  s.inputCount = 4;
-  s.frameRate = 15;
-  s.periodFlag = 0;
-  s.ScreenWidth = 640;
-  s.ScreenHeight = 480;
-  s.XPosition = 0;
-  s.YPosition = 0;
-  s.XOffset = 128;
-  s.YOffset = 128;
-  s.windowWidth = 100;
-  s.windowHeight = 100;
-  s.HScale = 138;
-  s.VScale = 117;
-  s.ScaleHoriz = 1;
-  s.ScaleVert = 1;
-  s.ZoomHoriz = 1;
-  s.ZoomVert = 1;
-  s.VZoomFactor = 0;
-  s.VZoomTearPoint = kBoard.vzoomTearPoint;
-  s.NumColours = 256;
-  s.ColourKey = 13;
-  s.Brightness = s.Hue = s.Saturation = s.Contrast = 128;
-  s.Mute = 0;
-  s.VolumeLeft = s.VolumeRight = kBoard.volumeDefault;
-  s.BassLeft = s.BassRight = s.TrebleLeft = s.TrebleRight = 128;
-  s.CaptureFormat = 0x32323459;
-  s.CaptureBPP = 16;
-  s.CaptureMask = 2;
-  s.FreezeStatus = 0;
-  s.InputFormat = 0;
-  s.Monitor = 1;
-  s.ColourKeyFlag = 1;
-  s.ChromaKeyFlag = 0;
-  s.TunerRegion = kBoard.tunerRegion;
-  s.TunerChannel = kBoard.tunerChannel;
-  s.TunerFreq = kBoard.tunerFreq;
-  s.TunerFineTune = 0;
-  s.TunerAFC = kBoard.tunerAfc;
-  s.TunerPolarization = 0;
-  s.TunerMute = 0;
-  gSettings = &gBuiltinSettings;
+namespace {
 
-  BoardVariables& b = gBoard;
-  b = BoardVariables{};
-  b.CropLeft = 30;
-  b.CropTop = 40;
-  b.CropRight = 800;
-  b.CropBottom = 640;
-  b.HSyncVGA = 0;
-  b.VSyncVGA = 1;
-  b.SyncVGAAuto = 0;
-  b.InterlaceVGA = 0;
-  b.ChromaRedLow = 15;
-  b.ChromaRedHigh = 63;
-  b.ChromaGreenLow = 255;
-  b.ChromaGreenHigh = 15;
-  b.ChromaBlueLow = 15;
-  b.ChromaBlueHigh = 63;
-  b.CaptureBrightness = 0;
-  b.CaptureHue = 0;
-  b.CaptureSaturation = 128;
-  b.CaptureContrast = 128;
-  b.SubCarrierLo = b.SubCarrierHi = 0;
-  b.HDelay = 0;
-  b.SLAuto = 1;
-  b.SLReg1 = 104;
-  b.SLReg2 = 12;
-  b.SLDivider = 0;
-  b.SLVCOGain = 0;
-  b.SLPhDetGain = 2;
-  b.SLPLLN1 = 2;
-  b.QFactor = 0;
-  b.QAuto = 1;
-  b.VerticalInterpolation = 0;
-  b.CaptureInterpolation = 13;
-  b.UniformFlag = 1;
-  b.FilterSetting = 3;
-  b.Interleave = 2;
-  b.TunerType = 255;
-  b.ColourKeyFudge = 144;
-  b.VGAColour = 0;
+// The built-in start-up values; what the board profile gives differs
+// between the builds.
+constexpr AdapterSettings kDefaultSettings{
+    .VideoInput = 2,
+    .inputCount = 4,
+    .frameRate = 15,
+    .periodFlag = 0,
+    .ScreenWidth = 640,
+    .ScreenHeight = 480,
+    .XPosition = 0,
+    .YPosition = 0,
+    .XOffset = 128,
+    .YOffset = 128,
+    .windowWidth = 100,
+    .windowHeight = 100,
+    .HScale = 138,
+    .VScale = 117,
+    .ScaleHoriz = 1,
+    .ScaleVert = 1,
+    .ZoomHoriz = 1,
+    .ZoomVert = 1,
+    .VZoomFactor = 0,
+    .VZoomTearPoint = kBoard.vzoomTearPoint,
+    .NumColours = 256,
+    .ColourKey = 13,
+    .Brightness = 128,
+    .Hue = 128,
+    .Saturation = 128,
+    .Contrast = 128,
+    .Mute = 0,
+    .VolumeLeft = kBoard.volumeDefault,
+    .VolumeRight = kBoard.volumeDefault,
+    .BassLeft = 128,
+    .BassRight = 128,
+    .TrebleLeft = 128,
+    .TrebleRight = 128,
+    .CaptureFormat = 0x32323459,  // "Y422"
+    .CaptureBPP = 16,
+    .CaptureMask = 2,
+    .FreezeStatus = 0,
+    .InputFormat = 0,
+    .Monitor = 1,
+    .ColourKeyFlag = 1,
+    .ChromaKeyFlag = 0,
+    .TunerRegion = kBoard.tunerRegion,
+    .TunerChannel = kBoard.tunerChannel,
+    .TunerFreq = kBoard.tunerFreq,
+    .TunerFineTune = 0,
+    .TunerAFC = kBoard.tunerAfc,
+    .TunerPolarization = 0,
+    .TunerMute = 0,
+};
+
+constexpr BoardVariables kDefaultBoardVariables{
+    .CropLeft = 30,
+    .CropTop = 40,
+    .CropRight = 800,
+    .CropBottom = 640,
+    .HSyncVGA = 0,
+    .VSyncVGA = 1,
+    .SyncVGAAuto = 0,
+    .InterlaceVGA = 0,
+    .ChromaRedLow = 15,
+    .ChromaRedHigh = 63,
+    .ChromaGreenLow = 255,
+    .ChromaGreenHigh = 15,
+    .ChromaBlueLow = 15,
+    .ChromaBlueHigh = 63,
+    .CaptureBrightness = 0,
+    .CaptureHue = 0,
+    .CaptureSaturation = 128,
+    .CaptureContrast = 128,
+    .SubCarrierLo = 0,
+    .SubCarrierHi = 0,
+    .HDelay = 0,
+    .SLAuto = 1,
+    .SLReg1 = 104,
+    .SLReg2 = 12,
+    .SLDivider = 0,
+    .SLVCOGain = 0,
+    .SLPhDetGain = 2,
+    .SLPLLN1 = 2,
+    .QFactor = 0,
+    .QAuto = 1,
+    .VerticalInterpolation = 0,
+    .CaptureInterpolation = 13,
+    .UniformFlag = 1,
+    .FilterSetting = 3,
+    .Interleave = 2,
+    .TunerType = 255,
+    .ColourKeyFudge = 144,
+    .VGAColour = 0,
+};
+
+}  // namespace
+
+void SetSettingsDefaults() {
+  gBuiltinSettings = kDefaultSettings;
+  gSettings = &gBuiltinSettings;
+  gBoard = kDefaultBoardVariables;
 }
 
 void UpperCaseVariableNames(VariableTable t) {

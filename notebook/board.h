@@ -41,25 +41,116 @@ struct BoardTraits {
 };
 
 inline constexpr BoardTraits kVantanb{
-    Build::Vantanb, "VANTANB", 0x0103, "VANTA", "VANTA      ", "vanta", "\\DLL\\VANTANB.DLL",
-    "VANTANBa.dll", "\\DLL\\VANTANB%c.DLL", "Vantanb", "VANTANB.PRO", "VANTANB.HLP", 140, true, false,
-    {{"Ext 1", 0, 0}, {"Ext 2", 1, 0}, {"SVHS", 3, 0}, {"Testcard", 4, 0}, {"", 0, 0}},
-    {{"PAL BGHI", 0}, {"NTSC M", 1}, {"SECAM", 2}, {"PAL M", 3}, {"PAL N", 4}, {"NTSC 443", 5},
-     {"External Src", 6}, {"", 0}}};
+    .build = Build::Vantanb,
+    .module = "VANTANB",
+    .version = 0x0103,
+    .word = "VANTA",
+    .prefix = "VANTA      ",
+    .iniWord = "vanta",
+    .ownModule = "\\DLL\\VANTANB.DLL",
+    .firstExtension = "VANTANBa.dll",
+    .extensionPattern = "\\DLL\\VANTANB%c.DLL",
+    .majorTab = "Vantanb",
+    .profileFile = "VANTANB.PRO",
+    .helpFile = "VANTANB.HLP",
+    .setupLayout = 140,
+    .importsBoardInfo = true,
+    .corvoPages = false,
+    .inputs =
+        {
+            {.name = "Ext 1", .input = 0, .tuner = 0},
+            {.name = "Ext 2", .input = 1, .tuner = 0},
+            {.name = "SVHS", .input = 3, .tuner = 0},
+            {.name = "Testcard", .input = 4, .tuner = 0},
+            {.name = "", .input = 0, .tuner = 0},
+        },
+    .formats =
+        {
+            {.name = "PAL BGHI", .format = 0},
+            {.name = "NTSC M", .format = 1},
+            {.name = "SECAM", .format = 2},
+            {.name = "PAL M", .format = 3},
+            {.name = "PAL N", .format = 4},
+            {.name = "NTSC 443", .format = 5},
+            {.name = "External Src", .format = 6},
+            {.name = "", .format = 0},
+        },
+};
 
 inline constexpr BoardTraits kSolstnb{
-    Build::Solstnb, "SOLSTNB", 0x0305, "SOLST", "SOLST      ", "solst", "\\DLL\\SOLSTNB.DLL",
-    "SOLSTNBa.dll", "\\DLL\\SOLSTNB%c.DLL", "Solstnb", "SOLSTNB.PRO", "SOLSTNB.HLP", 120, true, false,
-    {{"Ext 1", 0, 0}, {"Ext 2", 1, 0}, {"TV Tuner", 2, 1}, {"SVHS", 3, 0}, {"Testcard", 4, 0}, {"", 0, 0}},
-    {{"PAL BGHI", 0}, {"NTSC M", 1}, {"SECAM", 2}, {"PAL M", 3}, {"PAL N", 4}, {"NTSC 443", 5},
-     {"External Src", 6}, {"", 0}}};
+    .build = Build::Solstnb,
+    .module = "SOLSTNB",
+    .version = 0x0305,
+    .word = "SOLST",
+    .prefix = "SOLST      ",
+    .iniWord = "solst",
+    .ownModule = "\\DLL\\SOLSTNB.DLL",
+    .firstExtension = "SOLSTNBa.dll",
+    .extensionPattern = "\\DLL\\SOLSTNB%c.DLL",
+    .majorTab = "Solstnb",
+    .profileFile = "SOLSTNB.PRO",
+    .helpFile = "SOLSTNB.HLP",
+    .setupLayout = 120,
+    .importsBoardInfo = true,
+    .corvoPages = false,
+    .inputs =
+        {
+            {.name = "Ext 1", .input = 0, .tuner = 0},
+            {.name = "Ext 2", .input = 1, .tuner = 0},
+            {.name = "TV Tuner", .input = 2, .tuner = 1},
+            {.name = "SVHS", .input = 3, .tuner = 0},
+            {.name = "Testcard", .input = 4, .tuner = 0},
+            {.name = "", .input = 0, .tuner = 0},
+        },
+    .formats =
+        {
+            {.name = "PAL BGHI", .format = 0},
+            {.name = "NTSC M", .format = 1},
+            {.name = "SECAM", .format = 2},
+            {.name = "PAL M", .format = 3},
+            {.name = "PAL N", .format = 4},
+            {.name = "NTSC 443", .format = 5},
+            {.name = "External Src", .format = 6},
+            {.name = "", .format = 0},
+        },
+};
 
 inline constexpr BoardTraits kCorvonb{
-    Build::Corvonb, "CORVONB", 0x0104, "CORVO", "CORVO      ", "corvo", "\\DLL\\CORVONB.DLL",
-    "CORVONBa.dll", "\\DLL\\CORVONB%c.DLL", "Corvonb", "CORVONB.PRO", "CORVONB.HLP", 100, false, true,
-    {{"Ext 1", 0, 0}, {"Ext 2", 1, 0}, {"TV Tuner", 2, 1}, {"", 0, 0}},
-    {{"PAL BGHI - Europe", 0}, {"PAL N - USA", 1}, {"SECAM", 2}, {"PAL M", 3}, {"PAL 443", 4},
-     {"NTSC M", 5}, {"NTSC 443", 6}, {"Black & White", 7}, {"", 0}}};
+    .build = Build::Corvonb,
+    .module = "CORVONB",
+    .version = 0x0104,
+    .word = "CORVO",
+    .prefix = "CORVO      ",
+    .iniWord = "corvo",
+    .ownModule = "\\DLL\\CORVONB.DLL",
+    .firstExtension = "CORVONBa.dll",
+    .extensionPattern = "\\DLL\\CORVONB%c.DLL",
+    .majorTab = "Corvonb",
+    .profileFile = "CORVONB.PRO",
+    .helpFile = "CORVONB.HLP",
+    .setupLayout = 100,
+    .importsBoardInfo = false,
+    .corvoPages = true,
+    .inputs =
+        {
+            {.name = "Ext 1", .input = 0, .tuner = 0},
+            {.name = "Ext 2", .input = 1, .tuner = 0},
+            {.name = "TV Tuner", .input = 2, .tuner = 1},
+            {.name = "", .input = 0, .tuner = 0},
+        },
+    .formats =
+        {
+            {.name = "PAL BGHI - Europe", .format = 0},
+            {.name = "PAL N - USA", .format = 1},
+            {.name = "SECAM", .format = 2},
+            {.name = "PAL M", .format = 3},
+            {.name = "PAL 443", .format = 4},
+            {.name = "NTSC M", .format = 5},
+            {.name = "NTSC 443", .format = 6},
+            {.name = "Black & White", .format = 7},
+            {.name = "", .format = 0},
+        },
+};
 
 #if defined(NOTEBOOK_BUILD_SOLSTNB)
 inline constexpr const BoardTraits& kBoard = kSolstnb;
