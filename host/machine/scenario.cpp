@@ -129,7 +129,8 @@ std::string ScenarioPlayer::unescape(const std::string& t) {
       case '0': out += '\0'; break;
       case '\\': out += '\\'; break;
       case 'x':
-        if (i + 2 < t.size() + 0 && std::isxdigit(uint8_t(t[i + 1])) && std::isxdigit(uint8_t(t[i + 2]))) {
+        if (i + 2 < t.size() + 0 && std::isxdigit(uint8_t(t[i + 1])) &&
+            std::isxdigit(uint8_t(t[i + 2]))) {
           out += char(std::stoi(t.substr(i + 1, 2), nullptr, 16));
           i += 2;
         } else {

@@ -35,9 +35,9 @@ struct Verb;
 // One call of a verb.
 class VerbCall {
  public:
-  VerbCall(ScenarioPlayer& player, const Verb& verb, const std::vector<std::string>& words,
-           const std::string& rest, std::ostream& out)
-      : player(player), verb(verb), words(words), rest(rest), out(out) {}
+  VerbCall(ScenarioPlayer& p, const Verb& v, const std::vector<std::string>& w,
+           const std::string& r, std::ostream& o)
+      : player(p), verb(v), words(w), rest(r), out(o) {}
 
   ScenarioPlayer& player;
   const Verb& verb;

@@ -58,7 +58,9 @@ bool ioctl(VerbCall& c) {
   std::string param, data;
   for (size_t i = 3; i < c.words.size(); ++i) {
     const std::string& w = c.words[i];
-    std::string* target = w.starts_with("param=") ? &param : w.starts_with("data=") ? &data : nullptr;
+    std::string* target = w.starts_with("param=")  ? &param
+                          : w.starts_with("data=") ? &data
+                                                   : nullptr;
     if (!target || !fromHex(w.substr(w.find('=') + 1), *target)) return c.fail("bad packet " + w);
   }
   // The packets live in the program's linear memory, as a program's would.
@@ -70,8 +72,8 @@ bool ioctl(VerbCall& c) {
   }
   char word[8];
   std::snprintf(word, sizeof word, "0x%04X", status);
-  c.out << "status " << word << " param=" << toHex(bytesOf(param)) << " data=" << toHex(bytesOf(data))
-        << "\n";
+  c.out << "status " << word << " param=" << toHex(bytesOf(param))
+        << " data=" << toHex(bytesOf(data)) << "\n";
   return true;
 }
 

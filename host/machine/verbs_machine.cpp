@@ -16,7 +16,8 @@ bool machineLine(VerbCall& c) {
   if (p.hasMachine()) return c.fail("machine must come before the first boot");
   for (auto& word : c.words) {
     size_t eq = word.find('=');
-    std::string key = word.substr(0, eq), value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    std::string key = word.substr(0, eq),
+                value = eq == std::string::npos ? "" : word.substr(eq + 1);
     uint64_t n = 0;
     if (key == "board") {
       if (!parseBoardModel(value, p.config().board)) return c.fail("unknown board " + value);

@@ -17,12 +17,13 @@ namespace {
 using namespace stelo::runner;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: stelo boot [--board solstrand|vanta|none] [--keys TEXT] [--root DIR] LINE...\n"
-               "       stelo run [--root DIR] SCENARIO\n"
-               "       stelo verbs\n"
-               "       stelo profile dump [--root DIR] PLATFORM-PATH\n"
-               "       stelo shell list [--root DIR]\n");
+  std::fprintf(
+      stderr,
+      "usage: stelo boot [--board solstrand|vanta|none] [--keys TEXT] [--root DIR] LINE...\n"
+      "       stelo run [--root DIR] SCENARIO\n"
+      "       stelo verbs\n"
+      "       stelo profile dump [--root DIR] PLATFORM-PATH\n"
+      "       stelo shell list [--root DIR]\n");
   return 2;
 }
 
@@ -48,15 +49,19 @@ int boot(int argc, char** argv) {
   }
   if (lines.empty()) return usage();
   stelo::Machine m(config);
-  if (haveKeys) m.kernel().typeKeys(keys);
-  else m.kernel().setAutoEnter(true);
+  if (haveKeys)
+    m.kernel().typeKeys(keys);
+  else
+    m.kernel().setAutoEnter(true);
   bool all = true;
   for (auto& line : lines) {
     stelo::BootResult r = stelo::bootDriver(m, line);
     std::fwrite(r.console.data(), 1, r.console.size(), stdout);
     std::fflush(stdout);
-    if (r.installed) std::fprintf(stderr, "installed %s\n", r.name.c_str());
-    else std::fprintf(stderr, "not installed\n");
+    if (r.installed)
+      std::fprintf(stderr, "installed %s\n", r.name.c_str());
+    else
+      std::fprintf(stderr, "not installed\n");
     all = all && r.installed;
   }
   return all ? 0 : 1;
@@ -71,9 +76,12 @@ int run(int argc, char** argv) {
   std::string root, script;
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--root" && i + 1 < argc) root = argv[++i];
-    else if (a.rfind("--", 0) == 0 || !script.empty()) return usage();
-    else script = a;
+    if (a == "--root" && i + 1 < argc)
+      root = argv[++i];
+    else if (a.rfind("--", 0) == 0 || !script.empty())
+      return usage();
+    else
+      script = a;
   }
   if (script.empty()) return usage();
   std::ifstream in(script);

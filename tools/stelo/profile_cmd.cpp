@@ -47,18 +47,12 @@ int profileCommand(int argc, char** argv, std::string& out, std::string& err) {
   ProfileData data;
   std::string error;
   switch (loadProfile(r.host, data, error)) {
-    case ProfileResult::Ok:
-      out = dumpProfile(data);
-      return 0;
-    case ProfileResult::Missing:
-      err = "stelo: profile " + platform + ": no such file\n";
-      return 1;
+    case ProfileResult::Ok: out = dumpProfile(data); return 0;
+    case ProfileResult::Missing: err = "stelo: profile " + platform + ": no such file\n"; return 1;
     case ProfileResult::Malformed:
       err = "stelo: profile " + platform + ": malformed profile: " + error + "\n";
       return 1;
-    case ProfileResult::IoError:
-      err = "stelo: profile " + platform + ": " + error + "\n";
-      return 1;
+    case ProfileResult::IoError: err = "stelo: profile " + platform + ": " + error + "\n"; return 1;
   }
   return 1;
 }

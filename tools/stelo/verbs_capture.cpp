@@ -20,8 +20,8 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
-#include "tools/stelo/verbs.h"
 #include "host/mm/stream.h"
+#include "tools/stelo/verbs.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
-#include "tools/stelo/verbs.h"
 #include "host/mm/codeccaller.h"
 #include "host/mm/mmcodec.h"
 #include "host/mm/stream.h"
 #include "tools/common/aviwriter.h"
+#include "tools/stelo/verbs.h"
 
 namespace {
 
@@ -49,17 +49,22 @@ struct Recording {
 };
 
 bool parse(const std::vector<std::string>& w, Recording& r) {
-  if (w.size() < 2 || !stelo::ScenarioPlayer::parseNumber(w[1], r.seconds) || r.seconds > 3600) return false;
+  if (w.size() < 2 || !stelo::ScenarioPlayer::parseNumber(w[1], r.seconds) || r.seconds > 3600)
+    return false;
   r.file = w[0];
   for (size_t i = 2; i < w.size(); ++i) {
     const std::string& a = w[i];
-    if (a == "coder=livepak") r.coder = "LIVEPAK";
-    else if (a == "coder=framepak") r.coder = "FRAMEPAK";
+    if (a == "coder=livepak")
+      r.coder = "LIVEPAK";
+    else if (a == "coder=framepak")
+      r.coder = "FRAMEPAK";
     else if (a.rfind("quality=", 0) == 0) {
-      if (!stelo::ScenarioPlayer::parseNumber(a.substr(8), r.quality) || r.quality > 10000) return false;
+      if (!stelo::ScenarioPlayer::parseNumber(a.substr(8), r.quality) || r.quality > 10000)
+        return false;
     } else if (a.rfind("size=", 0) == 0) {
       unsigned wd = 0, ht = 0;
-      if (std::sscanf(a.c_str() + 5, "%ux%u", &wd, &ht) != 2 || !wd || !ht || wd > 640 || ht > 480) return false;
+      if (std::sscanf(a.c_str() + 5, "%ux%u", &wd, &ht) != 2 || !wd || !ht || wd > 640 || ht > 480)
+        return false;
       r.width = wd;
       r.height = ht;
     } else {
@@ -102,7 +107,8 @@ bool record(stelo::VerbCall& c) {
   LONG opened = codec.load(rec.coder) == 0 ? codec.open(params) : -1;
   stelo::AviWriter avi;
   stelo::StreamHandler stream(m);
-  bool ok = placed == 0x0100 && opened == 0 && avi.open(path, int(rec.width), int(rec.height), int(kRate), 1);
+  bool ok = placed == 0x0100 && opened == 0 &&
+            avi.open(path, int(rec.width), int(rec.height), int(kRate), 1);
   if (!ok) {
     char window[8];
     std::snprintf(window, sizeof window, "%x", placed);
@@ -153,8 +159,8 @@ bool record(stelo::VerbCall& c) {
   DosClose(h);
   if (failed || !closed)
     return c.fail("record failed after " + std::to_string(frames) + " frames " + avi.error());
-  c.out << "record " << rec.file << " frames " << frames << " key " << keys << " missed " << missed << " bytes "
-      << avi.bytes() << "\n";
+  c.out << "record " << rec.file << " frames " << frames << " key " << keys << " missed " << missed
+        << " bytes " << avi.bytes() << "\n";
   return true;
 }
 

@@ -347,7 +347,8 @@ TEST(ProfileDump, PrintsOneLinePerKey) {
   PrfCloseProfile(ini);
   stelo::ProfileData data;
   std::string error;
-  ASSERT_EQ(stelo::loadProfile(m.root() / "MMOS2" / "RUMO.INI", data, error), stelo::ProfileResult::Ok)
+  ASSERT_EQ(stelo::loadProfile(m.root() / "MMOS2" / "RUMO.INI", data, error),
+            stelo::ProfileResult::Ok)
       << error;
   EXPECT_EQ(stelo::dumpProfile(data),
             "STPM_SettingsPage:12 VantaPage VANTANB,InsertPage\n"

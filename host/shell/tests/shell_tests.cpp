@@ -115,9 +115,10 @@ TEST(Shell, TheStoreOutlivesTheMachineAndIsListed) {
     std::vector<stelo::ShellObject> objects;
     std::string error;
     ASSERT_TRUE(stelo::readShellRegistry(second, classes, objects, error)) << error;
-    EXPECT_EQ(stelo::formatShellRegistry(classes, objects), "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n"
-                   "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n"
-                   "object " + std::to_string(tv + 1) + " wpTelevision \"No Id\" - <WP_DESKTOP>\n");
+    std::string listed = "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n";
+    listed += "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n";
+    listed += "object " + std::to_string(tv + 1) + " wpTelevision \"No Id\" - <WP_DESKTOP>\n";
+    EXPECT_EQ(stelo::formatShellRegistry(classes, objects), listed);
     EXPECT_TRUE(WinDeregisterObjectClass("wpTelevision"));
     EXPECT_FALSE(WinDeregisterObjectClass("wpTelevision"));
   }

@@ -110,7 +110,6 @@ TEST(SteloRun, ErrorsNameTheLine) {
 
 namespace {
 
-
 TEST(SteloRun, CaptureStreamAndRecord) {
   std::string dir = tempFile();
   std::remove(dir.c_str());
@@ -119,13 +118,20 @@ TEST(SteloRun, CaptureStreamAndRecord) {
                            "install\n"
                            "boot \\STELO\\BOOT\\SOLST.SYS\n"
                            "open SOLST 1$\n"
-                           "capture 0 0 64 48 " << dir << ".bmp\n"
+                           "capture 0 0 64 48 "
+                        << dir
+                        << ".bmp\n"
                            "stream start 15 4\n"
                            "stream run 200\n"
                            "stream stop\n"
-                           "record " << dir << ".avi 1 size=160x120\n"
-                           "record " << dir << "-fp.avi 1 coder=framepak quality=5000 size=160x120\n"
-                           "record " << dir << "-bad.avi 1 size=0x5\n";
+                           "record "
+                        << dir
+                        << ".avi 1 size=160x120\n"
+                           "record "
+                        << dir
+                        << "-fp.avi 1 coder=framepak quality=5000 size=160x120\n"
+                           "record "
+                        << dir << "-bad.avi 1 size=0x5\n";
   Result r = run("run " + script);
   EXPECT_EQ(r.status, 1) << r.out;  // the last line is refused
   EXPECT_NE(r.out.find("status 0x0100 bytes 6144"), std::string::npos) << r.out;
@@ -173,7 +179,8 @@ TEST(SteloRun, BoardVerbs) {
   // The first open tuned the start-up frequency: the tuner's four bytes.
   EXPECT_NE(r.out.find("start C0\nwrite 27 E2 8E 30\nstop\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("05=54 05=AA"), std::string::npos);  // the decoder probe, in order
-  EXPECT_NE(r.out.find("00: 50 00 00 C0"), std::string::npos) << r.out;  // the register file's first row
+  EXPECT_NE(r.out.find("00: 50 00 00 C0"), std::string::npos)
+      << r.out;  // the register file's first row
   // Only the listed station carries a signal.
   size_t first = r.out.find("status 0x810A"), second = r.out.find("status 0x810B");
   EXPECT_NE(first, std::string::npos) << r.out;
@@ -277,15 +284,17 @@ TEST(SteloStores, ProfileDumpAndShellList) {
             "wpTelevision TV131073 0010AB\n");
   r = run("profile dump --root " + root + " 'C:\\MMOS2\\BAD.INI'");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "stelo: profile C:\\MMOS2\\BAD.INI: malformed profile: not a profile (bad magic)\n");
+  EXPECT_EQ(r.err,
+            "stelo: profile C:\\MMOS2\\BAD.INI: malformed profile: not a profile (bad magic)\n");
   r = run("profile dump --root " + root + " 'C:\\NONE.INI'");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "stelo: profile C:\\NONE.INI: no such file\n");
   EXPECT_EQ(run("profile list").status, 2);
   r = run("shell list --root " + root);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n"
-                   "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n");
+  std::string listed = "class wpTelevision C:\\MMOS2\\DLL\\NIVO.DLL\n";
+  listed += "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n";
+  EXPECT_EQ(r.out, listed);
   EXPECT_EQ(run("shell list --root").status, 2);
   EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
 }
