@@ -1,6 +1,7 @@
 // The file the notebook writes, read back by the driver at start-up (option
 // /F): every value comes back except the three whose names hold digits,
 // which the driver's reader cannot match and which keep their defaults.
+// Not built for CORVONB: no driver of this system serves the Corvo board.
 #include "host/machine/scenario.h"
 #include "notebook/unit/fixture.h"
 
@@ -9,7 +10,6 @@ using namespace nbtest;
 namespace {
 
 TEST(DriverFileRoundTrip, WrittenFileReadByTheDriver) {
-  if (nb::kBoard.build == nb::Build::Corvonb) GTEST_SKIP() << "no driver of this system serves the Corvo board";
   bool vanta = nb::kBoard.build == nb::Build::Vantanb;
   stelo::MachineConfig cfg;
   cfg.board = vanta ? stelo::BoardModel::Vanta : stelo::BoardModel::Solstrand;
@@ -30,7 +30,7 @@ TEST(DriverFileRoundTrip, WrittenFileReadByTheDriver) {
   nb::gReady = 1;
   char probe[40];
   ULONG v = 0;
-  if (!_VcaiVarEnum(probe, 0, 0, &v)) GTEST_SKIP() << "the driver does not enumerate variables yet";
+  ASSERT_TRUE(_VcaiVarEnum(probe, 0, 0, &v));
   _VcaiVarWrite("XOFFSET", 0, 140);
   _VcaiVarWrite("TUNERFREQ", 0, 85525);
   _VcaiVarWrite("CROPLEFT", 1, 44);

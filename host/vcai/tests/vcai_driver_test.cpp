@@ -1,5 +1,4 @@
-// The interface library against the real driver builds. Tests that need the
-// driver's IOCtl functions skip while the driver answers 0x8104 to them.
+// The interface library against the real driver builds.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,17 +33,7 @@ struct Driver {
     _VcaiDeviceConnect(h);
     vcaiClearRequests(*m);
   }
-  // True while the driver answers the variable request 0x8104 (not yet there).
-  bool pending() {
-    char name[40];
-    ULONG v;
-    _VcaiVarEnum(name, 0, 0, &v);
-    return vcaiLastStatus(*m) == 0x8104;
-  }
 };
-
-#define SKIP_WHILE_PENDING(d) \
-  if ((d).pending()) GTEST_SKIP() << "the driver answers 0x8104 to the variable request (IOCtl handler pending)"
 
 TEST(VcaiDriver, OpenBindsTheDeviceAndRefusesOthers) {
   for (const Board& b : kBoards) {
@@ -60,7 +49,6 @@ TEST(VcaiDriver, StatusWordsOfTheSimpleCalls) {
   for (const Board& b : kBoards) {
     SCOPED_TRACE(b.word);
     Driver d(b);
-    SKIP_WHILE_PENDING(d);
     struct Case {
       const char* call;
       std::function<void()> fn;
@@ -89,7 +77,6 @@ TEST(VcaiDriver, VariablesByNameAndIndex) {
   for (const Board& b : kBoards) {
     SCOPED_TRACE(b.word);
     Driver d(b);
-    SKIP_WHILE_PENDING(d);
     EXPECT_EQ(_VcaiVarWrite("TUNERFREQ", 0, 85525), 1);
     ULONG v = 0;
     EXPECT_EQ(_VcaiVarRead("TUNERFREQ", 0, &v), 1);
@@ -108,7 +95,6 @@ TEST(VcaiDriver, TunerOnlyOnTheBoardThatHasOne) {
   for (const Board& b : kBoards) {
     SCOPED_TRACE(b.word);
     Driver d(b);
-    SKIP_WHILE_PENDING(d);
     _VcaiTunerSet(2, 37, 59925, 0, 0, 0);
     ULONG r = 9, c = 9, f = 9, ft = 9;
     _VcaiTunerGet(&r, &c, &f, &ft);
@@ -126,7 +112,6 @@ TEST(VcaiDriver, ColourOrderAndWindowRectangle) {
   for (const Board& b : kBoards) {
     SCOPED_TRACE(b.word);
     Driver d(b);
-    SKIP_WHILE_PENDING(d);
     _VcaiVideoSet(10, 20, 30, 40);
     USHORT br = 0, co = 0, sa = 0, hu = 0;
     _VcaiVideoGet(&br, &co, &sa, &hu);
