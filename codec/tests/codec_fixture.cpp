@@ -1,6 +1,8 @@
 #include "codec/tests/codec_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -159,6 +161,11 @@ WalkResult walkFrame(const uint8_t* d, size_t len, uint32_t nBlocks) {
     ++r.blocks;
   }
   return fail("no end byte");
+}
+
+bool peerDecoderRequired() {
+  const char* v = std::getenv("STELO_REQUIRE_PEER");
+  return v && std::string(v) == "1";
 }
 
 PeerDecoder::PeerDecoder(uint32_t width, uint32_t height) : width_(width), height_(height) {

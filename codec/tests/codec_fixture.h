@@ -86,6 +86,21 @@ class PeerDecoder {
   uint32_t width_, height_;
 };
 
+// Whether the run asks for the peer decoder (STELO_REQUIRE_PEER=1, as the
+// full test run sets it): then its absence fails the checks that need it.
+bool peerDecoderRequired();
+
+// Opens a test that needs the peer decoder: a media library without one
+// skips it, unless the run requires the peer, which fails it.
+#define NEED_PEER_DECODER()                                                            \
+  do {                                                                                 \
+    if (!PeerDecoder(8, 8).available()) {                                              \
+      if (peerDecoderRequired())                                                       \
+        FAIL() << "no Ultimotion decoder in the media library (STELO_REQUIRE_PEER=1)"; \
+      GTEST_SKIP() << "no Ultimotion decoder in the media library";                    \
+    }                                                                                  \
+  } while (0)
+
 // PSNR of decoded limited-range luma against 8-bit source luma.
 double lumaPsnr(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& source);
 

@@ -292,8 +292,7 @@ TEST_F(FramePakEntryTest, IncompleteCompressRequestsAreRefused) {
 // Peer-decoded luma quality, per encoding and starting quality, over slow
 // motion. Floors were measured on the first working build and set below it.
 TEST_F(FramePakEntryTest, PeerDecodesEveryFrameCloseToTheSource) {
-  PeerDecoder probe(8, 8);
-  if (!probe.available()) GTEST_SKIP() << "no Ultimotion decoder in the media library";
+  NEED_PEER_DECODER();
   struct Case {
     const char* name;
     ULONG encoding, quality, dataConstraint;

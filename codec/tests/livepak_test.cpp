@@ -528,8 +528,7 @@ TEST_F(LivePakTest, RandomContentKeepsTheSyntax) {
 // Peer-decoded luma, one key frame then deltas. Floors were measured on the
 // first working build and set below it.
 TEST_F(LivePakTest, PeerDecodesEveryFrameCloseToTheSource) {
-  PeerDecoder probe(8, 8);
-  if (!probe.available()) GTEST_SKIP() << "no Ultimotion decoder in the media library";
+  NEED_PEER_DECODER();
   std::vector<uint8_t> lut(ultimotion::kLookupFileBytes);
   ultimotion::buildLookupFile(lut.data());
   writeLut(lut);
