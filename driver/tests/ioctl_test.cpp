@@ -310,7 +310,6 @@ TEST(Ioctl, ChromaKeyFromTheKeyColour) {
 
 TEST(Ioctl, TunerBlock) {
   Client c;
-  if (c.name.rfind("VANTA", 0) == 0) GTEST_SKIP();
   Bytes read = le32({2, 0, 0, 0, 0});
   Client::Reply r = c.ioctl(0x69, read);
   ASSERT_EQ(r.status, 0x0100);
@@ -337,10 +336,6 @@ TEST(Ioctl, TunerBlock) {
 
 TEST(Ioctl, SignalFollowsTheStation) {
   Client c;
-  if (c.name.rfind("VANTA", 0) == 0) {
-    EXPECT_EQ(c.ioctl(0x68, {}).status, 0x810B);
-    return;
-  }
   c.board().setStations({{59925, 0, true}});
   EXPECT_EQ(c.ioctl(0x69, le32({1, 8 | 4, 0, 0, 59925})).status, 0x0100);
   EXPECT_EQ(c.ioctl(0x68, {}).status, 0x810A);
@@ -364,9 +359,30 @@ TEST(Ioctl, TeletextFunctions) {
   EXPECT_EQ(get16(r.param.data() + 10), found ? 2 : 0);
   // A data packet shorter than the count asked for.
   EXPECT_EQ(c.ioctl(0x95, Bytes(39, 0), le16({100, 0, 40, 0, 0, 0})).status, 0x8101);
-  if (c.name.rfind("VANTA", 0) == 0) {
-    EXPECT_EQ(get16(c.ioctl(0x92, le16({8, 0, 0, 0})).data.data() + 6), 0);
-  }
+}
+
+// VANTA$ has neither tuner nor teletext decoder: the requests are answered,
+// change nothing and put nothing on the serial bus.
+TEST(Ioctl, VantaTunerAndTeletextRequestsTouchNoChip) {
+  stelo::MachineConfig cfg;
+  cfg.board = stelo::BoardModel::Vanta;
+  Client c("VANTA.SYS", cfg);
+  c.board().setStations({{59925, 0, true}});
+  c.forget();
+  Client::Reply r = c.ioctl(0x69, le32({2, 0, 0, 0, 0}));
+  EXPECT_EQ(r.status, 0x0100);
+  EXPECT_EQ(r.data, le32({2, 0, 0, 0, 0}));  // nothing read back
+  EXPECT_EQ(c.ioctl(0x69, le32({1, 8 | 4, 0, 3, 59925})).status, 0x0100);
+  EXPECT_EQ(c.variable("TUNERFREQ"), 0u);
+  EXPECT_EQ(c.ioctl(0x68, {}).status, 0x810B);
+  r = c.ioctl(0x92, le16({8, 0, 0, 0}));
+  EXPECT_EQ(r.status, 0x0100);
+  EXPECT_EQ(get16(r.data.data() + 6), 0);  // no decoder found
+  EXPECT_EQ(c.ioctl(0x93, le16({100, 2})).status, 0x0100);
+  r = c.ioctl(0x95, Bytes(40, 0xEE), le16({100, 0, 40, 0, 0, 9}));
+  EXPECT_EQ(r.status, 0x0100);
+  EXPECT_EQ(r.data, Bytes(40, 0xEE));
+  EXPECT_TRUE(c.busLines().empty());
 }
 
 // ---- Device information ----

@@ -50,12 +50,12 @@ TEST_F(Bus, WithoutHardwareNothingReachesTheVideoProcessor) {
 }
 
 TEST_F(Bus, WriteDecodesAsOneTransaction) {
-  if constexpr (isVanta()) GTEST_SKIP() << "no tuner on this board";
-  uint8_t bytes[4] = {0x27, 0xE2, 0x8E, 0x30};
-  EXPECT_EQ(I2cWrite(0xC0, 4, bytes), 0);
-  EXPECT_EQ(busLines(), (Lines{"start C0", "write 27 E2 8E 30", "stop"}));
-  EXPECT_EQ(board().tuner().state().divider, 0x27E2);
-  EXPECT_EQ(board().tuner().state().band, 0x30);
+  // The level DAC sits on both boards' buses.
+  uint8_t bytes[2] = {0xF2, 0x2A};
+  EXPECT_EQ(I2cWrite(0x48, 2, bytes), 0);
+  EXPECT_EQ(busLines(), (Lines{"start 48", "write F2 2A", "stop"}));
+  EXPECT_EQ(board().dac().state().channels[2], 0x2A);
+  EXPECT_EQ(board().dac().state().writes, 1u);
   // Port 0x61 serves as the delay and stays out of the port log.
   EXPECT_EQ(accesses(0x61, false), 0u);
   EXPECT_GT(stelo::findSystemControlPort(m)->reads, 0u);

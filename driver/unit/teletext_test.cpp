@@ -1,5 +1,6 @@
 // The teletext decoder: reset, presence, page requests into slots, page
 // status and page reads, observed on the bus and in the device's state.
+// Built for SOLST$ only: VANTA$ has no teletext decoder (vanta_test.cpp).
 #include "driver/unit/chip_fixture.h"
 
 using namespace drv;
@@ -8,13 +9,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class Teletext : public Chip {
- protected:
-  void SetUp() override {
-    Chip::SetUp();
-    if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ has no teletext decoder";
-  }
-};
+class Teletext : public Chip {};
 
 TEST_F(Teletext, ResetSequence) {
   InitTeletext();

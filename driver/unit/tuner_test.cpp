@@ -1,5 +1,6 @@
 // The tuner: divider, band and byte order on the bus, the signal test against
-// the broadcast, and the board type.
+// the broadcast, and the board type. Built for SOLST$ only: VANTA$ has no
+// tuner (vanta_test.cpp).
 #include "driver/unit/chip_fixture.h"
 
 using namespace drv;
@@ -8,13 +9,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class Tuner : public Chip {
- protected:
-  void SetUp() override {
-    Chip::SetUp();
-    if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ has no tuner";
-  }
-};
+class Tuner : public Chip {};
 
 TEST_F(Tuner, FirstTuneIsUpwardThenALowerOneSendsControlFirst) {
   SetTunerFrequency(59925, 0);
@@ -91,20 +86,13 @@ TEST_F(Tuner, BoardType) {
   EXPECT_EQ(GetBoardType(), 3);
 }
 
-TEST(TunerStubs, VantaOperationsAnswerZeroAndSendNothing) {
-  stelo::Machine m{chiptest::BoardConfig()};
-  gPortBase = 0x500;
-  gHardwarePresent = 1;
-  SetSettingsDefaults();
+TEST_F(Tuner, TheBoardOperationsReachTheTuner) {
   gSettings->VideoInput = 2;
-  const BoardOps& ops = kVantaOps;
-  ops.tune(59925, 0);
-  EXPECT_EQ(ops.tunerSignal(), 0);
-  EXPECT_EQ(ops.isTunerInput(), 0);
-  EXPECT_EQ(ops.teletextDetect(), 0);
-  EXPECT_EQ(ops.teletextRequest(100, 0), 0);
-  EXPECT_TRUE(m.ports().log().empty());
-  EXPECT_EQ(kSolstrandOps.isTunerInput(), 1);
+  EXPECT_EQ(Board().isTunerInput(), 1);
+  Board().tune(59925, 0);
+  EXPECT_EQ(busLines(), (Lines{"start C0", "write 27 E2 8E 30", "stop"}));
+  gSettings->VideoInput = 0;
+  EXPECT_EQ(Board().isTunerInput(), 0);
 }
 
 }  // namespace
