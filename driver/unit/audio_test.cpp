@@ -18,15 +18,16 @@ class Audio : public Chip {
   }
 };
 
-TEST_F(Audio, ModelDetection) {
-  for (uint16_t model : {6300, 6320}) {
-    SetUp();
-    board().setAudioModel(model);
-    EXPECT_EQ(DetectAudioProcessor(), model);
-    // The image was written back unchanged at the end.
-    EXPECT_EQ(board().reg2(), gBoard.SLReg2);
-  }
+class AudioModels : public Audio, public ::testing::WithParamInterface<AudioModel> {};
+
+TEST_P(AudioModels, Detection) {
+  board().setAudioModel(GetParam());
+  EXPECT_EQ(DetectAudioProcessor(), GetParam());
+  // The image was written back unchanged at the end.
+  EXPECT_EQ(board().reg2(), gBoard.SLReg2);
 }
+INSTANTIATE_TEST_SUITE_P(Fitted, AudioModels, ::testing::Values(AUDIO_MODEL_6300, AUDIO_MODEL_6320),
+                         [](const auto& info) { return "Model" + std::to_string(info.param); });
 
 TEST(AudioNoBoard, AnAbsentBoardReadsAsTheSixThreeHundred) {
   stelo::MachineConfig c;
@@ -35,7 +36,7 @@ TEST(AudioNoBoard, AnAbsentBoardReadsAsTheSixThreeHundred) {
   gPortBase = 0x500;
   gHardwarePresent = 1;
   SetSettingsDefaults();
-  EXPECT_EQ(DetectAudioProcessor(), 6300);
+  EXPECT_EQ(DetectAudioProcessor(), AUDIO_MODEL_6300);
 }
 
 TEST_F(Audio, LevelScaling) {
@@ -55,22 +56,32 @@ TEST_F(Audio, SixThreeTwentyPutsBothVolumesOnOneSubAddress) {
   EXPECT_EQ(board().audio().reg(0), 31);  // the right volume wins
 }
 
-TEST_F(Audio, SwitchSourceAndMute) {
-  struct Case {
-    uint16_t model, input;
-    uint32_t mute;
-    int sub, value;
-  };
-  const Case cases[] = {{6300, 2, 1, 5, 0x84}, {6300, 0, 0, 5, 0x01}, {6300, 3, 0, 5, 0x00},
-                        {6320, 0, 0, 7, 0x07}, {6320, 2, 1, 7, 0x80}};
-  for (const Case& c : cases) {
-    SetUp();
-    board().setAudioModel(c.model);
-    gSettings->VideoInput = c.input;
-    SetAudioSwitch(c.mute);
-    EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{c.sub, c.value}})) << c.model;
-  }
+struct SwitchCase {
+  AudioModel model;
+  uint16_t input;
+  uint32_t mute;
+  int sub, value;
+};
+class AudioSwitch : public Audio, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(AudioSwitch, SourceAndMute) {
+  const SwitchCase& c = GetParam();
+  board().setAudioModel(c.model);
+  gSettings->VideoInput = c.input;
+  SetAudioSwitch(c.mute);
+  EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{c.sub, c.value}}));
 }
+INSTANTIATE_TEST_SUITE_P(Inputs, AudioSwitch,
+                         ::testing::Values(SwitchCase{AUDIO_MODEL_6300, 2, 1, 5, 0x84},
+                                           SwitchCase{AUDIO_MODEL_6300, 0, 0, 5, 0x01},
+                                           SwitchCase{AUDIO_MODEL_6300, 3, 0, 5, 0x00},
+                                           SwitchCase{AUDIO_MODEL_6320, 0, 0, 7, 0x07},
+                                           SwitchCase{AUDIO_MODEL_6320, 2, 1, 7, 0x80}),
+                         [](const auto& info) {
+                           return "Model" + std::to_string(info.param.model) + "Input" +
+                                  std::to_string(info.param.input) +
+                                  (info.param.mute ? "Muted" : "");
+                         });
 
 TEST_F(Audio, BlockKeepsDefaultsAndSetsAndSendsTheLargerOfEachPair) {
   board().setAudioModel(6300);

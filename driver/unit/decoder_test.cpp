@@ -40,40 +40,53 @@ struct Worked {
   uint8_t r19, r1A, r1B, r1C;
   uint32_t subcarrier;  // the clock's column of the format's row
 };
+// VANTA$ runs a crystal board at 29.5 MHz only.
+const Worked kWorkedSolst[] = {
+    {1, 0, 27000000, 864, 121, 89, 77, 6, 0, 1377478},
+    {0, 1, 24545400, 780, 110, 81, 69, 4, 1, 1223341},
+    {2, 0, 29500000, 944, 132, 96, 85, 19, 1, 1260742},
+};
+const Worked kWorkedVanta[] = {{2, 0, 29500000, 944, 132, 96, 85, 19, 1, 1260742}};
 
-TEST_F(Decoder, WorkedValuesPerClockAndFormat) {
-  const Worked cases[] = {
-      {1, 0, 27000000, 864, 121, 89, 77, 6, 0, 1377478},
-      {0, 1, 24545400, 780, 110, 81, 69, 4, 1, 1223341},
-      {2, 0, 29500000, 944, 132, 96, 85, 19, 1, 1260742},
-  };
-  for (const Worked& c : cases) {
-    if (isVanta() && c.clock != 29500000) continue;  // VANTA$ runs a crystal board at 29.5 MHz
-    SetUp();
-    board().oscillator = false;
-    board().boardType = c.boardType;
-    gSettings->InputFormat = c.format;
-    LoadDecoderRegisters();
-    EXPECT_EQ(gPixelClock, c.clock);
-    auto& d = board().decoder();
-    EXPECT_EQ(d.reg(0x0C) | d.reg(0x0D) << 8, c.n) << c.clock;
-    EXPECT_EQ(d.reg(0x0E) | d.reg(0x0F) << 8, c.hdelay) << c.clock;
-    EXPECT_EQ(gBoard.HDelay, c.hdelay);
-    EXPECT_EQ(d.reg(0x19), c.r19) << c.clock;
-    EXPECT_EQ(d.reg(0x1A), c.r1A) << c.clock;
-    EXPECT_EQ(d.reg(0x1B), c.r1B) << c.clock;
-    EXPECT_EQ(d.reg(0x1C), c.r1C) << c.clock;
-    EXPECT_EQ(d.reg(0x16) | d.reg(0x17) << 8 | d.reg(0x18) << 16, c.subcarrier) << c.clock;
-    EXPECT_EQ(gBoard.SubCarrierLo | uint32_t(gBoard.SubCarrierHi) << 16, c.subcarrier) << c.clock;
-  }
+class DecoderWorked : public Decoder, public ::testing::WithParamInterface<Worked> {};
+
+TEST_P(DecoderWorked, ValuesPerClockAndFormat) {
+  const Worked& c = GetParam();
+  board().oscillator = false;
+  board().boardType = c.boardType;
+  gSettings->InputFormat = c.format;
+  LoadDecoderRegisters();
+  EXPECT_EQ(gPixelClock, c.clock);
+  auto& d = board().decoder();
+  EXPECT_EQ(d.reg(0x0C) | d.reg(0x0D) << 8, c.n);
+  EXPECT_EQ(d.reg(0x0E) | d.reg(0x0F) << 8, c.hdelay);
+  EXPECT_EQ(gBoard.HDelay, c.hdelay);
+  EXPECT_EQ(d.reg(0x19), c.r19);
+  EXPECT_EQ(d.reg(0x1A), c.r1A);
+  EXPECT_EQ(d.reg(0x1B), c.r1B);
+  EXPECT_EQ(d.reg(0x1C), c.r1C);
+  EXPECT_EQ(d.reg(0x16) | d.reg(0x17) << 8 | d.reg(0x18) << 16, c.subcarrier);
+  EXPECT_EQ(gBoard.SubCarrierLo | uint32_t(gBoard.SubCarrierHi) << 16, c.subcarrier);
 }
+INSTANTIATE_TEST_SUITE_P(Clocks, DecoderWorked,
+                         isVanta() ? ::testing::ValuesIn(kWorkedVanta)
+                                   : ::testing::ValuesIn(kWorkedSolst),
+                         [](const auto& info) {
+                           return "at" + std::to_string(info.param.clock) + "Hz";
+                         });
 
 TEST_F(Decoder, UnknownBoardTypeStillLoadsWithAZeroClock) {
-  if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ reads no board type";
   board().oscillator = false;
   gBoard.TunerType = 9;
   LoadDecoderRegisters();
   auto& d = board().decoder();
+  if constexpr (isVanta()) {
+    // VANTA$ reads no board type: the variable is left alone and the clock stands.
+    EXPECT_EQ(gBoard.TunerType, 9);
+    EXPECT_EQ(gPixelClock, 29500000u);
+    EXPECT_EQ(d.reg(0x10) | d.reg(0x11) << 8, 768);
+    return;
+  }
   EXPECT_EQ(gPixelClock, 0u);
   EXPECT_EQ(d.reg(0x0C) | d.reg(0x0D) << 8, 0);
   EXPECT_EQ(d.reg(0x19), 8);
@@ -84,77 +97,89 @@ TEST_F(Decoder, UnknownBoardTypeStillLoadsWithAZeroClock) {
   EXPECT_EQ(gSampleRate[1], 13500000u);
 }
 
-TEST_F(Decoder, ExternalSourceMarksRegisterSevenOnlyOnACrystal) {
-  struct Case {
-    bool oscillator;
-    uint16_t format;
-    bool marked;
-  };
-  for (const Case& c : {Case{false, 6, true}, Case{true, 6, false}, Case{false, 0, false}}) {
-    SetUp();
-    board().oscillator = c.oscillator;
-    board().decoder().setReg(7, 0x01);
-    gSettings->InputFormat = c.format;
-    SelectClock();
-    std::vector<stelo::VideoDecoder::Write> sevens;
-    for (const auto& w : board().decoder().writes())
-      if (w.reg == 7) sevens.push_back(w);
-    ASSERT_EQ(sevens.size(), c.marked ? 1u : 0u) << c.oscillator << " " << c.format;
-    if (c.marked) {
-      EXPECT_EQ(sevens[0].value, 0x0D);  // read-modify-write keeps bit 0
-    }
-  }
-}
+struct ExternalCase {
+  bool oscillator;
+  uint16_t format;
+  bool marked;
+};
+class DecoderExternal : public Decoder, public ::testing::WithParamInterface<ExternalCase> {};
 
-TEST_F(Decoder, ClockSourceDetection) {
-  for (bool osc : {false, true}) {
-    SetUp();
-    board().oscillator = osc;
-    board().boardType = 0;
-    SelectClock();
-    EXPECT_EQ(gClockSource, osc ? CLOCK_OSCILLATOR : CLOCK_CRYSTAL);
-    EXPECT_EQ(board().decoder().reg(6), osc ? 0x40 : 0x00);
-    if (osc) {
-      EXPECT_EQ(gPixelClock, 27000000u);
-      EXPECT_EQ(gClockMode, 1);
-    }
-    // The result is kept: no second detection.
-    board().decoder().takeWrites();
-    SelectClock();
-    for (const auto& w : board().decoder().writes()) EXPECT_NE(w.reg, 6);
+TEST_P(DecoderExternal, MarksRegisterSevenOnlyOnACrystal) {
+  const ExternalCase& c = GetParam();
+  board().oscillator = c.oscillator;
+  board().decoder().setReg(7, 0x01);
+  gSettings->InputFormat = c.format;
+  SelectClock();
+  std::vector<stelo::VideoDecoder::Write> sevens;
+  for (const auto& w : board().decoder().writes())
+    if (w.reg == 7) sevens.push_back(w);
+  ASSERT_EQ(sevens.size(), c.marked ? 1u : 0u);
+  if (c.marked) {
+    EXPECT_EQ(sevens[0].value, 0x0D);  // read-modify-write keeps bit 0
   }
 }
+INSTANTIATE_TEST_SUITE_P(Sources, DecoderExternal,
+                         ::testing::Values(ExternalCase{false, 6, true},
+                                           ExternalCase{true, 6, false},
+                                           ExternalCase{false, 0, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.oscillator ? "Oscillator" : "Crystal") +
+                                  "Format" + std::to_string(info.param.format);
+                         });
 
-TEST_F(Decoder, ClockByBoardType) {
-  if constexpr (isVanta()) {
-    board().oscillator = false;
-    board().boardType = 1;  // not read by this build
-    SelectClock();
-    EXPECT_EQ(gClockMode, 2);
-    EXPECT_EQ(gPixelClock, 29500000u);
-    EXPECT_EQ(gLineWidth[0], 768);
-    return;
+class DecoderClockSource : public Decoder, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DecoderClockSource, DetectedOnceAndKept) {
+  const bool osc = GetParam();
+  board().oscillator = osc;
+  board().boardType = 0;
+  SelectClock();
+  EXPECT_EQ(gClockSource, osc ? CLOCK_OSCILLATOR : CLOCK_CRYSTAL);
+  EXPECT_EQ(board().decoder().reg(6), osc ? 0x40 : 0x00);
+  if (osc) {
+    EXPECT_EQ(gPixelClock, 27000000u);
+    EXPECT_EQ(gClockMode, 1);
   }
-  struct Case {
-    uint16_t type;
-    int16_t mode;
-    uint32_t clock;
-    uint16_t width;
-  };
-  const Case cases[] = {{0, 0, 24545400, 640}, {1, 1, 27000000, 720}, {2, 0, 29500000, 768},
-                        {6, 1, 27000000, 720}, {7, 2, 29500000, 768}, {9, -1, 0, 720}};
-  for (const Case& c : cases) {
-    SetUp();
-    board().oscillator = false;
-    board().boardType = uint8_t(c.type & 7);
-    gBoard.TunerType = c.type > 7 ? c.type : 255;
-    SelectClock();
-    EXPECT_EQ(gClockMode, c.mode) << c.type;
-    EXPECT_EQ(gPixelClock, c.clock) << c.type;
-    EXPECT_EQ(gLineWidth[1], c.width) << c.type;
-    EXPECT_EQ(gBoard.TunerType, c.type) << c.type;
-  }
+  // The result is kept: no second detection.
+  board().decoder().takeWrites();
+  SelectClock();
+  for (const auto& w : board().decoder().writes()) EXPECT_NE(w.reg, 6);
 }
+INSTANTIATE_TEST_SUITE_P(Boards, DecoderClockSource, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Oscillator" : "Crystal");
+});
+
+struct ClockCase {
+  uint16_t type;  // board register 1's type, or above 7 the TunerType variable
+  int16_t mode;
+  uint32_t clock;
+  uint16_t width;
+  uint16_t tunerType;  // the variable afterwards
+};
+const ClockCase kClocksSolst[] = {{0, 0, 24545400, 640, 0}, {1, 1, 27000000, 720, 1},
+                                  {2, 0, 29500000, 768, 2}, {6, 1, 27000000, 720, 6},
+                                  {7, 2, 29500000, 768, 7}, {9, -1, 0, 720, 9}};
+// VANTA$ reads no board type: a crystal board always runs at 29.5 MHz.
+const ClockCase kClocksVanta[] = {{1, 2, 29500000, 768, 255}};
+
+class DecoderClock : public Decoder, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(DecoderClock, ByBoardType) {
+  const ClockCase& c = GetParam();
+  board().oscillator = false;
+  board().boardType = uint8_t(c.type & 7);
+  gBoard.TunerType = c.type > 7 ? c.type : 255;
+  SelectClock();
+  EXPECT_EQ(gClockMode, c.mode);
+  EXPECT_EQ(gPixelClock, c.clock);
+  EXPECT_EQ(gLineWidth[0], c.width);
+  EXPECT_EQ(gLineWidth[1], c.width);
+  EXPECT_EQ(gBoard.TunerType, c.tunerType);
+}
+INSTANTIATE_TEST_SUITE_P(Types, DecoderClock,
+                         isVanta() ? ::testing::ValuesIn(kClocksVanta)
+                                   : ::testing::ValuesIn(kClocksSolst),
+                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
 
 TEST_F(Decoder, ExternalSourceOnAnOscillatorLeavesRegisterSevenAlone) {
   gSettings->InputFormat = 6;

@@ -51,24 +51,32 @@ TEST_F(PixelClock, DividerSelectIsHeldWhileWriteLocked) {
   EXPECT_EQ(board().synthesiser().dividerSelect, 0);
 }
 
-TEST_F(PixelClock, HorizontalTotals) {
-  struct Case {
-    bool dac;
-    uint8_t crtc0;
-    uint16_t divider;
-  };
-  // 1304 + 36 = 1340, halved; no DAC: 640 + 36; 60 x 8 + 36 = 516 < 600.
-  for (const Case& c : {Case{true, 163, 670}, Case{false, 95, 676},
-                        Case{true, 60, uint16_t(isVanta() ? 516 : 640 + 40)}}) {
-    SetUp();
-    display().crtc[0] = c.crtc0;
-    if (c.dac) {
-      ASSERT_NE(LocateDac(), 0);
-    }
-    ProgramSyncLock();
-    EXPECT_EQ(gBoard.SLDivider, c.divider) << int(c.crtc0);
+struct TotalCase {
+  const char* what;
+  bool dac;
+  uint8_t crtc0;
+  uint16_t divider;
+};
+const TotalCase kTotals[] = {
+    {"HalvedAbove1200", true, 163, 670},  // 1304 + 36 = 1340
+    {"NoDac", false, 95, 676},            // 640 + 36
+    // 60 x 8 + 36 = 516 < 600: SOLST$ takes ScreenWidth + 40, VANTA$ the total.
+    {"Below600", true, 60, uint16_t(isVanta() ? 516 : 640 + 40)},
+};
+
+class PixelClockTotal : public PixelClock, public ::testing::WithParamInterface<TotalCase> {};
+
+TEST_P(PixelClockTotal, ChoosesTheDivider) {
+  const TotalCase& c = GetParam();
+  display().crtc[0] = c.crtc0;
+  if (c.dac) {
+    ASSERT_NE(LocateDac(), 0);
   }
+  ProgramSyncLock();
+  EXPECT_EQ(gBoard.SLDivider, c.divider);
 }
+INSTANTIATE_TEST_SUITE_P(HorizontalTotals, PixelClockTotal, ::testing::ValuesIn(kTotals),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PixelClock, ManualModeKeepsTheStoredDivider) {
   gBoard.SLAuto = 0;
@@ -82,19 +90,21 @@ TEST_F(PixelClock, ManualModeKeepsTheStoredDivider) {
   EXPECT_EQ(gBoard.SLDivider, 676);
 }
 
-TEST_F(PixelClock, CheckDac) {
+TEST_F(PixelClock, CheckDacOnAWorkingDac) {
   EXPECT_EQ(CheckDac(), 1);
   EXPECT_EQ(ReadDacEntry(9), uint32_t(0x15) << 16 | 0x15 << 8 | 0x3F);
   EXPECT_EQ(ReadDacEntry(300), 1u);
+}
 
-  SetUp();
+TEST_F(PixelClock, CheckDacFailsOnABrokenReadIndexAndIsTriedAgain) {
   display().readIndexBroken = true;
   EXPECT_EQ(CheckDac(), 0);
   EXPECT_EQ(ReadDacEntry(9), 0u);
   display().readIndexBroken = false;
-  EXPECT_EQ(CheckDac(), 1);  // a failure is tried again
+  EXPECT_EQ(CheckDac(), 1);
+}
 
-  SetUp();
+TEST_F(PixelClock, NoDacLocated) {
   display().maskEchoes = false;
   EXPECT_EQ(LocateDac(), 0);
   EXPECT_EQ(CheckDac(), 0);
@@ -127,13 +137,25 @@ TEST_F(PixelClock, AutomaticAndManualPolarity) {
   EXPECT_EQ(board().reg1() & 0x60, 0x40);
 }
 
-TEST_F(PixelClock, WithoutADacTheAutomaticPolarityIsZero) {
-  if constexpr (isVanta()) GTEST_SKIP() << "VANTA$ takes the polarity from the video processor";
+TEST_F(PixelClock, AutomaticPolarityWithoutADac) {
   display().misc = 0xE3;  // both bits set, but no DAC has been located
   gBoard.SLAuto = 1;
   gBoard.HSyncVGA = gBoard.VSyncVGA = 1;
+  board().vp().setReg(0x94, 0x00);
   EXPECT_EQ(GetVgaSyncPolarity(), 0);
   SetSyncPolarity();
+  if constexpr (isVanta()) {
+    // VANTA$ takes the polarities from the video processor: both clear there.
+    // Its forced bit 2 is written back, so the next automatic pass reads the
+    // horizontal polarity set.
+    EXPECT_EQ(gBoard.HSyncVGA, 0);
+    EXPECT_EQ(gBoard.VSyncVGA, 0);
+    EXPECT_EQ(board().vp().reg(0x94), 0x04);
+    SetSyncPolarity();
+    EXPECT_EQ(gBoard.HSyncVGA, 1);
+    EXPECT_EQ(board().reg1() & 0x60, 0x20);
+    return;
+  }
   EXPECT_EQ(gBoard.HSyncVGA, 0);
   EXPECT_EQ(gBoard.VSyncVGA, 0);
   EXPECT_EQ(board().reg1() & 0x60, 0);
