@@ -14,9 +14,9 @@ void BM_WinSendMsgToHostWindow(benchmark::State& state) {
   stelo::MachineConfig config;
   config.board = stelo::BoardModel::None;
   stelo::Machine machine(config);
-  HWND window = stelo::createHostWindow(machine, "bench", [](HWND, ULONG message, MPARAM mp1, MPARAM) {
-    return MRESULT(message + mp1);
-  });
+  HWND window = stelo::createHostWindow(
+      machine, "bench",
+      [](HWND, ULONG message, MPARAM mp1, MPARAM) { return MRESULT(message + mp1); });
   MPARAM n = 0;
   for (auto _ : state) benchmark::DoNotOptimize(WinSendMsg(window, 0x1000, n++, 0));
   state.SetItemsProcessed(state.iterations());

@@ -1,9 +1,9 @@
-#include "driver/audio.h"
+#include "audio.h"
 
-#include "driver/board_io.h"
-#include "driver/board_ops.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
+#include "board_io.h"
+#include "board_ops.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 namespace drv {
 

@@ -1,8 +1,8 @@
-#include "driver/board_io.h"
+#include "board_io.h"
 
-#include "driver/frame.h"
-#include "driver/settings.h"
-#include "host/devkit/devhlp.h"
+#include "frame.h"
+#include "platform/devhlp.h"
+#include "settings.h"
 
 namespace drv {
 

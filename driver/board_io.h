@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/vp_regs.h"
+#include "vp_regs.h"
 
 namespace drv {
 

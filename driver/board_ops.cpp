@@ -1,12 +1,12 @@
-#include "driver/board_ops.h"
+#include "board_ops.h"
 
-#include "driver/audio.h"
-#include "driver/decoder.h"
-#include "driver/pixelclock.h"
-#include "driver/profile.h"
-#include "driver/settings.h"
-#include "driver/teletext.h"
-#include "driver/tuner.h"
+#include "audio.h"
+#include "decoder.h"
+#include "pixelclock.h"
+#include "profile.h"
+#include "settings.h"
+#include "teletext.h"
+#include "tuner.h"
 
 namespace drv {
 

@@ -1,12 +1,12 @@
 #include <cstring>
 
-#include "driver/board_ops.h"
-#include "driver/frame.h"
-#include "driver/overlay.h"
-#include "driver/profile.h"
-#include "driver/requests.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
+#include "board_ops.h"
+#include "frame.h"
+#include "overlay.h"
+#include "profile.h"
+#include "requests.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 using stelo::put16;
 using stelo::put32;

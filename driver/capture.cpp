@@ -1,16 +1,16 @@
-#include "driver/capture.h"
+#include "capture.h"
 
 #include <cstring>
 
-#include "driver/board_io.h"
-#include "driver/frame.h"
-#include "driver/overlay.h"
-#include "driver/profile.h"
-#include "driver/services.h"
-#include "driver/settings.h"
-#include "driver/stream.h"
-#include "driver/vp_regs.h"
-#include "host/devkit/devhlp.h"
+#include "board_io.h"
+#include "frame.h"
+#include "overlay.h"
+#include "platform/devhlp.h"
+#include "profile.h"
+#include "services.h"
+#include "settings.h"
+#include "stream.h"
+#include "vp_regs.h"
 
 namespace drv {
 

@@ -1,13 +1,13 @@
-#include "driver/decoder.h"
+#include "decoder.h"
 
 #include <initializer_list>
 
-#include "driver/board_io.h"
-#include "driver/decoder_regs.h"
-#include "driver/frame.h"
-#include "driver/profile.h"
-#include "driver/settings.h"
-#include "driver/tuner.h"
+#include "board_io.h"
+#include "decoder_regs.h"
+#include "frame.h"
+#include "profile.h"
+#include "settings.h"
+#include "tuner.h"
 
 namespace drv {
 

@@ -1,5 +1,5 @@
 // The decoder's register tables and the per-format data.
-#include "driver/decoder.h"
+#include "decoder.h"
 
 namespace drv {
 

@@ -1,10 +1,10 @@
-#include "driver/frame.h"
+#include "frame.h"
 
-#include "driver/audio.h"
-#include "driver/services.h"
-#include "host/common/bytes.h"
-#include "host/common/export.h"
-#include "host/devkit/devhlp.h"
+#include "audio.h"
+#include "platform/devhlp.h"
+#include "services.h"
+#include "stelo/bytes.h"
+#include "stelo/export.h"
 
 namespace drv {
 

@@ -1,18 +1,18 @@
 #include <cstring>
 
-#include "driver/audio.h"
-#include "driver/board_ops.h"
-#include "driver/capture.h"
-#include "driver/decoder.h"
-#include "driver/frame.h"
-#include "driver/overlay.h"
-#include "driver/pixelclock.h"
-#include "driver/profile.h"
-#include "driver/requests.h"
-#include "driver/services.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
-#include "host/devkit/devhlp.h"
+#include "audio.h"
+#include "board_ops.h"
+#include "capture.h"
+#include "decoder.h"
+#include "frame.h"
+#include "overlay.h"
+#include "pixelclock.h"
+#include "platform/devhlp.h"
+#include "profile.h"
+#include "requests.h"
+#include "services.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 using stelo::get16;
 using stelo::get32;

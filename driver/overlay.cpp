@@ -1,12 +1,12 @@
-#include "driver/overlay.h"
+#include "overlay.h"
 
-#include "driver/board_io.h"
-#include "driver/decoder.h"
-#include "driver/frame.h"
-#include "driver/pixelclock.h"
-#include "driver/profile.h"
-#include "driver/settings.h"
-#include "driver/vp_regs.h"
+#include "board_io.h"
+#include "decoder.h"
+#include "frame.h"
+#include "pixelclock.h"
+#include "profile.h"
+#include "settings.h"
+#include "vp_regs.h"
 
 namespace drv {
 

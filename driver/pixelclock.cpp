@@ -1,10 +1,10 @@
-#include "driver/pixelclock.h"
+#include "pixelclock.h"
 
-#include "driver/board_io.h"
-#include "driver/profile.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
-#include "host/devkit/devhlp.h"
+#include "board_io.h"
+#include "platform/devhlp.h"
+#include "profile.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 namespace drv {
 

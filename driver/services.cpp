@@ -1,4 +1,4 @@
-#include "driver/services.h"
+#include "services.h"
 
 namespace drv {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/devkit/devhlp.h"
+#include "platform/devhlp.h"
 
 namespace drv {
 

@@ -1,9 +1,9 @@
-#include "driver/settings.h"
+#include "settings.h"
 
 #include <cstddef>
 
-#include "driver/profile.h"
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
+#include "profile.h"
 
 namespace drv {
 

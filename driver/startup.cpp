@@ -1,13 +1,13 @@
 #include <cstring>
 
-#include "driver/decoder.h"
-#include "driver/frame.h"
-#include "driver/profile.h"
-#include "driver/services.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
-#include "host/devkit/devhlp.h"
-#include "host/kernel/dos.h"
+#include "decoder.h"
+#include "frame.h"
+#include "platform/devhlp.h"
+#include "platform/dos.h"
+#include "profile.h"
+#include "services.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 namespace drv {
 

@@ -1,11 +1,11 @@
-#include "driver/stream.h"
+#include "stream.h"
 
-#include "driver/board_io.h"
-#include "driver/capture.h"
-#include "driver/frame.h"
-#include "driver/services.h"
-#include "driver/settings.h"
-#include "host/common/bytes.h"
+#include "board_io.h"
+#include "capture.h"
+#include "frame.h"
+#include "services.h"
+#include "settings.h"
+#include "stelo/bytes.h"
 
 using stelo::get32;
 using stelo::put32;

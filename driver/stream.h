@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-#include "driver/frame.h"
-#include "host/devkit/devhlp.h"
+#include "frame.h"
+#include "platform/devhlp.h"
 
 namespace drv {
 

@@ -1,7 +1,7 @@
-#include "driver/teletext.h"
+#include "teletext.h"
 
-#include "driver/board_io.h"
-#include "driver/frame.h"
+#include "board_io.h"
+#include "frame.h"
 
 namespace drv {
 

@@ -1,9 +1,9 @@
-#include "driver/tuner.h"
+#include "tuner.h"
 
-#include "driver/board_io.h"
-#include "driver/decoder.h"
-#include "driver/frame.h"
-#include "driver/settings.h"
+#include "board_io.h"
+#include "decoder.h"
+#include "frame.h"
+#include "settings.h"
 
 namespace drv {
 

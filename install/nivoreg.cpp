@@ -8,11 +8,11 @@
 // NIVOREG.def).
 #include <cstring>
 
-#include "host/common/export.h"
-#include "host/kernel/dos.h"
-#include "host/prf/prf.h"
-#include "host/shell/shell.h"
-#include "host/win/win.h"
+#include "platform/dos.h"
+#include "platform/prf.h"
+#include "platform/shell.h"
+#include "platform/win.h"
+#include "stelo/export.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // the exit code is always 0.
 #include <cstring>
 
-#include "host/kernel/dos.h"
-#include "host/prf/prf.h"
-#include "host/win/win.h"
+#include "platform/dos.h"
+#include "platform/prf.h"
+#include "platform/win.h"
 
 namespace {
 

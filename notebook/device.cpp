@@ -3,9 +3,9 @@
 // once per process.
 #include <cstring>
 
-#include "host/mm/mciconfig.h"
-#include "notebook/board.h"
-#include "notebook/notebook.h"
+#include "board.h"
+#include "notebook.h"
+#include "platform/mciconfig.h"
 
 namespace nb {
 namespace {

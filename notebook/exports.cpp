@@ -1,6 +1,6 @@
 // The library's exports. The page insertion (InsertPage, add_pages) joins
 // with the pages.
-#include "host/common/export.h"
-#include "notebook/board.h"
+#include "board.h"
+#include "stelo/export.h"
 
 STELO_EXPORT uint16_t CfgDllVersionQuery(void) { return nb::kBoard.version; }

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/kernel/dos.h"
-#include "host/win/window.h"
+#include "platform/dos.h"
+#include "platform/window.h"
 
 namespace nb {
 

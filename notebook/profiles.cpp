@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/vcai/vcai.h"
-#include "host/win/msgbox.h"
-#include "notebook/board.h"
-#include "notebook/notebook.h"
-#include "notebook/reader.h"
+#include "board.h"
+#include "notebook.h"
+#include "platform/msgbox.h"
+#include "platform/vcai.h"
+#include "reader.h"
 
 namespace nb {
 namespace {

@@ -1,6 +1,6 @@
 // A file read one byte at a time; a failed read counts as the end.
 #pragma once
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 namespace nb {
 

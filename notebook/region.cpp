@@ -2,9 +2,9 @@
 // per channel, as runs of digits in a stream of bytes.
 #include <cstdio>
 
-#include "host/win/msgbox.h"
-#include "notebook/notebook.h"
-#include "notebook/reader.h"
+#include "notebook.h"
+#include "platform/msgbox.h"
+#include "reader.h"
 
 namespace nb {
 namespace {

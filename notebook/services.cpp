@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/kernel/dos.h"
-#include "host/win/help.h"
-#include "host/win/msgbox.h"
-#include "host/win/win.h"
-#include "notebook/board.h"
-#include "notebook/notebook.h"
+#include "board.h"
+#include "notebook.h"
+#include "platform/dos.h"
+#include "platform/help.h"
+#include "platform/msgbox.h"
+#include "platform/win.h"
 
 namespace nb {
 

@@ -2,12 +2,13 @@
 // initialisation file when some value changed, restored by Undo All.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
-#include "host/kernel/dos.h"
-#include "host/vcai/vcai.h"
-#include "host/win/msgbox.h"
-#include "notebook/board.h"
-#include "notebook/notebook.h"
+#include "board.h"
+#include "notebook.h"
+#include "platform/dos.h"
+#include "platform/msgbox.h"
+#include "platform/vcai.h"
 
 namespace nb {
 namespace {

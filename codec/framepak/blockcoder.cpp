@@ -1,6 +1,6 @@
-#include "codec/framepak/blockcoder.h"
+#include "blockcoder.h"
 
-#include "codec/framepak/tables.h"
+#include "tables.h"
 
 namespace framepak {
 namespace {

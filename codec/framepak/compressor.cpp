@@ -1,12 +1,12 @@
-#include "codec/framepak/compressor.h"
+#include "compressor.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "codec/framepak/convert.h"
-#include "codec/framepak/writer.h"
-#include "host/kernel/dos.h"
+#include "convert.h"
+#include "platform/dos.h"
+#include "writer.h"
 
 namespace framepak {
 namespace {

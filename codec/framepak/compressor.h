@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "codec/framepak/blockcoder.h"
-#include "host/mm/mmcodec.h"
+#include "blockcoder.h"
+#include "platform/mmcodec.h"
 
 namespace framepak {
 

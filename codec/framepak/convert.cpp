@@ -1,7 +1,7 @@
-#include "codec/framepak/convert.h"
+#include "convert.h"
 
-#include "codec/framepak/tables.h"
-#include "codec/ultimotion/stream.h"
+#include "tables.h"
+#include "ultimotion/stream.h"
 
 namespace framepak {
 namespace {

@@ -1,6 +1,6 @@
 // FRAMEPAK's hooks for the codec framework, and its build's profile.
-#include "codec/framework/framework.h"
-#include "codec/framepak/compressor.h"
+#include "compressor.h"
+#include "framework/framework.h"
 
 namespace framepak {
 namespace {

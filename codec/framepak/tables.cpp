@@ -1,9 +1,9 @@
-#include "codec/framepak/tables.h"
+#include "tables.h"
 
 #include <array>
 #include <cmath>
 
-#include "codec/ultimotion/colour.h"
+#include "ultimotion/colour.h"
 
 namespace framepak {
 namespace {

@@ -1,8 +1,8 @@
-#include "codec/framepak/writer.h"
+#include "writer.h"
 
 #include <cstring>
 
-#include "codec/ultimotion/stream.h"
+#include "ultimotion/stream.h"
 
 namespace framepak {
 namespace {

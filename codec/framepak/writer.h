@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "codec/framepak/blockcoder.h"
+#include "blockcoder.h"
 
 namespace framepak {
 

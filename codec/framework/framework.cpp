@@ -1,13 +1,13 @@
 // The codec framework. The library's globals are private to the process (and,
 // being a module of its own, to the build): the heap, the open/close mutex,
 // the resource library's handle and the hook table.
-#include "codec/framework/framework.h"
+#include "framework.h"
 
 #include <cstring>
 #include <mutex>
 
-#include "host/common/export.h"
-#include "host/mm/resource.h"
+#include "platform/resource.h"
+#include "stelo/export.h"
 
 namespace {
 

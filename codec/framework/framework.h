@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "host/kernel/dos.h"
-#include "host/mm/hhp.h"
-#include "host/mm/mmcodec.h"
+#include "platform/dos.h"
+#include "platform/hhp.h"
+#include "platform/mmcodec.h"
 
 struct CODEC_INST;
 

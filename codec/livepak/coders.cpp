@@ -2,10 +2,10 @@
 // lookup in _compare against the quadrant's mean and, in delta frames, the
 // quadrant's history. One template, instantiated per source encoding and
 // frame kind.
-#include "codec/livepak/rtcomp.h"
-#include "codec/ultimotion/stream.h"
-#include "host/common/bytes.h"
-#include "host/mm/mmcodec.h"
+#include "platform/mmcodec.h"
+#include "rtcomp.h"
+#include "stelo/bytes.h"
+#include "ultimotion/stream.h"
 
 namespace livepak {
 namespace {

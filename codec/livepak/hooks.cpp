@@ -1,8 +1,8 @@
 // LIVEPAK's hooks for the codec framework, and its build's profile. The
 // coders keep their settings in the process's state (rtcomp.h); the instance
 // data only marks an open instance.
-#include "codec/framework/framework.h"
-#include "codec/livepak/rtcomp.h"
+#include "framework/framework.h"
+#include "rtcomp.h"
 
 namespace livepak {
 namespace {

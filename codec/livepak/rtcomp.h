@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/mm/mmcodec.h"
+#include "platform/mmcodec.h"
 
 namespace livepak {
 

@@ -2,9 +2,9 @@
 // comparison table and its thresholds, the chroma conversion tables.
 #include <cstring>
 
-#include "codec/livepak/rtcomp.h"
-#include "codec/ultimotion/colour.h"
-#include "host/common/bytes.h"
+#include "rtcomp.h"
+#include "stelo/bytes.h"
+#include "ultimotion/colour.h"
 
 namespace livepak {
 

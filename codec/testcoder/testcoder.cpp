@@ -3,7 +3,7 @@
 // instances can share a stream. On a stream whose MMVIDEOOPEN.ulQuality is
 // kFailQuality, an open that finds ulScale instances already there fails in
 // the hook with ulKeyFrameRate as its code.
-#include "codec/framework/framework.h"
+#include "framework/framework.h"
 
 namespace testcoder {
 

@@ -9,7 +9,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "host/mm/mmcodec.h"
+#include "platform/mmcodec.h"
 
 namespace codectest {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 
 namespace drvtest {
 

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/common/bytes.h"
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 
 using namespace stelo;
 

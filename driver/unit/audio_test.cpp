@@ -2,7 +2,7 @@
 // scaling, the switch and the audio block, observed on the bus device.
 #include "driver/unit/chip_fixture.h"
 
-#include "host/common/bytes.h"
+#include "stelo/bytes.h"
 
 using namespace drv;
 using chiptest::Chip;

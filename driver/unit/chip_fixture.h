@@ -46,7 +46,6 @@ class Chip : public ::testing::Test {
       saved = true;
     }
     std::memcpy(drv::DecoderLoadTable, pristine, sizeof pristine);
-    stelo::attachDisplayAdapter(m);
     board().reset();
     display().reset();
     drv::gDevHlp = m.drivers().devHlpFar();

@@ -1,48 +1,56 @@
 // The processor operations a 16-bit driver performs itself.
-#include "host/devkit/devhlp.h"
+#include "host/base/machine_base.h"
 #include "host/devkit/drivers.h"
+#include "host/hw/portbus.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "platform/devhlp.h"
 
-using stelo::Machine;
+using stelo::DriverModel;
+using stelo::Kernel;
+using stelo::MachineBase;
+using stelo::PortBus;
+
+namespace {
+Kernel& K() { return MachineBase::current().service<Kernel>(); }
+}  // namespace
 
 extern "C" {
 
-uint8_t cpu_inb(uint16_t port) { return Machine::current().ports().in(port); }
-void cpu_outb(uint16_t port, uint8_t value) { Machine::current().ports().out(port, value); }
-uint32_t cpu_cli(void) { return Machine::current().kernel().cli(); }
-void cpu_restore_flags(uint32_t flags) { Machine::current().kernel().restoreFlags(flags); }
+uint8_t cpu_inb(uint16_t port) { return MachineBase::current().service<PortBus>().in(port); }
+void cpu_outb(uint16_t port, uint8_t value) {
+  MachineBase::current().service<PortBus>().out(port, value);
+}
+uint32_t cpu_cli(void) { return K().cli(); }
+void cpu_restore_flags(uint32_t flags) { K().restoreFlags(flags); }
 
 uint8_t* cpu_far(uint32_t far, uint32_t length) {
-  return Machine::current().kernel().memory().resolve(FAR_SEL(far), FAR_OFF(far), length);
+  return K().memory().resolve(FAR_SEL(far), FAR_OFF(far), length);
 }
 uint8_t* cpu_far32(uint16_t selector, uint32_t offset, uint32_t length) {
-  return Machine::current().kernel().memory().resolve(selector, offset, length);
+  return K().memory().resolve(selector, offset, length);
 }
-uint32_t cpu_far_call(uint32_t far, void* argument) {
-  return Machine::current().kernel().farCall(far, argument);
-}
+uint32_t cpu_far_call(uint32_t far, void* argument) { return K().farCall(far, argument); }
 int cpu_lsl(uint16_t selector, uint32_t* limit) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (m.faults().check("cpu.lsl")) return 0;
-  const stelo::Memory::Descriptor* d = m.kernel().memory().descriptor(selector);
+  const stelo::Memory::Descriptor* d = m.service<Kernel>().memory().descriptor(selector);
   if (!d || !(d->access & stelo::Memory::kPresent)) return 0;
   if (limit) *limit = d->limit;
   return 1;
 }
 uint16_t cpu_cs(void) {
-  stelo::DeviceDriver* d = Machine::current().drivers().running();
+  stelo::DeviceDriver* d = MachineBase::current().service<DriverModel>().running();
   return d ? d->codeSel : 0;
 }
 uint16_t cpu_ds(void) {
-  stelo::DeviceDriver* d = Machine::current().drivers().running();
+  stelo::DeviceDriver* d = MachineBase::current().service<DriverModel>().running();
   return d ? d->dataSel : 0;
 }
 
 uint32_t DosGetInfoSeg(uint16_t* globalSelector, uint16_t* localSelector) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (uint32_t rc = m.faults().check("kernel.DosGetInfoSeg")) return rc;
-  if (globalSelector) *globalSelector = m.kernel().infoSegSelector();
+  if (globalSelector) *globalSelector = m.service<Kernel>().infoSegSelector();
   if (localSelector) *localSelector = 0;
   return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/files.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 
@@ -14,6 +14,7 @@ std::string DeviceDriver::deviceName() const {
   if (!image || image->dataSize < DH_SIZE) return {};
   return std::string(reinterpret_cast<const char*>(image->data + DH_NAME), 8);
 }
+uint16_t DeviceDriver::strategy(uint32_t packetFar) { return model_.strategyAt(*this, packetFar); }
 uint16_t DeviceDriver::attribute() const { return image ? get16(image->data + DH_ATTRIBUTE) : 0; }
 uint32_t DeviceDriver::capabilities() const { return image ? get32(image->data + DH_CAPABILITIES) : 0; }
 DriverCodeFn DeviceDriver::code(uint16_t offset) const {
@@ -23,26 +24,14 @@ DriverCodeFn DeviceDriver::code(uint16_t offset) const {
   return nullptr;
 }
 
-DriverModel::DriverModel(Machine& m) : m_(m) {
-  devHlpFar_ = m.kernel().registerFarCode(
-      [this](void* regs) { return devHlp(*static_cast<DevHlpRegs*>(regs)); });
+DriverModel::DriverModel(MachineBase& m, Kernel& kernel) : m_(m), k_(kernel) {
+  devHlpFar_ =
+      k_.registerFarCode([this](void* regs) { return devHlp(*static_cast<DevHlpRegs*>(regs)); });
+  k_.setDriverDevices(this);
 }
 
-DriverModel::~DriverModel() = default;
-
-DriverModel::KernelBuffer DriverModel::kernelBuffer(uint32_t size) {
-  Memory& mem = m_.kernel().memory();
-  KernelBuffer b;
-  b.linear = mem.alloc(size, nullptr);
-  if (!b.linear) return b;
-  b.sel = mem.makeLdtSelector(mem.at(b.linear, size), b.linear, size, Memory::kData);
-  return b;
-}
-
-void DriverModel::releaseBuffer(const KernelBuffer& b) {
-  Memory& mem = m_.kernel().memory();
-  if (b.sel) mem.freeSelector(b.sel);
-  if (b.linear) mem.free(b.linear);
+DriverModel::~DriverModel() {
+  if (k_.driverDevices() == this) k_.setDriverDevices(nullptr);
 }
 
 uint32_t DriverModel::call(DeviceDriver& d, uint16_t offset, uint32_t argument) {
@@ -60,18 +49,12 @@ uint32_t DriverModel::call(DeviceDriver& d, uint16_t offset, uint32_t argument) 
 
 uint16_t DriverModel::strategyAt(DeviceDriver& d, uint32_t packetFar) {
   call(d, get16(d.image->data + DH_STRATEGY), packetFar);
-  uint8_t* pkt = m_.kernel().memory().resolve(FAR_SEL(packetFar), FAR_OFF(packetFar), RP_HEADER_SIZE);
+  uint8_t* pkt = k_.memory().resolve(FAR_SEL(packetFar), FAR_OFF(packetFar), RP_HEADER_SIZE);
   return pkt ? get16(pkt + RP_STATUS) : 0;
 }
 
 uint16_t DriverModel::strategy(DeviceDriver& d, std::vector<uint8_t>& packet) {
-  KernelBuffer b = kernelBuffer(uint32_t(packet.size()));
-  uint8_t* p = m_.kernel().memory().at(b.linear, uint32_t(packet.size()));
-  std::memcpy(p, packet.data(), packet.size());
-  uint16_t status = strategyAt(d, b.far());
-  std::memcpy(packet.data(), p, packet.size());
-  releaseBuffer(b);
-  return status;
+  return k_.sendRequest(d, packet);
 }
 
 DeviceDriver* DriverModel::findDevice(std::string_view name) {
@@ -87,14 +70,14 @@ DeviceDriver* DriverModel::findDevice(std::string_view name) {
 }
 
 DeviceDriver* DriverModel::load(std::string_view configLine) {
-  auto drv = std::make_unique<DeviceDriver>();
+  auto drv = std::make_unique<DeviceDriver>(*this);
   std::string line(configLine);
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) start = line.size();
   size_t end = line.find_first_of(" \t", start);
   drv->fileName = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
   drv->arguments = line.substr(start);
-  Kernel& k = m_.kernel();
+  Kernel& k = k_;
   Memory& mem = k.memory();
   DeviceDriver* d = drv.get();
   drivers_.push_back(std::move(drv));
@@ -176,7 +159,7 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
   const char* name = devHlpName(r.function);
   std::string faultName = std::string("devhlp.") + name;
   uint32_t rc = m_.faults().check(faultName);
-  Memory& mem = m_.kernel().memory();
+  Memory& mem = k_.memory();
   DeviceDriver* d = running_;
   r.r0 = r.r1 = r.r2 = 0;
   if (!rc) {
@@ -244,7 +227,8 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         break;
       case DevHlp_GetDOSVar:
         if (r.a != DOSVAR_YIELD_FLAG) rc = ERROR_INVALID_PARAMETER;
-        else r.r0 = m_.kernel().yieldFlagFar();
+        else
+          r.r0 = k_.yieldFlagFar();
         break;
       case DevHlp_Yield:
         break;
@@ -262,7 +246,7 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
           if (d->timerId) m_.clock().remove(d->timerId);
           DriverModel* self = this;
           d->timerId = m_.clock().addPeriodic(period, [self, d, handler] {
-            self->m_.kernel().raiseTimer([self, d, handler] { self->call(*d, handler, 0); });
+            self->k_.raiseTimer([self, d, handler] { self->call(*d, handler, 0); });
           });
         }
         d->timerHandler = handler;

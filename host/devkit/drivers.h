@@ -7,15 +7,19 @@
 #include <string_view>
 #include <vector>
 
-#include "host/devkit/devhlp.h"
-#include "host/kernel/dos.h"
+#include "host/kernel/kernel.h"
+#include "platform/devhlp.h"
+#include "platform/dos.h"
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
+class DriverModel;
 
-class DeviceDriver {
+class DeviceDriver : public DriverDevice {
  public:
+  explicit DeviceDriver(DriverModel& model) : model_(model) {}
+
   std::string fileName;      // as on the configuration line
   std::string arguments;     // the text after DEVICE=, handed to init
   HMODULE module = 0;
@@ -31,23 +35,27 @@ class DeviceDriver {
   std::vector<uint16_t> selectors;  // selectors the driver was given
 
   // The device name from the header (8 bytes, blanks kept).
-  std::string deviceName() const;
+  std::string deviceName() const override;
+  uint16_t strategy(uint32_t packetFar) override;
   uint16_t attribute() const;
   uint32_t capabilities() const;
   DriverCodeFn code(uint16_t offset) const;
+
+ private:
+  DriverModel& model_;
 };
 
-class DriverModel {
+class DriverModel : public DriverDevices {
  public:
-  explicit DriverModel(Machine& m);
-  ~DriverModel();
+  DriverModel(MachineBase& m, Kernel& kernel);
+  ~DriverModel() override;
 
   // Loads a driver from the text after "DEVICE=" (its file name, then the
   // options) and sends it the init request. Returns the driver, kept
   // whether or not it installed (installed tells).
   DeviceDriver* load(std::string_view configLine);
   const std::vector<std::unique_ptr<DeviceDriver>>& drivers() const { return drivers_; }
-  DeviceDriver* findDevice(std::string_view name);
+  DeviceDriver* findDevice(std::string_view name) override;
 
   // Sends a request packet (its bytes in kernel memory) to a driver's
   // strategy entry and returns the status word it stored.
@@ -62,20 +70,17 @@ class DriverModel {
   uint32_t call(DeviceDriver& d, uint16_t offset, uint32_t argument);
 
   // Kernel memory for packets: a selector over a fresh block.
-  struct KernelBuffer {
-    uint32_t linear = 0;
-    uint16_t sel = 0;
-    uint32_t far() const { return uint32_t(sel) << 16; }
-  };
-  KernelBuffer kernelBuffer(uint32_t size);
-  void releaseBuffer(const KernelBuffer& b);
+  using KernelBuffer = Kernel::KernelBuffer;
+  KernelBuffer kernelBuffer(uint32_t size) { return k_.kernelBuffer(size); }
+  void releaseBuffer(const KernelBuffer& b) { k_.releaseBuffer(b); }
 
   uint32_t devHlp(DevHlpRegs& r);
   // The tick period of the kernel's timer, in microseconds (the host's choice).
   static constexpr uint32_t kTickUs = 31250;
 
  private:
-  Machine& m_;
+  MachineBase& m_;
+  Kernel& k_;
   std::vector<std::unique_ptr<DeviceDriver>> drivers_;
   uint32_t devHlpFar_ = 0;
   DeviceDriver* running_ = nullptr;

@@ -1,7 +1,6 @@
 #include "host/hw/board.h"
 
-#include "host/machine/clock.h"
-#include "host/machine/machine.h"
+#include "host/base/clock.h"
 
 namespace stelo {
 
@@ -57,11 +56,7 @@ void CaptureBoard::setClock(const Clock* clock) {
   bus_.setTime(clock ? &clock->nowUsRef() : nullptr);
 }
 
-uint64_t CaptureBoard::nowUs() const {
-  if (clock_) return clock_->nowUs();
-  Machine* m = Machine::currentOrNull();
-  return m ? m->clock().nowUs() : 0;
-}
+uint64_t CaptureBoard::nowUs() const { return clock_ ? clock_->nowUs() : 0; }
 
 void CaptureBoard::reset() {
   decoder_.reset();

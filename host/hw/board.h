@@ -68,7 +68,8 @@ class CaptureBoard : public PortDevice {
   uint8_t read(uint16_t port) override;
   void write(uint16_t port, uint8_t value) override;
 
-  // The virtual clock the board's timing follows (else the current machine's).
+  // The virtual clock the board's timing follows, given when the board is
+  // wired into a machine (none: time stands at 0).
   void setClock(const Clock* clock);
 
   // ---- Properties (set by the model; a test may change them) ----

@@ -1,7 +1,6 @@
 #include "host/hw/display.h"
 
-#include "host/hw/board.h"
-#include "host/machine/machine.h"
+#include "host/base/machine_base.h"
 
 namespace stelo {
 
@@ -108,32 +107,12 @@ uint8_t SystemControlPort::read(uint16_t) {
   return uint8_t((value_ & 0x0F) | ((reads & 1) ? 0x10 : 0));
 }
 
-DisplayAdapter* findDisplayAdapter(Machine& machine) {
-  for (auto& d : machine.platformDevices())
-    if (auto* a = dynamic_cast<DisplayAdapter*>(d.get())) return a;
-  return nullptr;
+DisplayAdapter* findDisplayAdapter(MachineBase& machine) {
+  return machine.findService<DisplayAdapter>();
 }
 
-SystemControlPort* findSystemControlPort(Machine& machine) {
-  for (auto& d : machine.platformDevices())
-    if (auto* p = dynamic_cast<SystemControlPort*>(d.get())) return p;
-  return nullptr;
-}
-
-void attachDisplayAdapter(Machine& machine) {
-  if (CaptureBoard* b = machine.board()) b->setClock(&machine.clock());
-  if (findDisplayAdapter(machine)) return;
-  auto adapter = std::make_unique<DisplayAdapter>(true);
-  adapter->claim(machine.ports());
-  uint16_t crtc = adapter->crtcIndexPort();
-  machine.biosData()[0x63] = uint8_t(crtc);
-  machine.biosData()[0x64] = uint8_t(crtc >> 8);
-  machine.platformDevices().push_back(std::move(adapter));
-
-  auto sys = std::make_unique<SystemControlPort>();
-  machine.ports().claim(SystemControlPort::kPort, SystemControlPort::kPort, sys.get());
-  machine.ports().setQuiet(SystemControlPort::kPort, true);
-  machine.platformDevices().push_back(std::move(sys));
+SystemControlPort* findSystemControlPort(MachineBase& machine) {
+  return machine.findService<SystemControlPort>();
 }
 
 }  // namespace stelo

@@ -17,7 +17,7 @@
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 
 class DisplayAdapter : public PortDevice {
  public:
@@ -44,6 +44,8 @@ class DisplayAdapter : public PortDevice {
   // answers the written index instead of the next entry plus one.
   bool maskEchoes = true;
   bool readIndexBroken = false;
+  // The desktop's mode, as the window system reports it.
+  uint32_t screenWidth = 1024, screenHeight = 768, screenColours = 256;
 
  private:
   bool colour_;
@@ -65,11 +67,8 @@ class SystemControlPort : public PortDevice {
   uint8_t value_ = 0;
 };
 
-// Puts the display adapter and port 0x61 on the machine's port bus (once),
-// sets the BIOS word, keeps port 0x61 out of the port log, and puts the board
-// on the machine's clock.
-void attachDisplayAdapter(Machine& machine);
-DisplayAdapter* findDisplayAdapter(Machine& machine);
-SystemControlPort* findSystemControlPort(Machine& machine);
+// The machine's display adapter and port 0x61 (null when it has none).
+DisplayAdapter* findDisplayAdapter(MachineBase& machine);
+SystemControlPort* findSystemControlPort(MachineBase& machine);
 
 }  // namespace stelo

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/hw/board.h"
-#include "host/machine/machine.h"
 
 namespace stelo {
 
@@ -175,18 +174,8 @@ uint8_t FrameMemory::status(uint8_t v) {
 bool FrameMemory::windowVisible() const { return (board_.vp().reg(0x15) & 0x20) != 0; }
 uint8_t FrameMemory::bank() const { return board_.vp().reg(0x16); }
 
-uint8_t* FrameMemory::windowBytes() const {
-  if (window_) return window_;
-  Machine* m = Machine::currentOrNull();
-  if (!m || m->board() != &board_) return nullptr;
-  uint32_t at = m->config().memoryWindow;
-  if (at < Machine::kUpperMemoryBase || at + kBankSize > Machine::kUpperMemoryBase + Machine::kUpperMemorySize)
-    return nullptr;
-  return m->upperMemory() + (at - Machine::kUpperMemoryBase);
-}
-
 void FrameMemory::present() {
-  uint8_t* w = windowBytes();
+  uint8_t* w = window_;
   if (!w) return;
   if (windowVisible())
     std::memcpy(w, mem_.data() + size_t(bank() % kBanks) * kBankSize, kBankSize);

@@ -69,9 +69,8 @@ class FrameMemory {
   void written(uint8_t reg, uint8_t value);
   uint8_t status(uint8_t modelBits);
 
-  // Where the memory window appears: 0x8000 bytes of physical memory. When
-  // none is given, the window lies in the current machine's adapter region at
-  // its configured window address (when the board is that machine's).
+  // Where the memory window appears: 0x8000 bytes of physical memory, given
+  // when the board is wired into a machine (none: the window shows nowhere).
   void setWindow(uint8_t* bytes) { window_ = bytes; }
 
   const uint8_t* data() const { return mem_.data(); }
@@ -109,7 +108,6 @@ class FrameMemory {
   void acquire();
   void fill(const PictureSource& source);
   void present();
-  uint8_t* windowBytes() const;
 };
 
 }  // namespace stelo

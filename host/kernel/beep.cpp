@@ -3,11 +3,11 @@
 // the tone has ended, takes its duration on the virtual clock.
 #include <string>
 
-#include "host/kernel/dos.h"
-#include "host/machine/machine.h"
+#include "host/base/machine_base.h"
+#include "platform/dos.h"
 
 extern "C" APIRET DosBeep(ULONG frequency, ULONG duration) {
-  stelo::Machine& m = stelo::Machine::current();
+  stelo::MachineBase& m = stelo::MachineBase::current();
   if (APIRET rc = m.faults().check("kernel.DosBeep")) return rc;
   m.log().add("kernel", "DosBeep " + std::to_string(frequency) + " " + std::to_string(duration));
   m.clock().advanceMs(duration);

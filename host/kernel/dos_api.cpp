@@ -4,21 +4,21 @@
 #include <string>
 #include <system_error>
 
-#include "host/common/bytes.h"
-#include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "platform/devhlp.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 using stelo::Kernel;
-using stelo::Machine;
+using stelo::MachineBase;
 
 namespace {
 
-Kernel& K() { return Machine::current().kernel(); }
-stelo::Log& L() { return Machine::current().log(); }
-uint32_t fault(const char* name) { return Machine::current().faults().check(name); }
+Kernel& K() { return MachineBase::current().service<Kernel>(); }
+stelo::Log& L() { return MachineBase::current().log(); }
+uint32_t fault(const char* name) { return MachineBase::current().faults().check(name); }
 
 std::string trimmedDeviceName(const std::string& n) {
   std::string s = n;
@@ -26,7 +26,7 @@ std::string trimmedDeviceName(const std::string& n) {
   return s;
 }
 
-APIRET openDevice(stelo::DeviceDriver& d, HFILE* file) {
+APIRET openDevice(stelo::DriverDevice& d, HFILE* file) {
   Kernel::Handle h;
   h.kind = Kernel::HandleKind::Device;
   h.driver = &d;
@@ -36,7 +36,7 @@ APIRET openDevice(stelo::DeviceDriver& d, HFILE* file) {
   pkt[RP_LENGTH] = uint8_t(pkt.size());
   pkt[RP_COMMAND] = CMD_OPEN;
   stelo::put16(pkt.data() + RP_OPEN_SFN, h.sfn);
-  uint16_t status = Machine::current().drivers().strategy(d, pkt);
+  uint16_t status = K().sendRequest(d, pkt);
   if (status & STATUS_ERROR) return ERROR_DEVICE_BASE | (status & 0xFF);
   *file = K().addHandle(std::move(h));
   return NO_ERROR;
@@ -58,7 +58,8 @@ APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attribut
   // A device is named alone or as \DEV\NAME.
   std::string want = n.size() >= 5 && stelo::equalsNoCase(n.substr(0, 5), "\\DEV\\") ? n.substr(5) : n;
   if (want.find('\\') == std::string::npos && want.find(':') == std::string::npos) {
-    if (stelo::DeviceDriver* d = Machine::current().drivers().findDevice(want)) {
+    stelo::DriverDevices* drivers = K().driverDevices();
+    if (stelo::DriverDevice* d = drivers ? drivers->findDevice(want) : nullptr) {
       if (action) *action = FILE_EXISTED;
       return openDevice(*d, file);
     }
@@ -158,9 +159,9 @@ APIRET DosClose(HFILE file) {
   pkt[RP_LENGTH] = uint8_t(pkt.size());
   pkt[RP_COMMAND] = CMD_CLOSE;
   stelo::put16(pkt.data() + RP_OPEN_SFN, h->sfn);
-  stelo::DeviceDriver* d = h->driver;
+  stelo::DriverDevice* d = h->driver;
   K().removeHandle(file);
-  if (d) Machine::current().drivers().strategy(*d, pkt);
+  if (d) K().sendRequest(*d, pkt);
   return NO_ERROR;
 }
 
@@ -298,7 +299,7 @@ ULONG DosFlatToFar16(const void* p) {
 }
 
 APIRET DosSleep(ULONG milliseconds) {
-  Machine::current().clock().advanceMs(milliseconds);
+  MachineBase::current().clock().advanceMs(milliseconds);
   return NO_ERROR;
 }
 
@@ -359,8 +360,8 @@ APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID param, UL
     if (status & STATUS_ERROR) return ERROR_DEVICE_BASE | (status & 0xFF);
     return NO_ERROR;
   }
-  auto& dm = Machine::current().drivers();
-  auto& mem = K().memory();
+  Kernel& k = K();
+  auto& mem = k.memory();
   // Each packet is seen by the driver through a selector whose limit is the
   // packet's length. A packet outside the linear space goes through a
   // kernel buffer and is copied back after the call.
@@ -396,7 +397,7 @@ APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID param, UL
     if (t.sel) mem.freeSelector(t.sel);
   };
   Tile tp = tile(param, paramMax), td = tile(data, dataMax);
-  auto buf = dm.kernelBuffer(RP_IOCTL_SIZE);
+  auto buf = k.kernelBuffer(RP_IOCTL_SIZE);
   uint8_t* pkt = mem.at(buf.linear, RP_IOCTL_SIZE);
   pkt[RP_LENGTH] = RP_IOCTL_SIZE;
   pkt[RP_COMMAND] = CMD_IOCTL;
@@ -407,10 +408,10 @@ APIRET DosDevIOCtl(HFILE device, ULONG category, ULONG function, PVOID param, UL
   stelo::put16(pkt + RP_IOCTL_SFN, h->sfn);
   stelo::put16(pkt + RP_IOCTL_PARAM_LEN, uint16_t(paramLength ? *paramLength : paramMax));
   stelo::put16(pkt + RP_IOCTL_DATA_LEN, uint16_t(dataLength ? *dataLength : dataMax));
-  uint16_t status = dm.strategyAt(*h->driver, buf.far());
+  uint16_t status = h->driver->strategy(buf.far());
   untile(tp);
   untile(td);
-  dm.releaseBuffer(buf);
+  k.releaseBuffer(buf);
   char line[96];
   std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X status=0x%04X", unsigned(category),
                 unsigned(function), status);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 namespace fs = std::filesystem;
 

@@ -7,15 +7,16 @@
 #include <cstring>
 #include <system_error>
 
-#include "host/common/bytes.h"
-#include "host/devkit/devhlp.h"
-#include "host/machine/machine.h"
+#include "host/base/machine_base.h"
+#include "host/hw/pc.h"
+#include "platform/devhlp.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace stelo {
 
-Kernel::Kernel(Machine& m) : m_(m), memory_(m.faults()) {
+Kernel::Kernel(MachineBase& m, const KernelSetup& setup) : m_(m), memory_(m.faults()) {
   // The global information segment, kept equal to the virtual clock.
   infoLinear_ = memory_.alloc(0x1000, nullptr);
   infoSel_ = 0x0220;
@@ -35,11 +36,12 @@ Kernel::Kernel(Machine& m) : m_(m), memory_(m.faults()) {
   memory_.setDescriptor(0x0078, {nullptr, 0, 0xFFFFFFFF, Memory::kPresent | Memory::kSegment | Memory::kCode | Memory::kWritable, true});
   memory_.setDescriptor(flatSel_, {nullptr, 0, 0xFFFFFFFF, Memory::kData, true});
   // The BIOS data area.
-  memory_.setDescriptor(BIOS_DATA_SELECTOR, {m.biosData(), 0x400, 0xFF, Memory::kData, false});
-  memory_.mapPhysical(0x400, 0x100, m.biosData());
-  memory_.mapPhysical(Machine::kUpperMemoryBase, Machine::kUpperMemorySize, m.upperMemory());
+  memory_.setDescriptor(BIOS_DATA_SELECTOR,
+                        {setup.biosData, kBiosDataBase, kBiosDataSize - 1, Memory::kData, false});
+  memory_.mapPhysical(kBiosDataBase, kBiosDataSize, setup.biosData);
+  memory_.mapPhysical(kUpperMemoryBase, kUpperMemorySize, setup.upperMemory);
 
-  moduleFolder_ = m.scratch() / "modules";
+  moduleFolder_ = setup.moduleFolder;
 }
 
 Kernel::~Kernel() {
@@ -153,6 +155,29 @@ HFILE Kernel::addHandle(Handle h) {
 }
 
 void Kernel::removeHandle(HFILE h) { handles_.erase(h); }
+
+Kernel::KernelBuffer Kernel::kernelBuffer(uint32_t size) {
+  KernelBuffer b;
+  b.linear = memory_.alloc(size, nullptr);
+  if (!b.linear) return b;
+  b.sel = memory_.makeLdtSelector(memory_.at(b.linear, size), b.linear, size, Memory::kData);
+  return b;
+}
+
+void Kernel::releaseBuffer(const KernelBuffer& b) {
+  if (b.sel) memory_.freeSelector(b.sel);
+  if (b.linear) memory_.free(b.linear);
+}
+
+uint16_t Kernel::sendRequest(DriverDevice& device, std::vector<uint8_t>& packet) {
+  KernelBuffer b = kernelBuffer(uint32_t(packet.size()));
+  uint8_t* p = memory_.at(b.linear, uint32_t(packet.size()));
+  std::memcpy(p, packet.data(), packet.size());
+  uint16_t status = device.strategy(b.far());
+  std::memcpy(packet.data(), p, packet.size());
+  releaseBuffer(b);
+  return status;
+}
 
 void Kernel::registerHostDevice(std::string name, std::unique_ptr<HostDevice> device) {
   hostDevices_.emplace_back(std::move(name), std::move(device));

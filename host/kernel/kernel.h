@@ -1,5 +1,6 @@
 // The kernel of the simulated machine as host code and tests see it. Programs
-// and libraries reach it through dos.h; drivers through devhlp.h.
+// and libraries reach it through platform/dos.h; drivers through
+// platform/devhlp.h.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -11,14 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "host/kernel/dos.h"
 #include "host/kernel/files.h"
 #include "host/kernel/memory.h"
+#include "platform/dos.h"
 
 namespace stelo {
 
-class Machine;
-class DeviceDriver;
+class MachineBase;
 
 // A device the platform itself provides (not a loaded driver), such as the
 // system's "OEMHLP$": it answers IOCtls over the program's packets and
@@ -30,13 +30,43 @@ class HostDevice {
                          uint8_t* data, uint32_t dataLength) = 0;
 };
 
+// A device of a loaded driver, as the kernel sees it (the driver model in
+// host/devkit implements it): it takes request packets whose bytes lie in
+// kernel memory and stores a status word in them.
+class DriverDevice {
+ public:
+  virtual ~DriverDevice() = default;
+  // The device name of the driver's header (8 bytes, blanks kept).
+  virtual std::string deviceName() const = 0;
+  // Sends the packet at the far address to the driver's strategy entry and
+  // returns the status word it stored.
+  virtual uint16_t strategy(uint32_t packetFar) = 0;
+};
+
+// The driver model the kernel opens devices through.
+class DriverDevices {
+ public:
+  virtual ~DriverDevices() = default;
+  // The installed device of that name (without regard to case), or null.
+  virtual DriverDevice* findDevice(std::string_view name) = 0;
+};
+
+// Where the kernel finds the PC's memory: the BIOS data area (physical
+// 0x400, 256 bytes) and the adapter region (0xA0000..0xFFFFF), and the
+// folder for its private copies of modules.
+struct KernelSetup {
+  uint8_t* biosData = nullptr;
+  uint8_t* upperMemory = nullptr;
+  std::filesystem::path moduleFolder;
+};
+
 // A far-callable piece of code: the kernel's driver-service entry, a stream
 // handler's report entry, a driver's entry points.
 using FarCode = std::function<uint32_t(void*)>;
 
 class Kernel {
  public:
-  explicit Kernel(Machine& m);
+  Kernel(MachineBase& m, const KernelSetup& setup);
   ~Kernel();
 
   FileSystem& files() { return files_; }
@@ -79,7 +109,7 @@ class Kernel {
     FILE* file = nullptr;
     std::string platformPath;
     bool canRead = false, canWrite = false;
-    DeviceDriver* driver = nullptr;
+    DriverDevice* driver = nullptr;
     HostDevice* hostDevice = nullptr;
     uint16_t sfn = 0;
     std::vector<FileSystem::Entry> found;  // a directory search's results
@@ -88,6 +118,22 @@ class Kernel {
   Handle* handle(HFILE h);
   HFILE addHandle(Handle h);
   void removeHandle(HFILE h);
+
+  // The driver model whose devices DosOpen finds (set when the machine is wired).
+  void setDriverDevices(DriverDevices* devices) { driverDevices_ = devices; }
+  DriverDevices* driverDevices() const { return driverDevices_; }
+
+  // Kernel memory for request packets: a selector over a fresh block.
+  struct KernelBuffer {
+    uint32_t linear = 0;
+    uint16_t sel = 0;
+    uint32_t far() const { return uint32_t(sel) << 16; }
+  };
+  KernelBuffer kernelBuffer(uint32_t size);
+  void releaseBuffer(const KernelBuffer& b);
+  // Sends a request packet to a device through a kernel buffer and copies
+  // the packet back; returns the status word.
+  uint16_t sendRequest(DriverDevice& device, std::vector<uint8_t>& packet);
 
   // Devices of the platform, found by DosOpen by name (case-insensitive).
   void registerHostDevice(std::string name, std::unique_ptr<HostDevice> device);
@@ -125,14 +171,15 @@ class Kernel {
   struct EventSem;
   struct MutexSem;
 
-  Machine& machine() { return m_; }
+  MachineBase& machine() { return m_; }
   // The status word of the last request a program sent to a device.
   uint16_t lastDeviceStatus = 0;
   uint16_t nextSfn() { return ++sfn_; }
 
  private:
   friend struct KernelSemaphores;
-  Machine& m_;
+  MachineBase& m_;
+  DriverDevices* driverDevices_ = nullptr;
   FileSystem files_;
   Memory memory_;
   std::map<std::string, std::string> env_;

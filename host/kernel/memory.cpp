@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "host/machine/log.h"
+#include "host/base/faults.h"
 
 namespace stelo {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
@@ -16,7 +16,7 @@ constexpr uint32_t kAdapterPacket = 4;  // vendor and chip
 
 class OemHelpDevice : public HostDevice {
  public:
-  explicit OemHelpDevice(Machine& m) : m_(m) {}
+  explicit OemHelpDevice(MachineBase& m) : m_(m) {}
   uint16_t vendor = 0, chip = 0;
 
   uint16_t ioctl(uint8_t category, uint8_t function, uint8_t*, uint32_t, uint8_t* data,
@@ -38,19 +38,20 @@ class OemHelpDevice : public HostDevice {
   }
 
  private:
-  Machine& m_;
+  MachineBase& m_;
 };
 
 }  // namespace
 
-void attachOemHelp(Machine& m) {
-  if (m.kernel().hostDevice("OEMHLP$")) return;
-  m.kernel().registerHostDevice("OEMHLP$", std::make_unique<OemHelpDevice>(m));
+void attachOemHelp(MachineBase& m) {
+  Kernel& k = m.service<Kernel>();
+  if (k.hostDevice("OEMHLP$")) return;
+  k.registerHostDevice("OEMHLP$", std::make_unique<OemHelpDevice>(m));
 }
 
-void setDisplayAdapter(Machine& m, uint16_t vendor, uint16_t chip) {
+void setDisplayAdapter(MachineBase& m, uint16_t vendor, uint16_t chip) {
   attachOemHelp(m);
-  auto* d = static_cast<OemHelpDevice*>(m.kernel().hostDevice("OEMHLP$"));
+  auto* d = static_cast<OemHelpDevice*>(m.service<Kernel>().hostDevice("OEMHLP$"));
   d->vendor = vendor;
   d->chip = chip;
 }

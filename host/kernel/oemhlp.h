@@ -7,10 +7,11 @@
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 
-void attachOemHelp(Machine& m);
+// Registers the device with the machine's kernel (once).
+void attachOemHelp(MachineBase& m);
 // The adapter the device reports (vendor 0, chip 0 until set).
-void setDisplayAdapter(Machine& m, uint16_t vendor, uint16_t chip);
+void setDisplayAdapter(MachineBase& m, uint16_t vendor, uint16_t chip);
 
 }  // namespace stelo

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
-#include "host/kernel/dos.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/files.h"
-#include "host/machine/machine.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ bool validName(PCSZ name) {
 }
 
 uint32_t fault(const char* name) {
-  stelo::Machine* m = stelo::Machine::currentOrNull();
+  stelo::MachineBase* m = stelo::MachineBase::currentOrNull();
   return m ? m->faults().check(name) : 0;
 }
 
 void advance(ULONG ms) {
-  if (stelo::Machine* m = stelo::Machine::currentOrNull()) m->clock().advanceMs(ms);
+  if (stelo::MachineBase* m = stelo::MachineBase::currentOrNull()) m->clock().advanceMs(ms);
 }
 
 }  // namespace

@@ -2,21 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 
-#include "host/common/bytes.h"
 #include "host/devkit/drivers.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/oemhlp.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace stelo {
 
 namespace {
-std::mutex gCurrentLock;
-Machine* gCurrent = nullptr;
-
 fs::path makeTemp(const char* stem) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
@@ -31,22 +28,17 @@ fs::path makeTemp(const char* stem) {
 }  // namespace
 
 Machine& Machine::current() {
-  Machine* m = currentOrNull();
+  Machine* m = dynamic_cast<Machine*>(&MachineBase::current());
   if (!m) {
-    std::fprintf(stderr, "stelo: a platform call was made with no machine running\n");
+    std::fprintf(stderr, "stelo: the current machine is not a wired Machine\n");
     std::abort();
   }
   return *m;
 }
 
-Machine* Machine::currentOrNull() {
-  std::lock_guard g(gCurrentLock);
-  return gCurrent;
-}
+Machine* Machine::currentOrNull() { return dynamic_cast<Machine*>(MachineBase::currentOrNull()); }
 
-Machine::Machine(MachineConfig config)
-    : config_(std::move(config)), ports_(&clock_.nowUsRef()) {
-  log_.setTime(&clock_.nowUsRef());
+Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   scratch_ = makeTemp("stelo-scratch");
   if (config_.root.empty()) {
     root_ = makeTemp("stelo-drive");
@@ -56,32 +48,31 @@ Machine::Machine(MachineConfig config)
     std::error_code ec;
     fs::create_directories(root_, ec);
   }
-  {
-    std::lock_guard g(gCurrentLock);
-    previous_ = gCurrent;
-    gCurrent = this;
-  }
-  // The BIOS data word at 0x40:0x63 names the display's CRT controller port.
-  put16(biosData_ + 0x63, 0x03D4);
 
-  kernel_ = std::make_unique<Kernel>(*this);
-  kernel_->files().mapDrive('C', root_);
-  drivers_ = std::make_unique<DriverModel>(*this);
+  // The hardware first, so that it outlives everything that drives it.
+  ports_ = &addService<PortBus>(&clock().nowUsRef());
   if (config_.board != BoardModel::None) {
-    board_ = std::make_unique<CaptureBoard>(config_.board, config_.portBase);
-    ports_.claim(config_.portBase, uint16_t(config_.portBase + CaptureBoard::kPortCount - 1),
-                 board_.get());
+    board_ = &addService<CaptureBoard>(config_.board, config_.portBase);
+    board_->setClock(&clock());
+    // The board decodes its memory window inside the adapter region.
+    uint32_t at = config_.memoryWindow;
+    if (at >= kUpperMemoryBase &&
+        uint64_t(at) + FrameMemory::kBankSize <= uint64_t(kUpperMemoryBase) + kUpperMemorySize)
+      board_->frames().setWindow(upperMemory_.data() + (at - kUpperMemoryBase));
+    ports_->claim(config_.portBase, uint16_t(config_.portBase + CaptureBoard::kPortCount - 1),
+                  board_);
   }
-  attachPlatformDevices();
+  wirePlatformDevices();
+
+  kernel_ =
+      &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_ / "modules"});
+  kernel_->files().mapDrive('C', root_);
+  drivers_ = &addService<DriverModel>(*this, *kernel_);
+  attachOemHelp(*this);
 }
 
 Machine::~Machine() {
-  drivers_.reset();
-  kernel_.reset();
-  {
-    std::lock_guard g(gCurrentLock);
-    if (gCurrent == this) gCurrent = previous_;
-  }
+  destroyServices();
   std::error_code ec;
   fs::remove_all(scratch_, ec);
   if (ownRoot_) fs::remove_all(root_, ec);

@@ -1,5 +1,8 @@
 // The simulated PC and its platform, wired from one configuration, with one
-// virtual clock. Everything a deliverable calls reaches the current machine.
+// virtual clock. The Machine creates every device and service when it is
+// built (its wiring) and destroys them, newest first, with itself. Nothing in
+// the host below this folder includes it: host areas reach their machine
+// through MachineBase (host/base/machine_base.h).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -7,16 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "host/base/machine_base.h"
 #include "host/hw/board.h"
+#include "host/hw/pc.h"
 #include "host/hw/portbus.h"
-#include "host/machine/clock.h"
-#include "host/machine/log.h"
 
 namespace stelo {
 
 class Kernel;
 class DriverModel;
-class HostDisplay;
 
 struct MachineConfig {
   BoardModel board = BoardModel::Solstrand;
@@ -30,23 +32,18 @@ struct MachineConfig {
   std::filesystem::path root;
 };
 
-class Machine {
+class Machine : public MachineBase {
  public:
   explicit Machine(MachineConfig config = {});
-  ~Machine();
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
+  ~Machine() override;
 
-  // The machine platform calls reach: the most recently built one alive.
+  // The machine platform calls reach (see MachineBase::current()).
   static Machine& current();
   static Machine* currentOrNull();
 
   const MachineConfig& config() const { return config_; }
-  Clock& clock() { return clock_; }
-  Log& log() { return log_; }
-  Faults& faults() { return faults_; }
-  PortBus& ports() { return ports_; }
-  CaptureBoard* board() { return board_.get(); }
+  PortBus& ports() { return *ports_; }
+  CaptureBoard* board() { return board_; }
   Kernel& kernel() { return *kernel_; }
   DriverModel& drivers() { return *drivers_; }
   const std::filesystem::path& root() const { return root_; }
@@ -57,33 +54,24 @@ class Machine {
   uint8_t* biosData() { return biosData_; }
   // The adapter region of physical memory (0xA0000..0xFFFFF); what no
   // device drives reads 0xFF. The board's memory window lies in it.
-  static constexpr uint32_t kUpperMemoryBase = 0xA0000;
-  static constexpr uint32_t kUpperMemorySize = 0x60000;
+  static constexpr uint32_t kUpperMemoryBase = stelo::kUpperMemoryBase;
+  static constexpr uint32_t kUpperMemorySize = stelo::kUpperMemorySize;
   uint8_t* upperMemory() { return upperMemory_.data(); }
 
  private:
-  // The PC's own devices beside the capture board (display adapter ports,
-  // the system board's port 0x61); defined with those device models.
-  void attachPlatformDevices();
+  // The PC's own devices beside the capture board: the display adapter's
+  // ports and the system board's port 0x61.
+  void wirePlatformDevices();
 
- private:
   MachineConfig config_;
-  Clock clock_;
-  Log log_;
-  Faults faults_;
-  PortBus ports_;
-  std::unique_ptr<CaptureBoard> board_;
-  std::unique_ptr<Kernel> kernel_;
-  std::unique_ptr<DriverModel> drivers_;
   std::filesystem::path root_, scratch_;
   bool ownRoot_ = false;
-  uint8_t biosData_[256] = {};
+  uint8_t biosData_[kBiosDataSize] = {};
   std::vector<uint8_t> upperMemory_ = std::vector<uint8_t>(kUpperMemorySize, 0xFF);
-  Machine* previous_ = nullptr;
-  std::vector<std::unique_ptr<PortDevice>> platformDevices_;
-
- public:
-  std::vector<std::unique_ptr<PortDevice>>& platformDevices() { return platformDevices_; }
+  PortBus* ports_ = nullptr;
+  CaptureBoard* board_ = nullptr;
+  Kernel* kernel_ = nullptr;
+  DriverModel* drivers_ = nullptr;
 };
 
 }  // namespace stelo

@@ -1,13 +1,22 @@
 #include "host/hw/display.h"
-#include "host/kernel/oemhlp.h"
 #include "host/machine/machine.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 
-// The PC's own devices beside the capture board.
-void Machine::attachPlatformDevices() {
-  attachDisplayAdapter(*this);
-  attachOemHelp(*this);
+void Machine::wirePlatformDevices() {
+  DisplayAdapter& adapter = addService<DisplayAdapter>(true);
+  adapter.screenWidth = config_.displayWidth;
+  adapter.screenHeight = config_.displayHeight;
+  adapter.screenColours = config_.displayColours;
+  adapter.claim(*ports_);
+  // The BIOS data word at 0x40:0x63 names the display's CRT controller port.
+  put16(biosData_ + 0x63, adapter.crtcIndexPort());
+
+  SystemControlPort& sys = addService<SystemControlPort>();
+  ports_->claim(SystemControlPort::kPort, SystemControlPort::kPort, &sys);
+  // The driver reads it only as a bus delay; it stays out of the port log.
+  ports_->setQuiet(SystemControlPort::kPort, true);
 }
 
 }  // namespace stelo

@@ -15,9 +15,9 @@
 #include <memory>
 #include <sstream>
 
-#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
+#include "stelo/bytes.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 namespace stelo {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/scenario_verbs.h"
+#include "platform/dos.h"
 
 namespace stelo {
 

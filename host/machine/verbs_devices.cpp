@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "host/common/bytes.h"
-#include "host/kernel/dos.h"
 #include "host/machine/scenario_verbs.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 

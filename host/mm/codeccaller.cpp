@@ -3,16 +3,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
 
 namespace stelo {
 
-uint32_t installMultimedia(Machine& m, std::string_view platformBase) {
+uint32_t installMultimedia(MachineBase& m, std::string_view platformBase) {
   std::string dll = std::string(platformBase) + "\\DLL";
-  if (uint32_t rc = m.kernel().files().makeDirectories(dll)) return rc;
+  if (uint32_t rc = m.service<Kernel>().files().makeDirectories(dll)) return rc;
   FileSystem::Resolved target;
-  if (uint32_t rc = m.kernel().files().resolve(dll + "\\IOPRNLS.DLL", target)) return rc;
+  if (uint32_t rc = m.service<Kernel>().files().resolve(dll + "\\IOPRNLS.DLL", target)) return rc;
   std::error_code ec;
   std::filesystem::copy_file(Kernel::moduleDirectory() / "IOPRNLS.so", target.host,
                              std::filesystem::copy_options::overwrite_existing, ec);
@@ -20,12 +20,12 @@ uint32_t installMultimedia(Machine& m, std::string_view platformBase) {
 }
 
 CodecCaller::~CodecCaller() {
-  if (open_ && Machine::currentOrNull()) close();
+  if (open_ && MachineBase::currentOrNull()) close();
   unload();
 }
 
 void CodecCaller::note(std::string text) {
-  if (Machine* m = Machine::currentOrNull()) m->log().add("codec", std::move(text));
+  if (MachineBase* m = MachineBase::currentOrNull()) m->log().add("codec", std::move(text));
 }
 
 APIRET CodecCaller::load(std::string_view moduleName) {
@@ -47,7 +47,7 @@ APIRET CodecCaller::load(std::string_view moduleName) {
 
 void CodecCaller::unload() {
   // Without a machine the module went with it.
-  if (module_ && Machine::currentOrNull()) DosFreeModule(module_);
+  if (module_ && MachineBase::currentOrNull()) DosFreeModule(module_);
   module_ = 0;
   entry_ = nullptr;
   slot_ = nullptr;

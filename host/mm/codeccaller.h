@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "host/mm/mmcodec.h"
+#include "platform/mmcodec.h"
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 
 // Installs the multimedia subsystem's files into a machine: the resource
 // library as <base>\DLL\IOPRNLS.DLL. Returns 0 or a kernel error code.
-uint32_t installMultimedia(Machine& m, std::string_view platformBase = "C:\\MMOS2");
+uint32_t installMultimedia(MachineBase& m, std::string_view platformBase = "C:\\MMOS2");
 
 struct CodecOpenParams {
   ULONG width = 0, height = 0;

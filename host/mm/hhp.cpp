@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/machine/machine.h"
+#include "host/base/machine_base.h"
 
 namespace stelo {
 namespace {
@@ -31,12 +31,12 @@ Heaps& heaps() {
 }
 
 uint32_t fault(const char* name) {
-  Machine* m = Machine::currentOrNull();
+  MachineBase* m = MachineBase::currentOrNull();
   return m ? m->faults().check(name) : 0;
 }
 
 void note(std::string text) {
-  if (Machine* m = Machine::currentOrNull()) m->log().add("mm", std::move(text));
+  if (MachineBase* m = MachineBase::currentOrNull()) m->log().add("mm", std::move(text));
 }
 
 }  // namespace

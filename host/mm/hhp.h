@@ -1,29 +1,9 @@
-// The multimedia subsystem's heap manager: private heaps of small blocks for
-// libraries. Allocation can be made to fail on demand ("mm.HhpAllocMem").
+// Diagnostics of the heap manager, for host code and tests. The
+// platform's calls are in platform/hhp.h.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
-#include "host/kernel/dos.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-typedef ULONG HHUGEHEAP;
-
-// Creates a heap of the initial size; 0 on failure ("mm.HhpCreateHeap").
-HHUGEHEAP HhpCreateHeap(ULONG ulInitialSize, ULONG ulFlags);
-// A block of ulSize bytes, or NULL. Module and line feed the diagnostics.
-PVOID HhpTAllocMem(HHUGEHEAP hHeap, ULONG ulSize, PCSZ pszModule, ULONG ulLine);
-// Releases a block of the heap; non-zero when the block is not the heap's.
-ULONG HhpFreeMem(HHUGEHEAP hHeap, PVOID pBlock);
-// Releases the heap and every block still in it; non-zero on failure
-// ("mm.HhpDestroyHeap" or an unknown handle).
-ULONG HhpDestroyHeap(HHUGEHEAP hHeap);
-
-#ifdef __cplusplus
-}
+#include "platform/hhp.h"
 
 namespace stelo {
 // Diagnostics of the heap manager for host code and tests.
@@ -35,4 +15,3 @@ struct HeapStats {
   static size_t liveBlocks(HHUGEHEAP heap);
 };
 }  // namespace stelo
-#endif

@@ -1,41 +1,57 @@
 #include "host/mm/lookupfile.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "codec/ultimotion/colour.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
 
 namespace stelo {
+namespace {
 
-uint32_t writeLookupFile(Machine& m, std::string_view platformBase, const uint8_t* data, size_t size) {
-  std::string base(platformBase);
+// The folder the file goes to: the one given, else MMBASE up to its first ';'.
+uint32_t baseFolder(MachineBase& m, std::string_view platformBase, std::string& base) {
+  base = std::string(platformBase);
   if (base.empty()) {
-    const char* mmbase = m.kernel().env("MMBASE");
+    const char* mmbase = m.service<Kernel>().env("MMBASE");
     if (!mmbase) return ERROR_ENVVAR_NOT_FOUND;
     base = mmbase;
     base = base.substr(0, base.find(';'));
   }
   if (!base.empty() && base.back() == '\\') base.pop_back();
-  if (base.empty()) return ERROR_ENVVAR_NOT_FOUND;
-  if (uint32_t rc = m.kernel().files().makeDirectories(base)) return rc;
+  return base.empty() ? uint32_t(ERROR_ENVVAR_NOT_FOUND) : uint32_t(NO_ERROR);
+}
+
+}  // namespace
+
+uint32_t writeLookupFile(MachineBase& m, std::string_view platformBase, const uint8_t* data,
+                         size_t size) {
+  std::string base;
+  if (uint32_t rc = baseFolder(m, platformBase, base)) return rc;
+  if (uint32_t rc = m.service<Kernel>().files().makeDirectories(base)) return rc;
   FileSystem::Resolved target;
-  if (uint32_t rc = m.kernel().files().resolve(base + "\\" + ultimotion::kLookupFileName, target))
+  if (uint32_t rc = m.service<Kernel>().files().resolve(base + "\\" + kLookupFileName, target))
     return rc;
   std::ofstream out(target.host, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
   out.close();
   if (!out) return ERROR_WRITE_PROTECT;
-  m.log().add("mm", "lookup file written to " + base + "\\" + ultimotion::kLookupFileName);
+  m.log().add("mm", "lookup file written to " + base + "\\" + kLookupFileName);
   return NO_ERROR;
 }
 
-uint32_t installLookupFile(Machine& m, std::string_view platformBase) {
-  std::vector<uint8_t> bytes(ultimotion::kLookupFileBytes);
-  ultimotion::buildLookupFile(bytes.data());
-  return writeLookupFile(m, platformBase, bytes.data(), bytes.size());
+uint32_t installLookupFile(MachineBase& m, std::string_view platformBase) {
+  std::string base;
+  if (uint32_t rc = baseFolder(m, platformBase, base)) return rc;
+  // The build generates the file with the tool (tools/lutgen) and keeps it
+  // beside the built modules, as an installation medium would carry it.
+  std::ifstream in(Kernel::moduleDirectory() / kLookupFileName, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (bytes.size() != kLookupFileBytes) return ERROR_FILE_NOT_FOUND;
+  return writeLookupFile(m, base, bytes.data(), bytes.size());
 }
 
 }  // namespace stelo

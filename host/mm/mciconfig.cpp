@@ -5,29 +5,31 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
 #include "host/kernel/files.h"
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
 struct MciConfigState {
   std::vector<MciInstalledDevice> devices;
 };
-MciConfigState& config(Machine& m) { return serviceState<MciConfigState>(m); }
+MciConfigState& config(MachineBase& m) { return serviceState<MciConfigState>(m); }
 }  // namespace
 
-void mciInstallDevice(Machine& m, MciInstalledDevice device) { config(m).devices.push_back(std::move(device)); }
-void mciClearDevices(Machine& m) { config(m).devices.clear(); }
-const std::vector<MciInstalledDevice>& mciDevices(Machine& m) { return config(m).devices; }
+void mciInstallDevice(MachineBase& m, MciInstalledDevice device) {
+  config(m).devices.push_back(std::move(device));
+}
+void mciClearDevices(MachineBase& m) { config(m).devices.clear(); }
+const std::vector<MciInstalledDevice>& mciDevices(MachineBase& m) { return config(m).devices; }
 
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" ULONG mciSendCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID params, USHORT) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   auto result = [&](ULONG rc, const std::string& what) {
     char b[32];
     std::snprintf(b, sizeof b, " -> %lu", static_cast<unsigned long>(rc));

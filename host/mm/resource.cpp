@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
 
 namespace stelo {
 namespace {
@@ -24,17 +24,18 @@ Outstanding& outstandingBlocks() {
 
 // The module's table entry for (type, id), or null; err says why not.
 const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err) {
-  Machine* m = Machine::currentOrNull();
+  MachineBase* m = MachineBase::currentOrNull();
   if (!m) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  Kernel::Module* mod = m->kernel().module(hmod);
+  Kernel::Module* mod = m->service<Kernel>().module(hmod);
   if (!mod) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  auto* table = static_cast<const RESOURCEENTRY*>(m->kernel().symbol(hmod, RESOURCE_TABLE_EXPORT));
+  auto* table =
+      static_cast<const RESOURCEENTRY*>(m->service<Kernel>().symbol(hmod, RESOURCE_TABLE_EXPORT));
   for (const RESOURCEENTRY* e = table; e && e->idType != 0; ++e) {
     if (e->idType == idType && e->idName == idName) {
       err = NO_ERROR;
@@ -49,9 +50,9 @@ void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {
   // Name queries run on the callers' threads; their log lines go in one at a time.
   static std::mutex logLock;
   std::lock_guard<std::mutex> g(logLock);
-  if (Machine* m = Machine::currentOrNull()) {
+  if (MachineBase* m = MachineBase::currentOrNull()) {
     std::string name = "?";
-    if (Kernel::Module* mod = m->kernel().module(hmod)) name = mod->name;
+    if (Kernel::Module* mod = m->service<Kernel>().module(hmod)) name = mod->name;
     m->log().add("mm", "DosGetResource " + name + " " + std::to_string(idType) + " " +
                            std::to_string(idName) + " -> " + std::to_string(rc));
   }
@@ -71,7 +72,8 @@ extern "C" APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID
   if (!ppb) return ERROR_INVALID_PARAMETER;
   *ppb = nullptr;
   APIRET rc = NO_ERROR;
-  if (stelo::Machine* m = stelo::Machine::currentOrNull()) rc = m->faults().check("mm.DosGetResource");
+  if (stelo::MachineBase* m = stelo::MachineBase::currentOrNull())
+    rc = m->faults().check("mm.DosGetResource");
   const RESOURCEENTRY* e = rc ? nullptr : stelo::find(hmod, idType, idName, rc);
   if (e) {
     auto copy = std::make_unique<uint8_t[]>(e->cb ? e->cb : 1);

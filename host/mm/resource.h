@@ -1,37 +1,9 @@
-// Resources of modules. A module that carries resources exports a table of
-// them under the name "SteloResourceTable" (RESOURCEENTRY records ending with
-// idType 0); the calls below read them by module handle, type and id.
+// Diagnostics of the resource calls, for host code and tests. The
+// platform's calls are in platform/resource.h.
 #pragma once
 #include <cstddef>
-#include <cstdint>
 
-#include "host/kernel/dos.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// The data-resource type: a zero-terminated text or any bytes.
-enum { RT_RCDATA = 9 };
-
-typedef struct {
-  ULONG idType;
-  ULONG idName;
-  ULONG cb;
-  const void* pData;
-} RESOURCEENTRY;
-
-#define RESOURCE_TABLE_EXPORT "SteloResourceTable"
-
-// Gives a private copy of the resource; release it with DosFreeResource.
-// ERROR_INVALID_HANDLE for an unknown module, ERROR_INVALID_PARAMETER when the
-// module has no such resource. Fails on demand as "mm.DosGetResource".
-APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID* ppb);
-APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb);
-APIRET DosFreeResource(PVOID pb);
-
-#ifdef __cplusplus
-}
+#include "platform/resource.h"
 
 namespace stelo {
 struct ResourceStats {
@@ -39,4 +11,3 @@ struct ResourceStats {
   static size_t outstanding();
 };
 }  // namespace stelo
-#endif

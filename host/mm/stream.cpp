@@ -4,23 +4,24 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 
-StreamHandler::StreamHandler(Machine& m) : m_(m) {
-  reportFar_ = m.kernel().registerFarCode([this](void* argument) { return report(argument); });
+StreamHandler::StreamHandler(MachineBase& m) : m_(m) {
+  reportFar_ =
+      m.service<Kernel>().registerFarCode([this](void* argument) { return report(argument); });
 }
 
 StreamHandler::~StreamHandler() {
   if (abandoned_) return;
   close();
-  m_.kernel().unregisterFarCode(reportFar_);
-  for (auto& [linear, size] : owned_) m_.kernel().memory().free(linear);
+  m_.service<Kernel>().unregisterFarCode(reportFar_);
+  for (auto& [linear, size] : owned_) m_.service<Kernel>().memory().free(linear);
 }
 
 uint32_t StreamHandler::open(const std::string& deviceName) {
@@ -30,13 +31,16 @@ uint32_t StreamHandler::open(const std::string& deviceName) {
   APIRET rc = DosOpen(deviceName.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
   if (rc) return rc;
-  Kernel::Handle* k = m_.kernel().handle(h);
-  if (!k || k->kind != Kernel::HandleKind::Device || !k->driver) {
+  Kernel::Handle* k = m_.service<Kernel>().handle(h);
+  // The stream interface is a loaded driver's inter-driver entry.
+  DeviceDriver* driver =
+      k && k->kind == Kernel::HandleKind::Device ? dynamic_cast<DeviceDriver*>(k->driver) : nullptr;
+  if (!driver) {
     DosClose(h);
     return ERROR_INVALID_HANDLE;
   }
   file_ = h;
-  driver_ = k->driver;
+  driver_ = driver;
   sfn_ = k->sfn;
   return 0;
 }
@@ -49,9 +53,9 @@ void StreamHandler::close() {
 uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t, uint32_t>>& fields,
                              const std::vector<std::pair<uint32_t, uint32_t>>& written) {
   if (!driver_ || !driver_->image) return ERROR_INVALID_HANDLE;
-  DriverModel& dm = m_.drivers();
+  DriverModel& dm = m_.service<DriverModel>();
   DriverModel::KernelBuffer b = dm.kernelBuffer(kPacketSize);
-  uint8_t* p = m_.kernel().memory().at(b.linear, kPacketSize);
+  uint8_t* p = m_.service<Kernel>().memory().at(b.linear, kPacketSize);
   if (!p) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(p, junk, kPacketSize);
   put32(p, cmd);
@@ -95,9 +99,9 @@ uint32_t StreamHandler::registerStream(uint32_t h, uint32_t streamOp) {
 }
 
 uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
-  DriverModel& dm = m_.drivers();
+  DriverModel& dm = m_.service<DriverModel>();
   DriverModel::KernelBuffer params = dm.kernelBuffer(16);
-  uint8_t* q = m_.kernel().memory().at(params.linear, 16);
+  uint8_t* q = m_.service<Kernel>().memory().at(params.linear, 16);
   if (!q) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(q, junk, 16);
   put32(q, startMs);
@@ -120,7 +124,7 @@ uint32_t StreamHandler::status(uint32_t* streamTime) {
   if (rc == 0 && streamTime) {
     uint32_t far = get32(packet_.data() + 8);
     uint32_t length = get32(packet_.data() + 12);
-    const uint8_t* t = m_.kernel().memory().resolve(FAR_SEL(far), FAR_OFF(far), 4);
+    const uint8_t* t = m_.service<Kernel>().memory().resolve(FAR_SEL(far), FAR_OFF(far), 4);
     *streamTime = t && length == 4 ? get32(t) : 0xFFFFFFFFu;
   }
   return rc;
@@ -131,9 +135,9 @@ uint32_t StreamHandler::control(uint32_t sub) { return call(CONTROL, {{4, handle
 uint32_t StreamHandler::deregister() { return call(DEREGISTER, {{4, handle}}, {}); }
 
 uint32_t StreamHandler::allocBuffer(uint32_t size) {
-  uint32_t linear = m_.kernel().memory().alloc(size, nullptr);
+  uint32_t linear = m_.service<Kernel>().memory().alloc(size, nullptr);
   if (linear) {
-    std::memset(m_.kernel().memory().at(linear, size), 0, size);
+    std::memset(m_.service<Kernel>().memory().at(linear, size), 0, size);
     owned_.emplace_back(linear, size);
   }
   return linear;
@@ -151,7 +155,7 @@ uint32_t StreamHandler::queueBuffers(unsigned count, uint32_t size) {
 uint32_t StreamHandler::report(void* argument) {
   // The one argument is the far address of the driver's report record.
   uint32_t far = get32(static_cast<const uint8_t*>(argument));
-  const uint8_t* r = m_.kernel().memory().resolve(FAR_SEL(far), FAR_OFF(far), 24);
+  const uint8_t* r = m_.service<Kernel>().memory().resolve(FAR_SEL(far), FAR_OFF(far), 24);
   if (!r) {
     m_.log().add("stream", "report with an unreachable record");
     return 0;
@@ -170,9 +174,10 @@ uint32_t StreamHandler::report(void* argument) {
     if (owned != owned_.end()) size = owned->second;
     if (keepFrames) {
       // A length that leaves no room for the header reaches no buffer.
-      const uint8_t* b = rec.length <= 0xFFFFFFFFu - kHeaderSize
-                             ? m_.kernel().memory().at(rec.buffer, kHeaderSize + rec.length)
-                             : nullptr;
+      const uint8_t* b =
+          rec.length <= 0xFFFFFFFFu - kHeaderSize
+              ? m_.service<Kernel>().memory().at(rec.buffer, kHeaderSize + rec.length)
+              : nullptr;
       StreamFrame f;
       f.buffer = rec.buffer;
       if (b) {

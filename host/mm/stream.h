@@ -16,7 +16,7 @@
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 class DeviceDriver;
 
 struct StreamReportRecord {
@@ -40,7 +40,7 @@ class StreamHandler {
   // Stream operations: bit 15 alone is a consuming stream.
   static constexpr uint32_t kProducer = 0xC000, kConsumer = 0x8000;
 
-  explicit StreamHandler(Machine& m);
+  explicit StreamHandler(MachineBase& m);
   ~StreamHandler();
   StreamHandler(const StreamHandler&) = delete;
   StreamHandler& operator=(const StreamHandler&) = delete;
@@ -96,7 +96,7 @@ class StreamHandler {
   uint8_t junk = 0xA5;
 
  private:
-  Machine& m_;
+  MachineBase& m_;
   DeviceDriver* driver_ = nullptr;
   uint32_t file_ = 0;
   uint16_t sfn_ = 0;

@@ -1,7 +1,7 @@
 // The profile functions over the profile files of the current machine.
 // Writes are logged as "prf"; "prf.PrfOpenProfile", "prf.PrfWriteProfileString",
 // "prf.PrfWriteProfileData" and "prf.PrfQueryProfileData" fail on demand.
-#include "host/prf/prf.h"
+#include "platform/prf.h"
 
 #include <climits>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include <mutex>
 #include <string>
 
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
+#include "host/kernel/lasterror.h"
 #include "host/prf/store.h"
-#include "host/win/errors.h"
 
 namespace fs = std::filesystem;
 
@@ -26,13 +26,13 @@ struct ProfileHandles {
   HINI next = 0x00001001;
 };
 
-ProfileHandles& handles(Machine& m) { return serviceState<ProfileHandles>(m); }
+ProfileHandles& handles(MachineBase& m) { return serviceState<ProfileHandles>(m); }
 
 // The platform path behind a handle; empty for an unknown one.
-std::string pathOf(Machine& m, HINI ini) {
+std::string pathOf(MachineBase& m, HINI ini) {
   if (ini == HINI_PROFILE || ini == HINI_USERPROFILE)
-    return m.kernel().files().absolute(userProfilePath(m));
-  if (ini == HINI_SYSTEMPROFILE) return m.kernel().files().absolute(systemProfilePath(m));
+    return m.service<Kernel>().files().absolute(userProfilePath(m));
+  if (ini == HINI_SYSTEMPROFILE) return m.service<Kernel>().files().absolute(systemProfilePath(m));
   ProfileHandles& h = handles(m);
   std::lock_guard<std::mutex> g(h.lock);
   auto it = h.open.find(ini);
@@ -45,13 +45,13 @@ bool standing(HINI ini) {
 
 // Resolves a handle to its file. The standing profiles get their folder on
 // first use; an opened profile's folder must still exist.
-bool fileOf(Machine& m, HINI ini, fs::path& file, std::string& platform) {
+bool fileOf(MachineBase& m, HINI ini, fs::path& file, std::string& platform) {
   platform = pathOf(m, ini);
   if (platform.empty()) {
     setLastError(m, PMERR_INVALID_HINI);
     return false;
   }
-  FileSystem& files = m.kernel().files();
+  FileSystem& files = m.service<Kernel>().files();
   if (standing(ini)) {
     size_t cut = platform.find_last_of('\\');
     if (cut > 2) files.makeDirectories(platform.substr(0, cut));
@@ -65,7 +65,7 @@ bool fileOf(Machine& m, HINI ini, fs::path& file, std::string& platform) {
   return true;
 }
 
-bool read(Machine& m, HINI ini, ProfileData& data) {
+bool read(MachineBase& m, HINI ini, ProfileData& data) {
   fs::path file;
   std::string platform, error;
   if (!fileOf(m, ini, file, platform)) return false;
@@ -85,7 +85,7 @@ bool read(Machine& m, HINI ini, ProfileData& data) {
   return false;
 }
 
-bool write(Machine& m, HINI ini, const char* call, std::string what,
+bool write(MachineBase& m, HINI ini, const char* call, std::string what,
            const std::function<bool(ProfileData&)>& change) {
   fs::path file;
   std::string platform, error;
@@ -126,7 +126,7 @@ std::string nameList(const ProfileData& data, const char* app) {
 }
 
 // The bytes a query of (app, key) sees: a value or a name list.
-bool lookup(Machine& m, HINI ini, const char* app, const char* key, std::string& bytes) {
+bool lookup(MachineBase& m, HINI ini, const char* app, const char* key, std::string& bytes) {
   ProfileData data;
   if (!read(m, ini, data)) return false;
   if (!app || !key) {
@@ -147,10 +147,10 @@ std::string shown(const char* s) { return s ? std::string(s) : std::string("(all
 }  // namespace
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" HINI PrfOpenProfile(HAB, PCSZ fileName) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   std::string name = fileName ? fileName : "";
   auto refuse = [&](uint32_t error, const std::string& why) {
     stelo::setLastError(m, error);
@@ -160,7 +160,7 @@ extern "C" HINI PrfOpenProfile(HAB, PCSZ fileName) {
   if (name.empty()) return refuse(PMERR_INVALID_PARAMETER, "no name");
   if (uint32_t code = m.faults().check("prf.PrfOpenProfile"))
     return refuse(code == 1 ? uint32_t(PMERR_INI_OPEN_FAILED) : code, "on demand");
-  stelo::FileSystem& files = m.kernel().files();
+  stelo::FileSystem& files = m.service<stelo::Kernel>().files();
   std::string platform = files.absolute(name);
   stelo::FileSystem::Resolved r;
   if (platform.empty() || files.resolve(platform, r) != NO_ERROR || r.directory)
@@ -188,7 +188,7 @@ extern "C" HINI PrfOpenProfile(HAB, PCSZ fileName) {
 }
 
 extern "C" BOOL32 PrfCloseProfile(HINI ini) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   stelo::ProfileHandles& h = stelo::handles(m);
   bool ok;
   {
@@ -201,7 +201,7 @@ extern "C" BOOL32 PrfCloseProfile(HINI ini) {
 }
 
 extern "C" BOOL32 PrfWriteProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ value) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!stelo::validName(app) || (key && !stelo::validName(key))) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
@@ -225,7 +225,7 @@ extern "C" BOOL32 PrfWriteProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ value
 }
 
 extern "C" BOOL32 PrfWriteProfileData(HINI ini, PCSZ app, PCSZ key, const void* value, ULONG length) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!stelo::validName(app) || (key && !stelo::validName(key))) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
@@ -250,7 +250,7 @@ extern "C" BOOL32 PrfWriteProfileData(HINI ini, PCSZ app, PCSZ key, const void* 
 
 extern "C" ULONG PrfQueryProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ defaultValue,
                                        PVOID buffer, ULONG bufferMax) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!buffer || bufferMax == 0) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
@@ -281,7 +281,7 @@ extern "C" ULONG PrfQueryProfileString(HINI ini, PCSZ app, PCSZ key, PCSZ defaul
 }
 
 extern "C" BOOL32 PrfQueryProfileData(HINI ini, PCSZ app, PCSZ key, PVOID buffer, ULONG* length) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!length || (!buffer && *length)) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
@@ -299,7 +299,7 @@ extern "C" BOOL32 PrfQueryProfileData(HINI ini, PCSZ app, PCSZ key, PVOID buffer
 }
 
 extern "C" BOOL32 PrfQueryProfileSize(HINI ini, PCSZ app, PCSZ key, ULONG* length) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!length) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
@@ -311,7 +311,7 @@ extern "C" BOOL32 PrfQueryProfileSize(HINI ini, PCSZ app, PCSZ key, ULONG* lengt
 }
 
 extern "C" LONG PrfQueryProfileInt(HINI ini, PCSZ app, PCSZ key, LONG defaultValue) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!app || !key) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return defaultValue;

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/common/bytes.h"
+#include "host/base/log.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/log.h"
-#include "host/machine/machine.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -375,13 +375,13 @@ ProfileResult updateProfile(const fs::path& file, Faults* faults,
   return ProfileResult::Ok;
 }
 
-std::string userProfilePath(Machine& m) {
-  const char* p = m.kernel().env("USER_INI");
+std::string userProfilePath(MachineBase& m) {
+  const char* p = m.service<Kernel>().env("USER_INI");
   return p && *p ? std::string(p) : std::string("C:\\STELO\\USER.INI");
 }
 
-std::string systemProfilePath(Machine& m) {
-  const char* p = m.kernel().env("SYSTEM_INI");
+std::string systemProfilePath(MachineBase& m) {
+  const char* p = m.service<Kernel>().env("SYSTEM_INI");
   return p && *p ? std::string(p) : std::string("C:\\STELO\\SYSTEM.INI");
 }
 

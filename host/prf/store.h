@@ -96,9 +96,9 @@ std::filesystem::path profileSideFile(const std::filesystem::path& file);
 // Where the machine keeps its two standing profiles (platform paths): the
 // environment's USER_INI and SYSTEM_INI, else "C:\STELO\USER.INI" and
 // "C:\STELO\SYSTEM.INI".
-class Machine;
-std::string userProfilePath(Machine& m);
-std::string systemProfilePath(Machine& m);
+class MachineBase;
+std::string userProfilePath(MachineBase& m);
+std::string systemProfilePath(MachineBase& m);
 
 // Formats a profile as "APP KEY VALUE" lines, strings as text and binary
 // data (and strings that hold control characters) as hex digits.

@@ -19,7 +19,7 @@
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 
 struct ShellClass {
   std::string name;
@@ -45,7 +45,7 @@ bool decodeShellObject(std::string_view bytes, ShellObject& o);
 std::string setupValue(std::string_view setup, std::string_view key);
 
 // Reads the registry. False (with a reason) when the store is unreadable.
-bool readShellRegistry(Machine& m, std::vector<ShellClass>& classes,
+bool readShellRegistry(MachineBase& m, std::vector<ShellClass>& classes,
                        std::vector<ShellObject>& objects, std::string& error);
 
 // Lines for people: "class NAME MODULE" and

@@ -1,18 +1,18 @@
 // The desktop shell's class registry and objects, kept in the system
 // profile. Every call is logged as "shell"; "shell.WinRegisterObjectClass"
 // and "shell.WinCreateObject" fail on demand.
-#include "host/shell/shell.h"
+#include "platform/shell.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
+#include "host/kernel/lasterror.h"
 #include "host/prf/store.h"
 #include "host/shell/registry.h"
-#include "host/win/errors.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,8 @@ std::string textOf(const ProfileValue& v) {
   return v.bytes.empty() ? std::string() : v.bytes.substr(0, v.bytes.size() - 1);
 }
 
-bool storeFile(Machine& m, fs::path& file, std::string& platform) {
-  FileSystem& files = m.kernel().files();
+bool storeFile(MachineBase& m, fs::path& file, std::string& platform) {
+  FileSystem& files = m.service<Kernel>().files();
   platform = files.absolute(systemProfilePath(m));
   if (platform.empty()) return false;
   size_t cut = platform.find_last_of('\\');
@@ -68,7 +68,7 @@ std::vector<ShellObject> objectsOf(const ProfileData& d) {
 
 // Runs a change of the registry; false when the store cannot be read or
 // written.
-bool change(Machine& m, const std::function<bool(ProfileData&)>& fn, std::string& error) {
+bool change(MachineBase& m, const std::function<bool(ProfileData&)>& fn, std::string& error) {
   fs::path file;
   std::string platform;
   if (!storeFile(m, file, platform)) {
@@ -129,13 +129,13 @@ std::string setupValue(std::string_view setup, std::string_view key) {
   return {};
 }
 
-bool readShellRegistry(Machine& m, std::vector<ShellClass>& classes,
+bool readShellRegistry(MachineBase& m, std::vector<ShellClass>& classes,
                        std::vector<ShellObject>& objects, std::string& error) {
   classes.clear();
   objects.clear();
   FileSystem::Resolved r;
-  std::string platform = m.kernel().files().absolute(systemProfilePath(m));
-  if (platform.empty() || m.kernel().files().resolve(platform, r) != NO_ERROR || !r.exists)
+  std::string platform = m.service<Kernel>().files().absolute(systemProfilePath(m));
+  if (platform.empty() || m.service<Kernel>().files().resolve(platform, r) != NO_ERROR || !r.exists)
     return true;  // no store yet: nothing registered
   ProfileData d;
   switch (loadProfile(r.host, d, error)) {
@@ -167,10 +167,10 @@ std::string formatShellRegistry(const std::vector<ShellClass>& classes,
 
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" BOOL32 WinRegisterObjectClass(PCSZ className, PCSZ moduleName) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   std::string what = std::string("WinRegisterObjectClass ") + (className ? className : "(none)") +
                      " " + (moduleName ? moduleName : "(none)");
   if (!className || !*className || !moduleName || !*moduleName) {
@@ -190,7 +190,7 @@ extern "C" BOOL32 WinRegisterObjectClass(PCSZ className, PCSZ moduleName) {
 }
 
 extern "C" BOOL32 WinDeregisterObjectClass(PCSZ className) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   bool found = false;
   std::string error;
   bool ok = className && stelo::change(m, [&](stelo::ProfileData& d) {
@@ -206,7 +206,7 @@ extern "C" BOOL32 WinDeregisterObjectClass(PCSZ className) {
 
 extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString, PCSZ location,
                                    ULONG options) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   std::string what = std::string("WinCreateObject ") + (className ? className : "(none)") + " " +
                      stelo::quoted(title) + " " + stelo::quoted(setupString) + " " +
                      (location ? location : "(none)") + " " + std::to_string(options);
@@ -245,7 +245,8 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
       for (auto& o : objects) placed = placed || o.objectId == obj.location;
     } else if (!placed) {
       stelo::FileSystem::Resolved r;
-      placed = m.kernel().files().resolve(obj.location, r) == NO_ERROR && r.exists && r.directory;
+      placed = m.service<stelo::Kernel>().files().resolve(obj.location, r) == NO_ERROR &&
+               r.exists && r.directory;
     }
     if (!placed) {
       error = PMERR_LOCATION_NOT_FOUND;
@@ -289,7 +290,7 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
 }
 
 extern "C" HOBJECT WinQueryObject(PCSZ objectId) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   std::vector<stelo::ShellClass> classes;
   std::vector<stelo::ShellObject> objects;
   std::string error;
@@ -302,7 +303,7 @@ extern "C" HOBJECT WinQueryObject(PCSZ objectId) {
 }
 
 extern "C" BOOL32 WinDestroyObject(HOBJECT object) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   bool found = false;
   std::string error;
   bool ok = stelo::change(m, [&](stelo::ProfileData& d) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 namespace stelo {
 
-class Machine;
+class MachineBase;
 
 struct VcaiRequest {
   std::string call;                 // the _Vcai function that sent it
@@ -22,11 +22,11 @@ struct VcaiRequest {
 };
 
 // The requests of the current machine since the last clear.
-const std::vector<VcaiRequest>& vcaiRequests(Machine& m);
-void vcaiClearRequests(Machine& m);
+const std::vector<VcaiRequest>& vcaiRequests(MachineBase& m);
+void vcaiClearRequests(MachineBase& m);
 // The status word of the last request (0 when the last call sent none).
-uint16_t vcaiLastStatus(Machine& m);
+uint16_t vcaiLastStatus(MachineBase& m);
 // Call name and result of the last _Vcai call, whether or not it reached the driver.
-std::string vcaiLastCall(Machine& m);
+std::string vcaiLastCall(MachineBase& m);
 
 }  // namespace stelo

@@ -1,18 +1,18 @@
 // The capture-adapter interface library: each call encodes its driver packet
 // byte by byte, sends it with DosDevIOCtl of category 0x8C on the device the
 // caller connected, decodes the reply and records the request for the host.
-#include "host/vcai/vcai.h"
+#include "platform/vcai.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
 #include "host/vcai/requests.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
@@ -71,7 +71,7 @@ struct LibraryState {
   std::string lastCall;
 };
 
-LibraryState& state() { return serviceState<LibraryState>(Machine::current()); }
+LibraryState& state() { return serviceState<LibraryState>(MachineBase::current()); }
 
 // A 16-bit argument in a 32-bit request field: keep and default widen to
 // -1 and -2, everything else is zero-extended.
@@ -108,7 +108,7 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
     noteCall(call, "no device connected");
     return 0;
   }
-  Kernel& k = Machine::current().kernel();
+  Kernel& k = MachineBase::current().service<Kernel>();
   k.lastDeviceStatus = 0;
   ULONG pl = paramLength, dl = dataLength;
   r.rc = DosDevIOCtl(s.devices[size_t(s.current)], kCategory, function, param, paramLength,
@@ -176,13 +176,15 @@ uint16_t registerRequest(const char* call, uint16_t space, uint16_t op, uint16_t
 
 }  // namespace
 
-const std::vector<VcaiRequest>& vcaiRequests(Machine& m) { return serviceState<LibraryState>(m).requests; }
-void vcaiClearRequests(Machine& m) { serviceState<LibraryState>(m).requests.clear(); }
-uint16_t vcaiLastStatus(Machine& m) {
+const std::vector<VcaiRequest>& vcaiRequests(MachineBase& m) {
+  return serviceState<LibraryState>(m).requests;
+}
+void vcaiClearRequests(MachineBase& m) { serviceState<LibraryState>(m).requests.clear(); }
+uint16_t vcaiLastStatus(MachineBase& m) {
   auto& r = serviceState<LibraryState>(m).requests;
   return r.empty() ? 0 : r.back().status;
 }
-std::string vcaiLastCall(Machine& m) { return serviceState<LibraryState>(m).lastCall; }
+std::string vcaiLastCall(MachineBase& m) { return serviceState<LibraryState>(m).lastCall; }
 
 }  // namespace stelo
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <thread>
 
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
-#include "host/win/errors.h"
-#include "host/win/win.h"
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
+#include "host/kernel/lasterror.h"
+#include "platform/win.h"
 
 namespace stelo {
 namespace {
@@ -18,11 +18,10 @@ namespace {
 struct AnchorState {
   std::mutex lock;
   std::map<std::thread::id, HAB> byThread;
-  std::map<std::thread::id, uint32_t> lastError;
   HAB next = 0x00010001;
 };
 
-AnchorState& anchors(Machine& m) { return serviceState<AnchorState>(m); }
+AnchorState& anchors(MachineBase& m) { return serviceState<AnchorState>(m); }
 
 std::string hex(uint32_t v) {
   char buf[16];
@@ -32,28 +31,12 @@ std::string hex(uint32_t v) {
 
 }  // namespace
 
-void setLastError(Machine& m, uint32_t error) {
-  AnchorState& s = anchors(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  s.lastError[std::this_thread::get_id()] = error;
-}
-
-uint32_t takeLastError(Machine& m) {
-  AnchorState& s = anchors(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  auto it = s.lastError.find(std::this_thread::get_id());
-  if (it == s.lastError.end()) return PMERR_OK;
-  uint32_t e = it->second;
-  s.lastError.erase(it);
-  return e;
-}
-
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" HAB WinInitialize(ULONG options) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (options != 0) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     m.log().add("win", "WinInitialize refused: options " + std::to_string(options));
@@ -69,20 +52,16 @@ extern "C" HAB WinInitialize(ULONG options) {
   {
     std::lock_guard<std::mutex> g(s.lock);
     auto [it, fresh] = s.byThread.try_emplace(std::this_thread::get_id(), s.next);
-    if (!fresh) {
-      s.lastError[std::this_thread::get_id()] = PMERR_ALREADY_INITIALIZED;
-      hab = NULLHANDLE;
-    } else {
-      hab = s.next++;
-    }
+    hab = fresh ? s.next++ : HAB(NULLHANDLE);
   }
+  if (!hab) stelo::setLastError(m, PMERR_ALREADY_INITIALIZED);
   m.log().add("win", hab ? "WinInitialize -> " + stelo::hex(hab)
                          : std::string("WinInitialize refused: thread holds an anchor block"));
   return hab;
 }
 
 extern "C" BOOL32 WinTerminate(HAB hab) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   stelo::AnchorState& s = stelo::anchors(m);
   bool ok = false;
   {
@@ -91,10 +70,9 @@ extern "C" BOOL32 WinTerminate(HAB hab) {
     if (it != s.byThread.end() && it->second == hab && hab != NULLHANDLE) {
       ok = true;
       s.byThread.erase(it);
-    } else {
-      s.lastError[std::this_thread::get_id()] = PMERR_INVALID_HAB;
     }
   }
+  if (!ok) stelo::setLastError(m, PMERR_INVALID_HAB);
   // A release that the machine is told to fail still gives the anchor block
   // up (the thread is done with it); only the result says it failed.
   if (ok && m.faults().check("win.WinTerminate")) {
@@ -105,4 +83,4 @@ extern "C" BOOL32 WinTerminate(HAB hab) {
   return ok ? 1 : 0;
 }
 
-extern "C" ERRORID WinGetLastError(HAB) { return stelo::takeLastError(Machine::current()); }
+extern "C" ERRORID WinGetLastError(HAB) { return stelo::takeLastError(MachineBase::current()); }

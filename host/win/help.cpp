@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
 #include "host/kernel/files.h"
 #include "host/kernel/kernel.h"
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
-#include "host/win/errors.h"
+#include "host/kernel/lasterror.h"
+#include "host/win/window.h"
 
 namespace stelo {
 namespace {
@@ -15,9 +16,9 @@ namespace {
 struct HelpState {
   std::vector<HelpInstanceRecord> instances;
 };
-HelpState& help(Machine& m) { return serviceState<HelpState>(m); }
+HelpState& help(MachineBase& m) { return serviceState<HelpState>(m); }
 
-HelpInstanceRecord* find(Machine& m, HWND h) {
+HelpInstanceRecord* find(MachineBase& m, HWND h) {
   for (auto& r : help(m).instances)
     if (r.handle == h && !r.destroyed) return &r;
   return nullptr;
@@ -26,7 +27,7 @@ HelpInstanceRecord* find(Machine& m, HWND h) {
 std::string num(uint64_t v) { return std::to_string(v); }
 
 MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   HelpInstanceRecord* r = find(m, self);
   if (!r) return HMERR_NO_WINDOW;
   if (message == HM_LOAD_HELP_TABLE) {
@@ -36,7 +37,7 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
       m.log().add("help", "HM_LOAD_HELP_TABLE " + num(table) + " refused");
       return code == 1 ? MRESULT(HMERR_NO_TABLE) : MRESULT(code);
     }
-    if (!m.kernel().module(module)) {
+    if (!m.service<Kernel>().module(module)) {
       m.log().add("help", "HM_LOAD_HELP_TABLE " + num(table) + ": no such module");
       return HMERR_NO_TABLE;
     }
@@ -52,7 +53,8 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
       return code == 1 ? MRESULT(HMERR_NO_PANEL) : MRESULT(code);
     }
     FileSystem::Resolved where;
-    if (m.kernel().files().resolve(r->library, where) != 0 || !where.exists || where.directory) {
+    if (m.service<Kernel>().files().resolve(r->library, where) != 0 || !where.exists ||
+        where.directory) {
       m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": no library " + r->library);
       return HMERR_LOAD_LIBRARY;
     }
@@ -65,16 +67,16 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-const std::vector<HelpInstanceRecord>& helpInstances(Machine& m) { return help(m).instances; }
+const std::vector<HelpInstanceRecord>& helpInstances(MachineBase& m) { return help(m).instances; }
 
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" {
 
 HWND WinCreateHelpInstance(HAB hab, HELPINIT* init) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (!init || init->cb != sizeof(HELPINIT) || !init->pszHelpLibraryName) {
     stelo::setLastError(m, HMERR_INVALID_INIT);
     m.log().add("help", "WinCreateHelpInstance refused: bad record");
@@ -102,7 +104,7 @@ HWND WinCreateHelpInstance(HAB hab, HELPINIT* init) {
 }
 
 BOOL32 WinAssociateHelpInstance(HWND help, HWND application) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   stelo::HelpInstanceRecord* r = stelo::find(m, help);
   if (!r || (application && !stelo::windowExists(m, application))) {
     stelo::setLastError(m, HMERR_NO_WINDOW);
@@ -120,7 +122,7 @@ BOOL32 WinAssociateHelpInstance(HWND help, HWND application) {
 }
 
 BOOL32 WinDestroyHelpInstance(HWND help) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   stelo::HelpInstanceRecord* r = stelo::find(m, help);
   if (!r) {
     stelo::setLastError(m, HMERR_NO_WINDOW);

@@ -3,9 +3,10 @@
 #include <deque>
 #include <mutex>
 
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
-#include "host/win/errors.h"
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
+#include "host/kernel/lasterror.h"
+#include "host/win/window.h"
 
 namespace stelo {
 namespace {
@@ -14,16 +15,16 @@ struct BoxState {
   std::vector<MessageBoxRecord> boxes;
   std::deque<ULONG> answers;
 };
-BoxState& boxes(Machine& m) { return serviceState<BoxState>(m); }
+BoxState& boxes(MachineBase& m) { return serviceState<BoxState>(m); }
 }  // namespace
 
-const std::vector<MessageBoxRecord>& messageBoxes(Machine& m) { return boxes(m).boxes; }
-void clearMessageBoxes(Machine& m) {
+const std::vector<MessageBoxRecord>& messageBoxes(MachineBase& m) { return boxes(m).boxes; }
+void clearMessageBoxes(MachineBase& m) {
   BoxState& s = boxes(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.boxes.clear();
 }
-void scriptMessageBoxAnswer(Machine& m, ULONG answer) {
+void scriptMessageBoxAnswer(MachineBase& m, ULONG answer) {
   BoxState& s = boxes(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.answers.push_back(answer);
@@ -32,7 +33,7 @@ void scriptMessageBoxAnswer(Machine& m, ULONG answer) {
 }  // namespace stelo
 
 extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style) {
-  stelo::Machine& m = stelo::Machine::current();
+  stelo::MachineBase& m = stelo::MachineBase::current();
   if (uint32_t code = m.faults().check("win.WinMessageBox")) {
     stelo::setLastError(m, code == 1 ? uint32_t(PMERR_INVALID_PARAMETER) : code);
     m.log().add("win", "WinMessageBox refused");

@@ -1,47 +1,21 @@
-// Message boxes. A box is recorded (parent, owner, text, title, id, style)
-// and answered at once: with the next scripted answer, else with OK. It
-// never waits for a user. "win.WinMessageBox" fails a box on demand.
+// What the message boxes showed and the answers they are to give, for host
+// code and tests. The platform's call is in platform/msgbox.h.
 #pragma once
-#include <cstdint>
-
-#include "host/win/window.h"
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-// Styles: buttons in the low nibble, icons above.
-enum {
-  MB_OK = 0x0000,
-  MB_OKCANCEL = 0x0001,
-  MB_YESNO = 0x0004,
-  MB_WARNING = 0x0020,
-  MB_INFORMATION = 0x0030,
-  MB_CRITICAL = 0x0040,
-  MB_MOVEABLE = 0x4000,
-};
-// Answers.
-enum { MBID_OK = 1, MBID_CANCEL = 2, MBID_YES = 6, MBID_NO = 7, MBID_ERROR = 0xFFFF };
-
-ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, ULONG id, ULONG style);
-
-#ifdef __cplusplus
-}
-
 #include <string>
 #include <vector>
 
+#include "platform/msgbox.h"
+
 namespace stelo {
-class Machine;
+class MachineBase;
 struct MessageBoxRecord {
   HWND parent, owner;
   std::string text, title;
   ULONG id, style;
   ULONG answer;
 };
-const std::vector<MessageBoxRecord>& messageBoxes(Machine& m);
-void clearMessageBoxes(Machine& m);
+const std::vector<MessageBoxRecord>& messageBoxes(MachineBase& m);
+void clearMessageBoxes(MachineBase& m);
 // The answer of the next box (answers queue up in order).
-void scriptMessageBoxAnswer(Machine& m, ULONG answer);
+void scriptMessageBoxAnswer(MachineBase& m, ULONG answer);
 }  // namespace stelo
-#endif

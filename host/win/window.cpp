@@ -6,9 +6,10 @@
 #include <map>
 #include <mutex>
 
-#include "host/machine/machine.h"
-#include "host/machine/service_state.h"
-#include "host/win/errors.h"
+#include "host/base/machine_base.h"
+#include "host/base/service_state.h"
+#include "host/hw/display.h"
+#include "host/kernel/lasterror.h"
 
 namespace stelo {
 namespace {
@@ -22,10 +23,10 @@ struct WindowState {
   HWND next = 0x80000010;
   std::vector<PostedMessage> posted;
 };
-WindowState& windows(Machine& m) { return serviceState<WindowState>(m); }
+WindowState& windows(MachineBase& m) { return serviceState<WindowState>(m); }
 }  // namespace
 
-HWND createHostWindow(Machine& m, std::string cls, WindowHandler handler) {
+HWND createHostWindow(MachineBase& m, std::string cls, WindowHandler handler) {
   WindowState& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   HWND h = s.next++;
@@ -33,20 +34,20 @@ HWND createHostWindow(Machine& m, std::string cls, WindowHandler handler) {
   return h;
 }
 
-void destroyHostWindow(Machine& m, HWND window) {
+void destroyHostWindow(MachineBase& m, HWND window) {
   WindowState& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.windows.erase(window);
 }
 
-bool windowExists(Machine& m, HWND window) {
+bool windowExists(MachineBase& m, HWND window) {
   if (window == HWND_DESKTOP) return true;
   WindowState& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   return s.windows.count(window) != 0;
 }
 
-std::string windowClass(Machine& m, HWND window) {
+std::string windowClass(MachineBase& m, HWND window) {
   if (window == HWND_DESKTOP) return "desktop";
   WindowState& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
@@ -54,9 +55,9 @@ std::string windowClass(Machine& m, HWND window) {
   return it == s.windows.end() ? std::string() : it->second.cls;
 }
 
-const std::vector<PostedMessage>& postedMessages(Machine& m) { return windows(m).posted; }
+const std::vector<PostedMessage>& postedMessages(MachineBase& m) { return windows(m).posted; }
 
-size_t dispatchPostedMessages(Machine& m) {
+size_t dispatchPostedMessages(MachineBase& m) {
   WindowState& s = windows(m);
   std::vector<PostedMessage> queue;
   {
@@ -69,30 +70,36 @@ size_t dispatchPostedMessages(Machine& m) {
 
 }  // namespace stelo
 
-using stelo::Machine;
+using stelo::MachineBase;
 
 extern "C" {
 
 HWND WinQueryDesktopWindow(HAB, ULONG) { return HWND_DESKTOP; }
 
-BOOL32 WinIsWindow(HAB, HWND window) { return stelo::windowExists(Machine::current(), window) ? 1 : 0; }
+BOOL32 WinIsWindow(HAB, HWND window) {
+  return stelo::windowExists(MachineBase::current(), window) ? 1 : 0;
+}
 
 LONG WinQuerySysValue(HWND desktop, LONG index) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (desktop != HWND_DESKTOP) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
   }
   switch (index) {
-    case SV_CXSCREEN: return LONG(m.config().displayWidth);
-    case SV_CYSCREEN: return LONG(m.config().displayHeight);
+    case SV_CXSCREEN:
+      if (stelo::DisplayAdapter* d = stelo::findDisplayAdapter(m)) return LONG(d->screenWidth);
+      break;
+    case SV_CYSCREEN:
+      if (stelo::DisplayAdapter* d = stelo::findDisplayAdapter(m)) return LONG(d->screenHeight);
+      break;
   }
   stelo::setLastError(m, PMERR_INVALID_PARAMETER);
   return 0;
 }
 
 MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   stelo::WindowHandler handler;
   {
     stelo::WindowState& s = stelo::windows(m);
@@ -109,7 +116,7 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 }
 
 BOOL32 WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  Machine& m = Machine::current();
+  MachineBase& m = MachineBase::current();
   if (window == HWND_DESKTOP || !stelo::windowExists(m, window)) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;

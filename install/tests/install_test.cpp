@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/install.h"
 #include "host/machine/machine.h"
 #include "host/machine/program.h"
-#include "host/prf/prf.h"
 #include "host/prf/store.h"
 #include "host/shell/registry.h"
-#include "host/shell/shell.h"
-#include "host/win/win.h"
+#include "platform/prf.h"
+#include "platform/shell.h"
+#include "platform/win.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 using stelo::Machine;

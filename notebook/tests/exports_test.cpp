@@ -1,8 +1,8 @@
 // The three notebook modules as the setup program loads them.
 #include <gtest/gtest.h>
 
-#include "host/kernel/dos.h"
 #include "host/machine/machine.h"
+#include "platform/dos.h"
 
 namespace {
 

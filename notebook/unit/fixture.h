@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
-#include "host/vcai/fakedrv/control.h"
-#include "host/vcai/vcai.h"
+#include "host/vcai/tests/fakedrv.h"
 #include "host/win/msgbox.h"
+#include "host/win/window.h"
 #include "notebook/board.h"
 #include "notebook/notebook.h"
+#include "platform/vcai.h"
+#include "stelo/bytes.h"
 
 namespace nbtest {
 

@@ -1,8 +1,8 @@
 // Message boxes, MMBASE, parsing helpers, the display adapter's name and help.
 #include "host/kernel/oemhlp.h"
 #include "host/win/help.h"
-#include "host/win/win.h"
 #include "notebook/unit/fixture.h"
+#include "platform/win.h"
 
 using namespace nbtest;
 

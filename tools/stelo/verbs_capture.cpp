@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
 #include "host/mm/stream.h"
+#include "platform/dos.h"
+#include "stelo/bytes.h"
 #include "tools/stelo/verbs.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "host/base/clock.h"
 #include "host/hw/board.h"
 #include "host/hw/display.h"
-#include "host/machine/clock.h"
 
 using namespace stelo;
 using Lines = std::vector<std::string>;

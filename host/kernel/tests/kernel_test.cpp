@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/devkit/devhlp.h"
 #include "host/devkit/drivers.h"
-#include "host/kernel/dos.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
+#include "platform/devhlp.h"
+#include "platform/dos.h"
 
 using namespace stelo;
 

@@ -1,8 +1,8 @@
 // The multimedia subsystem's resource library, installed as "\DLL\IOPRNLS.DLL"
 // under the multimedia base directory. It holds the display names of the
 // codecs as data resources.
-#include "host/common/export.h"
-#include "host/mm/resource.h"
+#include "platform/resource.h"
+#include "stelo/export.h"
 
 namespace {
 constexpr char kFramePakName[] = "Ultimotion Compressor (off-line)";

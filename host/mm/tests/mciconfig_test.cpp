@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/machine/machine.h"
 #include "host/mm/mciconfig.h"
+#include "stelo/bytes.h"
 
 using stelo::Machine;
 

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "host/common/bytes.h"
 #include "host/devkit/drivers.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/mm/stream.h"
+#include "stelo/bytes.h"
 
 using namespace stelo;
 

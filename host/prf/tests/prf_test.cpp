@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
-#include "host/prf/prf.h"
 #include "host/prf/store.h"
+#include "platform/prf.h"
+#include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
 using stelo::Machine;

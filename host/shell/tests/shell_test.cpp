@@ -8,7 +8,7 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/shell/registry.h"
-#include "host/shell/shell.h"
+#include "platform/shell.h"
 
 using stelo::Machine;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
-#include "host/common/export.h"
-#include "host/devkit/devhlp.h"
+#include "platform/devhlp.h"
+#include "stelo/bytes.h"
+#include "stelo/export.h"
 
 namespace {
 

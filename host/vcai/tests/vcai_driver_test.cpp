@@ -7,7 +7,7 @@
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
 #include "host/vcai/requests.h"
-#include "host/vcai/vcai.h"
+#include "platform/vcai.h"
 
 using namespace stelo;
 

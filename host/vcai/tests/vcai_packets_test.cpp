@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "host/common/bytes.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
-#include "host/vcai/fakedrv/control.h"
 #include "host/vcai/requests.h"
-#include "host/vcai/vcai.h"
+#include "host/vcai/tests/fakedrv.h"
+#include "platform/vcai.h"
+#include "stelo/bytes.h"
 
 using namespace stelo;
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "host/machine/machine.h"
-#include "host/win/win.h"
+#include "platform/win.h"
 
 using stelo::Machine;
 

@@ -12,8 +12,8 @@
 #include "host/machine/machine.h"
 #include "host/win/help.h"
 #include "host/win/msgbox.h"
-#include "host/win/win.h"
 #include "host/win/window.h"
+#include "platform/win.h"
 
 using stelo::Machine;
 

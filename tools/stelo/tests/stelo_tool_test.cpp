@@ -14,8 +14,8 @@
 
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
-#include "host/prf/prf.h"
-#include "host/shell/shell.h"
+#include "platform/prf.h"
+#include "platform/shell.h"
 
 namespace {
 

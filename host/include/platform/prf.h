@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-#include "host/kernel/dos.h"
-#include "host/win/win.h"
+#include "platform/dos.h"
+#include "platform/win.h"
 
 #ifdef __cplusplus
 extern "C" {

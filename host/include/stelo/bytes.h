@@ -1,6 +1,6 @@
 // Little-endian helpers over byte spans. Every packet, record and file format
 // in the system is read and written through these, never by casting a struct
-// over foreign memory.
+// over foreign memory. Header-only, exception-free: deliverables use them too.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +44,34 @@ inline std::string getText(const uint8_t* p, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-std::string toHex(std::span<const uint8_t> bytes);
+inline std::string toHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+inline int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Parses an even-length string of hex digits; false on anything else.
-bool fromHex(std::string_view text, std::string& out);
+inline bool fromHex(std::string_view text, std::string& out) {
+  out.clear();
+  if (text.size() % 2) return false;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    int hi = hexDigitValue(text[i]), lo = hexDigitValue(text[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out += char(hi * 16 + lo);
+  }
+  return true;
+}
 
 }  // namespace stelo

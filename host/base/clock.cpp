@@ -1,4 +1,4 @@
-#include "host/machine/clock.h"
+#include "host/base/clock.h"
 
 namespace stelo {
 

@@ -46,7 +46,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 #ifdef __cplusplus
 extern "C" {

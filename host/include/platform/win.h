@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/kernel/dos.h"
+#include "platform/dos.h"
 
 #ifdef __cplusplus
 extern "C" {

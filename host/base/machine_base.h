@@ -1,0 +1,89 @@
+// What every host area knows of a machine: its virtual clock, its log, its
+// faults on demand and the services it owns.
+//
+// A service is any host object that holds per-machine state (the kernel,
+// the driver model, the window system, the profile handles...). The machine
+// creates each service when it is wired (addService<T>), keeps it for its
+// whole life and destroys the services in the reverse order of their
+// creation. Host code finds a service by its type:
+//
+//   Kernel& k = MachineBase::current().service<Kernel>();
+//
+// The current machine is the one platform calls reach. Machines register
+// themselves when built and leave when destroyed, in any order.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "host/base/clock.h"
+#include "host/base/faults.h"
+#include "host/base/log.h"
+
+namespace stelo {
+
+class MachineBase {
+ public:
+  MachineBase();
+  virtual ~MachineBase();
+  MachineBase(const MachineBase&) = delete;
+  MachineBase& operator=(const MachineBase&) = delete;
+
+  // The machine platform calls reach: the most recently built one that is
+  // still alive. current() ends the process with a message when there is
+  // none (a platform call with no machine is a fault of the caller).
+  static MachineBase& current();
+  static MachineBase* currentOrNull();
+
+  Clock& clock() { return clock_; }
+  Log& log() { return log_; }
+  Faults& faults() { return faults_; }
+
+  // The machine's service of type T; ends the process with a message when
+  // the machine was wired without one.
+  template <class T>
+  T& service() {
+    if (T* s = findService<T>()) return *s;
+    missingService(typeid(T));
+  }
+  // The service of type T, or null.
+  template <class T>
+  T* findService() {
+    for (const Slot& s : services_)
+      if (*s.type == typeid(T)) return static_cast<T*>(s.object);
+    return nullptr;
+  }
+
+ protected:
+  // Creates a service; at most one of each type.
+  template <class T, class... Args>
+  T& addService(Args&&... args) {
+    T* object = new T(std::forward<Args>(args)...);
+    adopt({&typeid(T), object, [](void* p) { delete static_cast<T*>(p); }});
+    return *object;
+  }
+  // Destroys every service, the newest first. A derived machine calls it
+  // from its destructor, while its own members are still alive.
+  void destroyServices();
+
+ private:
+  struct Slot {
+    const std::type_info* type;
+    void* object;
+    void (*destroy)(void*);
+  };
+  Clock clock_;
+  Log log_;
+  Faults faults_;
+  std::vector<Slot> services_;
+  uint64_t serial_ = 0;  // unique in the process
+  template <class T>
+  friend T& serviceState(MachineBase& m);
+
+  void adopt(Slot slot);
+  [[noreturn]] static void missingService(const std::type_info& type);
+};
+
+}  // namespace stelo

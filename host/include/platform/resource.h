@@ -1,0 +1,35 @@
+// Resources of modules. A module that carries resources exports a table of
+// them under the name "SteloResourceTable" (RESOURCEENTRY records ending with
+// idType 0); the calls below read them by module handle, type and id.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The data-resource type: a zero-terminated text or any bytes.
+enum { RT_RCDATA = 9 };
+
+typedef struct {
+  ULONG idType;
+  ULONG idName;
+  ULONG cb;
+  const void* pData;
+} RESOURCEENTRY;
+
+#define RESOURCE_TABLE_EXPORT "SteloResourceTable"
+
+// Gives a private copy of the resource; release it with DosFreeResource.
+// ERROR_INVALID_HANDLE for an unknown module, ERROR_INVALID_PARAMETER when the
+// module has no such resource. Fails on demand as "mm.DosGetResource".
+APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID* ppb);
+APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb);
+APIRET DosFreeResource(PVOID pb);
+
+#ifdef __cplusplus
+}
+#endif
