@@ -197,9 +197,16 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         const Memory::Descriptor* desc = mem.descriptor(FAR_SEL(r.a));
         bool ok = desc && (desc->access & Memory::kPresent) && !(desc->access & Memory::kCode);
         if (ok && r.b && uint64_t(FAR_OFF(r.a)) + r.b - 1 > desc->limit) ok = false;
-        if (ok && r.c == 1 && !(desc->access & Memory::kWritable)) ok = false;
-        // A tile reaches the program's pages: their own protection counts too.
-        if (ok && r.c == 1 && desc->tiled && mem.readOnly(desc->base + FAR_OFF(r.a))) ok = false;
+        if (ok && desc->tiled) {
+          // A tile reaches the program's pages, whatever block made it: the
+          // range must lie in one committed block, whose own protection
+          // decides writing.
+          const uint32_t linear = desc->base + FAR_OFF(r.a);
+          if (r.b && !mem.at(linear, r.b)) ok = false;
+          if (ok && r.c == 1 && mem.readOnly(linear)) ok = false;
+        } else if (ok && r.c == 1 && !(desc->access & Memory::kWritable)) {
+          ok = false;
+        }
         if (!ok) rc = ERROR_INVALID_ACCESS;
         break;
       }
