@@ -21,7 +21,7 @@ class Audio : public Chip {
 class AudioModels : public Audio, public ::testing::WithParamInterface<AudioModel> {};
 
 TEST_P(AudioModels, Detection) {
-  board().setAudioModel(GetParam());
+  board().setAudioModel(stelo::AudioModel(GetParam()));
   EXPECT_EQ(DetectAudioProcessor(), GetParam());
   // The image was written back unchanged at the end.
   EXPECT_EQ(board().reg2(), gBoard.SLReg2);
@@ -40,7 +40,7 @@ TEST(AudioNoBoard, AnAbsentBoardReadsAsTheSixThreeHundred) {
 }
 
 TEST_F(Audio, LevelScaling) {
-  board().setAudioModel(6300);
+  board().setAudioModel(stelo::AudioModel::M6300);
   SetVolumeLeft(176);
   SetVolumeLeft(255);
   SetVolumeRight(128);
@@ -50,7 +50,7 @@ TEST_F(Audio, LevelScaling) {
 }
 
 TEST_F(Audio, SixThreeTwentyPutsBothVolumesOnOneSubAddress) {
-  board().setAudioModel(6320);
+  board().setAudioModel(stelo::AudioModel::M6320);
   SetVolume(255, 128);
   EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{0, 62}, {0, 31}}));
   EXPECT_EQ(board().audio().reg(0), 31);  // the right volume wins
@@ -66,7 +66,7 @@ class AudioSwitch : public Audio, public ::testing::WithParamInterface<SwitchCas
 
 TEST_P(AudioSwitch, SourceAndMute) {
   const SwitchCase& c = GetParam();
-  board().setAudioModel(c.model);
+  board().setAudioModel(stelo::AudioModel(c.model));
   gSettings->VideoInput = c.input;
   SetAudioSwitch(c.mute);
   EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{c.sub, c.value}}));
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AudioSwitch,
                          });
 
 TEST_F(Audio, BlockKeepsDefaultsAndSetsAndSendsTheLargerOfEachPair) {
-  board().setAudioModel(6300);
+  board().setAudioModel(stelo::AudioModel::M6300);
   uint8_t block[kAudioBlockSize] = {};
   auto put = [&](unsigned off, uint32_t v) { stelo::put32(block + off, v); };
   auto get = [&](unsigned off) { return stelo::get32(block + off); };

@@ -11,6 +11,9 @@
 
 namespace stelo {
 
+// The two models of the audio processor, by their numbers.
+enum class AudioModel : uint16_t { M6300 = 6300, M6320 = 6320 };
+
 class AudioProcessor : public I2cDevice {
  public:
   static constexpr uint8_t kAddress = 0x80;
@@ -22,15 +25,15 @@ class AudioProcessor : public I2cDevice {
     std::vector<Write> writes;  // every {sub-address, value} in order
   };
 
-  explicit AudioProcessor(uint16_t model) : model_(model) {}
-  uint16_t model() const { return model_; }
-  void setModel(uint16_t model) { model_ = model; }
+  explicit AudioProcessor(AudioModel model) : model_(model) {}
+  AudioModel model() const { return model_; }
+  void setModel(AudioModel model) { model_ = model; }
   // Sub-addresses of the model.
   uint8_t volumeLeftSub() const { return 0; }
-  uint8_t volumeRightSub() const { return model_ == 6320 ? 0 : 1; }
-  uint8_t bassSub() const { return model_ == 6320 ? 5 : 2; }
-  uint8_t trebleSub() const { return model_ == 6320 ? 6 : 3; }
-  uint8_t switchSub() const { return model_ == 6320 ? 7 : 5; }
+  uint8_t volumeRightSub() const { return model_ == AudioModel::M6320 ? 0 : 1; }
+  uint8_t bassSub() const { return model_ == AudioModel::M6320 ? 5 : 2; }
+  uint8_t trebleSub() const { return model_ == AudioModel::M6320 ? 6 : 3; }
+  uint8_t switchSub() const { return model_ == AudioModel::M6320 ? 7 : 5; }
 
   uint8_t address() const override { return kAddress; }
   void reset() override;
@@ -42,7 +45,7 @@ class AudioProcessor : public I2cDevice {
   uint8_t reg(uint8_t sub) const { return state_.regs[sub & 0x0F]; }
 
  private:
-  uint16_t model_;
+  AudioModel model_;
   State state_;
   int pos_ = 0;
   uint8_t sub_ = 0;

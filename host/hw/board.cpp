@@ -1,5 +1,8 @@
 #include "host/hw/board.h"
 
+#include "host/hw/decoder_regs.h"
+#include "host/hw/videoproc_regs.h"
+
 #include "host/base/clock.h"
 
 namespace stelo {
@@ -29,11 +32,11 @@ CaptureBoard::CaptureBoard(BoardModel model, uint16_t portBase)
       hasTuner_(model == BoardModel::Solstrand),
       vp_(&bus_),
       tuner_(&broadcast),
-      audio_(model == BoardModel::Vanta ? 6320 : 6300) {
+      audio_(model == BoardModel::Vanta ? AudioModel::M6320 : AudioModel::M6300) {
   broadcast.stations = Broadcast::defaultStations();
   decoder_.signalOnSelectedInput = [this] { return signalOnSelectedInput(); };
   decoder_.onWrite = [this](uint8_t reg, uint8_t value) {
-    if (reg == 6 && value == 0x40) {
+    if (reg == decreg::CLOCK_SOURCE && value == decreg::OSCILLATOR) {
       reg6Written_ = true;
       reg6WrittenUs_ = nowUs();
     }
@@ -72,8 +75,8 @@ void CaptureBoard::reset() {
 }
 
 unsigned CaptureBoard::selectedInput() const {
-  if (decoder_.reg(5) & 0x80) return 3;  // S-video
-  return (decoder_.reg(0) / 40) & 3;
+  if (decoder_.reg(decreg::MODE) & decreg::MODE_SVIDEO) return 3;
+  return (decoder_.reg(decreg::INPUT) / decreg::INPUT_STEP) & 3;
 }
 
 bool CaptureBoard::signalOnSelectedInput() const {
@@ -83,14 +86,15 @@ bool CaptureBoard::signalOnSelectedInput() const {
 }
 
 uint8_t CaptureBoard::status() {
-  uint8_t v = uint8_t(vp_.reg(VideoProcessor::REG_STATUS) & 0xFC);
-  bool detecting = oscillator && reg6Written_ && decoder_.reg(6) == 0x40 &&
+  uint8_t v = uint8_t(vp_.reg(vpreg::STATUS) & ~vpreg::STATUS_SIGNAL);
+  bool detecting = oscillator && reg6Written_ &&
+                   decoder_.reg(decreg::CLOCK_SOURCE) == decreg::OSCILLATOR &&
                    nowUs() - reg6WrittenUs_ <= kDetectionWindowUs;
   if (detecting) {
     toggle_ = !toggle_;
     return uint8_t(v | (toggle_ ? 0x01 : 0x02));
   }
-  return uint8_t(v | (signalOnSelectedInput() ? 0x03 : 0x00));
+  return uint8_t(v | (signalOnSelectedInput() ? vpreg::STATUS_SIGNAL : 0x00));
 }
 
 uint8_t CaptureBoard::read(uint16_t port) {
@@ -101,8 +105,8 @@ uint8_t CaptureBoard::read(uint16_t port) {
     case VideoDecoder::kIndex:
       return decoder_.read(off);
     case kReg1: {
-      bool loop = audio_.model() == 6320 ? (reg2_ & 0x20) != 0 : true;
-      return uint8_t((boardType & 7) << 5 | (loop ? 0x10 : 0));
+      bool loop = audio_.model() == AudioModel::M6320 ? (reg2_ & kReg2LoopbackDrive) != 0 : true;
+      return uint8_t((boardType & 7) << 5 | (loop ? kReg1LoopbackInput : 0));
     }
     case VideoProcessor::kData:
       return vp_.read(off);
@@ -136,14 +140,14 @@ void CaptureBoard::write(uint16_t port, uint8_t value) {
 }
 
 void CaptureBoard::writeReg2(uint8_t value) {
-  bool rising = !(reg2_ & 0x01) && (value & 0x01);
+  bool rising = !(reg2_ & kReg2Clock) && (value & kReg2Clock);
   reg2_ = value;
   reg2Writes_.push_back(value);
   synth_.dividerSelect = uint8_t(value >> 6);
-  if (!rising || !(value & 0x08)) return;
-  synth_.shift = (synth_.shift >> 1) | (uint64_t((value >> 1) & 1) << 55);
+  if (!rising || !(value & kReg2TransferEnable)) return;
+  synth_.shift = (synth_.shift >> 1) | (uint64_t((value & kReg2Data) ? 1 : 0) << 55);
   ++synth_.bits;
-  if (value & 0x04) {
+  if (value & kReg2Strobe) {
     for (unsigned i = 0; i < 7; ++i) synth_.word[i] = uint8_t(synth_.shift >> (8 * i));
     ++synth_.latches;
     synth_.bits = 0;

@@ -1,7 +1,8 @@
 // The capture board as the PC sees it: a block of 32 ports from the port
 // base, behind which sit the video decoder, the video processor (with the
-// serial bus and its devices behind register 0x34) and the two board
-// registers. "No board" claims nothing, so every port reads 0xFF; a board
+// serial bus and its devices behind its SERIAL_BUS register) and the two
+// board registers. The chips' registers are named in decoder_regs.h and
+// videoproc_regs.h. "No board" claims nothing, so every port reads 0xFF; a board
 // built with model None answers 0xFF too.
 //
 // Board register 1 (base+0x1A): written, it is recorded; read, bits 5-7 give
@@ -14,13 +15,14 @@
 // edge that has bit 2 (strobe) set latches the last 56 bits as the 7-byte
 // control word (first bit = bit 0 of byte 0). Bits 6-7 are the divider select.
 //
-// The status model of video-processor register 0x64, bits 0-1 (the project's
-// own, as the board's documentation leaves it open):
-//   - on a board clocked by an oscillator, while decoder register 6 holds 0x40
-//     and was written within the last 50 ms of virtual time (the clock-source
-//     detection window), the bits alternate between 01 and 10 on every read;
+// The status model of the video processor's STATUS register (0x64), bits 0-1
+// (the project's own, as the board's documentation leaves it open):
+//   - on a board clocked by an oscillator, while the decoder's CLOCK_SOURCE
+//     holds OSCILLATOR and was written within the last 50 ms of virtual time
+//     (the clock-source detection window), the bits alternate between 01 and
+//     10 on every read;
 //   - otherwise they read 11 while the selected input carries a signal, else 00.
-// The other bits of 0x64 read as stored.
+// The other bits of STATUS read as stored.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -49,6 +51,10 @@ class CaptureBoard : public PortDevice {
  public:
   static constexpr uint16_t kPortCount = 0x20;
   static constexpr uint16_t kReg1 = 0x1A, kReg2 = 0x1B;
+  // Board register bits.
+  static constexpr uint8_t kReg1LoopbackInput = 0x10;  // read
+  static constexpr uint8_t kReg2Clock = 0x01, kReg2Data = 0x02, kReg2Strobe = 0x04,
+                           kReg2TransferEnable = 0x08, kReg2LoopbackDrive = 0x20;
   static constexpr uint64_t kDetectionWindowUs = 50000;
   static constexpr unsigned kInputs = 4;  // Ext 1, Ext 2, tuner, S-video
 
@@ -77,8 +83,8 @@ class CaptureBoard : public PortDevice {
   bool oscillator;            // clocked by an oscillator rather than a crystal
   std::array<bool, kInputs> externalSignal{};  // signal on inputs 0, 1, 3 (2 is the tuner)
   Broadcast broadcast;
-  uint16_t audioModel() const { return audio_.model(); }
-  void setAudioModel(uint16_t model) { audio_.setModel(model); }
+  AudioModel audioModel() const { return audio_.model(); }
+  void setAudioModel(AudioModel model) { audio_.setModel(model); }
   void setStations(std::vector<Station> stations) { broadcast.stations = std::move(stations); }
 
   // ---- Devices and state ----

@@ -1,5 +1,7 @@
 #include "host/hw/decoder.h"
 
+#include "host/hw/decoder_regs.h"
+
 namespace stelo {
 
 void VideoDecoder::reset() {
@@ -12,10 +14,10 @@ uint8_t VideoDecoder::read(uint16_t offset) {
   if (!present) return 0xFF;
   if (offset != kData) return 0xFF;
   uint8_t v = regs_[index_];
-  if (index_ == 2) {
-    // Bit 7: the decoder has locked to the selected input.
+  if (index_ == decreg::STATUS) {
+    // The decoder has locked to the selected input.
     bool locked = signalOnSelectedInput ? signalOnSelectedInput() : false;
-    v = uint8_t((v & 0x7F) | (locked ? 0x80 : 0));
+    v = uint8_t((v & ~decreg::STATUS_LOCK) | (locked ? decreg::STATUS_LOCK : 0));
   }
   return v;
 }

@@ -1,4 +1,5 @@
-// The board's video decoder, reached through an index port and a data port.
+// The board's video decoder, reached through an index port and a data port;
+// its registers are named in decoder_regs.h.
 #pragma once
 #include <array>
 #include <functional>
@@ -29,7 +30,7 @@ class VideoDecoder : public PortDevice {
   uint8_t index() const { return index_; }
 
   // Properties a test or the board sets: whether the chip answers at all, and
-  // whether the selected input carries a signal (the lock bit of register 2).
+  // whether the selected input carries a signal (STATUS_LOCK).
   bool present = true;
   std::function<bool()> signalOnSelectedInput;
   // Called after each register write (the board watches register 6).

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "host/hw/board.h"
+#include "host/hw/decoder_regs.h"
+#include "host/hw/videoproc_regs.h"
 
 namespace stelo {
 
@@ -101,7 +103,8 @@ std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t f
 }
 
 PictureSource FrameMemory::currentSource() const {
-  if (board_.decoder().reg(4) & 0x40) return {PictureSource::TestCard, 0};
+  if (board_.decoder().reg(decreg::OUTPUT) & decreg::OUTPUT_TEST_CARD)
+    return {PictureSource::TestCard, 0};
   unsigned input = board_.selectedInput();
   if (!board_.signalOnSelectedInput()) return {PictureSource::Black, 0};
   if (input == 2) {
@@ -120,9 +123,9 @@ void FrameMemory::fill(const PictureSource& source) {
 
 void FrameMemory::acquire() {
   const VideoProcessor& vp = board_.vp();
-  uint32_t interleave = vp.reg(0x18) > 1 ? vp.reg(0x18) - 1u : 1u;
-  uint32_t w = (uint32_t(vp.reg(0x84) | vp.reg(0x85) << 8) + 1) * interleave;
-  uint32_t h = uint32_t(vp.reg(0x86) | vp.reg(0x87) << 8) + 1;
+  uint32_t interleave = vp.reg(vpreg::INTERLEAVE) > 1 ? vp.reg(vpreg::INTERLEAVE) - 1u : 1u;
+  uint32_t w = (uint32_t(vp.reg16(vpreg::CAPTURE_WIDTH)) + 1) * interleave;
+  uint32_t h = uint32_t(vp.reg16(vpreg::CAPTURE_HEIGHT)) + 1;
   if (w * 2 > kSize) w = kSize / 2;
   if (uint64_t(w) * h * 2 > kSize) h = kSize / (w * 2);
   width_ = w;
@@ -143,20 +146,21 @@ void FrameMemory::acquire() {
 
 void FrameMemory::written(uint8_t reg, uint8_t value) {
   switch (reg) {
-    case 0x80: {
+    case vpreg::ACQUIRE: {
+      using namespace vpreg;
       uint8_t old = control_;
       control_ = value;
-      if (!(value & 0x40)) ready_ = pending_ = false;
-      else if ((value & 0x80) && !(value & 0x3C) && !(old & 0x40)) acquire();
+      if (!(value & ACQUIRE_START))
+        ready_ = pending_ = false;
+      else if ((value & ACQUIRE_ON) && !(value & ACQUIRE_STEPS) && !(old & ACQUIRE_START))
+        acquire();
       break;
     }
-    case 0x61:
+    case vpreg::ACQUIRE_RESET:
       if (value == 0) ready_ = pending_ = false;
       break;
-    case 0x15:
-    case 0x16:
-      present();
-      break;
+    case vpreg::MEMORY_CONTROL:
+    case vpreg::BANK_SELECT: present(); break;
     default:
       break;
   }
@@ -164,15 +168,19 @@ void FrameMemory::written(uint8_t reg, uint8_t value) {
 
 uint8_t FrameMemory::status(uint8_t v) {
   if (pending_ && currentSource().hasSync()) acquire();
-  if (control_ & 0x80) v = uint8_t((v & ~0x03) | (ready_ ? (readyBits & 0x03) : 0));
+  using namespace vpreg;
+  if (control_ & ACQUIRE_ON)
+    v = uint8_t((v & ~STATUS_SIGNAL) | (ready_ ? (readyBits & STATUS_SIGNAL) : 0));
   const VideoProcessor& vp = board_.vp();
-  uint32_t scale = uint32_t(vp.reg(0x54) >> 6) | uint32_t(vp.reg(0x55)) << 2;
-  v = uint8_t((v & ~0x0C) | (scale > overflowScale ? 0x0C : 0));
+  uint32_t scale = uint32_t(vp.reg(HSCALE) >> SCALE_LOW_SHIFT) | uint32_t(vp.reg(HSCALE + 1)) << 2;
+  v = uint8_t((v & ~STATUS_OVERFLOW) | (scale > overflowScale ? STATUS_OVERFLOW : 0));
   return v;
 }
 
-bool FrameMemory::windowVisible() const { return (board_.vp().reg(0x15) & 0x20) != 0; }
-uint8_t FrameMemory::bank() const { return board_.vp().reg(0x16); }
+bool FrameMemory::windowVisible() const {
+  return (board_.vp().reg(vpreg::MEMORY_CONTROL) & vpreg::MEMORY_ACCESS) != 0;
+}
+uint8_t FrameMemory::bank() const { return board_.vp().reg(vpreg::BANK_SELECT); }
 
 void FrameMemory::present() {
   uint8_t* w = window_;

@@ -5,22 +5,25 @@
 // bottom, each pixel pair four bytes Y0 U Y1 V, U and V offset by 128),
 // packed without gaps: pixel n of the frame lies at bytes 2n and 2n+1.
 //
-// Registers it follows (written through the video processor):
-//   0x80  acquisition control. Bit 7 set switches the engine on; a write with
-//         bit 6 clear is an acquisition reset (the frame is no longer ready);
-//         bit 6 rising with bits 2-5 clear starts an acquisition from the
-//         selected input; it completes at once when the picture has sync,
-//         else at the first status read after a picture with sync appears
-//         (till then the frame memory holds black). 0x61 := 0 is an
-//         acquisition reset too.
-//   0x84/0x85, 0x86/0x87  capture width / interleave - 1 and height - 1; the
-//         interleave is register 0x18 - 1 (at least 1).
-//   0x15 bit 5  the memory window shows frame memory; clear, the window
-//         reads 0xFF like the rest of the adapter region.
-//   0x16  the 32 KB bank the window shows.
-//   0x54/0x55  the horizontal scale value (10 bits: bits 0-1 in bits 6-7 of
-//         0x54, bits 2-9 in 0x55).
-// Status register 0x64 (the board's model, then this one):
+// Registers it follows (written through the video processor; the names are
+// videoproc_regs.h's):
+//   ACQUIRE (0x80)  acquisition control. ACQUIRE_ON switches the engine on; a
+//         write with ACQUIRE_START clear is an acquisition reset (the frame is
+//         no longer ready); ACQUIRE_START rising with ACQUIRE_STEPS clear
+//         starts an acquisition from the selected input; it completes at once
+//         when the picture has sync, else at the first status read after a
+//         picture with sync appears (till then the frame memory holds black).
+//         ACQUIRE_RESET (0x61) := 0 is an acquisition reset too.
+//   CAPTURE_WIDTH, CAPTURE_HEIGHT (0x84, 0x86, pairs)  capture width /
+//         interleave - 1 and height - 1; the interleave is INTERLEAVE (0x18)
+//         - 1 (at least 1).
+//   MEMORY_CONTROL (0x15) MEMORY_ACCESS  the memory window shows frame
+//         memory; clear, the window reads 0xFF like the rest of the adapter
+//         region.
+//   BANK_SELECT (0x16)  the 32 KB bank the window shows.
+//   HSCALE (0x54, pair)  the horizontal scale value (10 bits: bits 0-1 in
+//         bits 6-7 of the first register, bits 2-9 in the second).
+// Status register STATUS (0x64; the board's model, then this one):
 //   bits 0-1  while the engine is on: readyBits after an acquisition of a
 //             picture with sync (a signal, or the test card), else 0.
 //             With the engine off they read as the board's model gives them.
@@ -34,7 +37,7 @@
 //   - tuner input (2) with a station received: the station's picture; odd
 //     picture numbers are a moving scene, even ones a still image with fine
 //     detail (one-pixel checkers and lines);
-//   - the test card (decoder register 4 bit 6, input + 4): colour bars over a
+//   - the test card (decoder OUTPUT_TEST_CARD, input + 4): colour bars over a
 //     grey ramp, whatever the signal;
 //   - another input with a signal: a fixed pattern of that input;
 //   - no signal: black (Y 16, U and V 128), and the frame never gets ready.

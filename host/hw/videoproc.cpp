@@ -2,9 +2,11 @@
 
 namespace stelo {
 
+using namespace vpreg;
+
 void VideoProcessor::reset() {
   regs_.fill(0);
-  regs_[REG_SERIAL_BUS] = BUS_CLOCK_OUT | BUS_DATA_OUT;
+  regs_[SERIAL_BUS] = BUS_CLOCK | BUS_DATA;
   index_ = 0;
   retraceReads_ = 0;
   writes_.clear();
@@ -14,24 +16,26 @@ uint8_t VideoProcessor::read(uint16_t offset) {
   if (offset != kData) return 0xFF;
   uint8_t v = regs_[index_];
   switch (index_) {
-    case REG_SERIAL_BUS:
-      v &= 0x0F;
+    case SERIAL_BUS:
+      v &= 0x0F;  // bits 0-3 read back as written; 4-6 are the lines
       if (bus_) {
         if (bus_->clock()) v |= BUS_CLOCK_IN;
         if (bus_->data()) v |= BUS_DATA_IN | BUS_BIT_IN;
         bus_->sampled();
       }
       break;
-    case REG_FREEZE:
-      if (v & 0x08) v = uint8_t((v | 0x80) & ~0x40);
-      else v = uint8_t((v | 0x40) & ~0x80);
+    case FREEZE:
+      if (v & FREEZE_REQUEST)
+        v = uint8_t((v | FREEZE_FROZEN) & ~FREEZE_RUNNING);
+      else
+        v = uint8_t((v | FREEZE_RUNNING) & ~FREEZE_FROZEN);
       break;
-    case REG_STATUS:
+    case STATUS:
       if (status) v = status();
       break;
-    case REG_RETRACE:
-      v = uint8_t(v & ~0x02);
-      if ((retraceReads_++ / kRetraceReads) & 1) v |= 0x02;
+    case RETRACE:
+      v = uint8_t(v & ~RETRACE_ACTIVE);
+      if ((retraceReads_++ / kRetraceReads) & 1) v |= RETRACE_ACTIVE;
       break;
     default:
       break;
@@ -47,7 +51,7 @@ void VideoProcessor::write(uint16_t offset, uint8_t value) {
   if (offset != kData) return;
   regs_[index_] = value;
   writes_.push_back({index_, value});
-  if (index_ == REG_SERIAL_BUS && bus_) bus_->master(value & BUS_CLOCK_OUT, value & BUS_DATA_OUT);
+  if (index_ == SERIAL_BUS && bus_) bus_->master(value & BUS_CLOCK, value & BUS_DATA);
   if (onWrite) onWrite(index_, value);
 }
 

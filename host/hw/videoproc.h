@@ -1,13 +1,14 @@
 // The board's video processor: an index port and a data port in front of a
-// file of 256 8-bit registers. Most registers are plain read-back storage;
-// these behave:
+// file of 256 8-bit registers (named in videoproc_regs.h). Most registers are
+// plain read-back storage; these behave:
 //
-//   0x34  serial bus. Written bit 1 releases the clock line, bit 3 the data
-//         line; read bit 4 is the clock level, bits 5 and 6 the data level.
-//   0x39  freeze handshake. With bit 3 (freeze request) set, reads show bit 7
-//         (frozen) and clear bit 6; with bit 3 clear, bit 6 (running).
-//   0x64  status. Bits 0-1 come from the board's status model (see board.h).
-//   0xD3  bit 1 (retrace) toggles every few reads.
+//   SERIAL_BUS  written BUS_CLOCK releases the clock line, BUS_DATA the data
+//               line; read BUS_CLOCK_IN is the clock level, BUS_DATA_IN and
+//               BUS_BIT_IN the data level.
+//   FREEZE      with FREEZE_REQUEST set, reads show FREEZE_FROZEN and clear
+//               FREEZE_RUNNING; with it clear, FREEZE_RUNNING.
+//   STATUS      bits 0-1 come from the board's status model (see board.h).
+//   RETRACE     RETRACE_ACTIVE toggles every few reads.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/hw/i2cbus.h"
+#include "host/hw/videoproc_regs.h"
 
 namespace stelo {
 
@@ -23,17 +25,7 @@ class VideoProcessor {
   // Port offsets from the board's port base.
   static constexpr uint16_t kIndex = 0x1C;
   static constexpr uint16_t kData = 0x1D;
-  enum : uint8_t {
-    REG_SERIAL_BUS = 0x34,
-    REG_FREEZE = 0x39,
-    REG_STATUS = 0x64,
-    REG_RETRACE = 0xD3,
-  };
-  enum : uint8_t {
-    BUS_CLOCK_OUT = 0x02, BUS_DATA_OUT = 0x08,
-    BUS_CLOCK_IN = 0x10, BUS_DATA_IN = 0x20, BUS_BIT_IN = 0x40,
-  };
-  static constexpr unsigned kRetraceReads = 8;  // reads per half period of 0xD3 bit 1
+  static constexpr unsigned kRetraceReads = 8;  // reads per half period of RETRACE_ACTIVE
 
   struct Write {
     uint8_t reg;
@@ -47,6 +39,10 @@ class VideoProcessor {
 
   uint8_t index() const { return index_; }
   uint8_t reg(uint8_t index) const { return regs_[index]; }
+  // A register pair: the low byte at index, the high byte at the next one.
+  uint16_t reg16(uint8_t index) const {
+    return uint16_t(regs_[index] | regs_[uint8_t(index + 1)] << 8);
+  }
   void setReg(uint8_t index, uint8_t value) { regs_[index] = value; }
   // Data writes in order, since the last take.
   const std::vector<Write>& writes() const { return writes_; }

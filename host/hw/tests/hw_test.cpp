@@ -146,10 +146,10 @@ TEST_F(Hw, SynthesiserLatchesOnlyOnAStrobedClockEdge) {
 
 TEST_F(Hw, BoardRegisterOneReadsTypeAndLoopBack) {
   board.boardType = 5;
-  board.setAudioModel(6300);
+  board.setAudioModel(AudioModel::M6300);
   board.write(0x51B, 0x00);
   EXPECT_EQ(board.read(0x51A), 0xB0);
-  board.setAudioModel(6320);
+  board.setAudioModel(AudioModel::M6320);
   EXPECT_EQ(board.read(0x51A), 0xA0);
   board.write(0x51B, 0x20);
   EXPECT_EQ(board.read(0x51A), 0xB0);
