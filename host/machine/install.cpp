@@ -2,6 +2,8 @@
 #include "host/machine/install.h"
 #include "host/mm/codeccaller.h"
 #include "host/mm/lookupfile.h"
+#include "host/mm/mciconfig.h"
+#include "host/mm/regionfiles.h"
 
 #include <filesystem>
 #include <thread>
@@ -21,6 +23,10 @@ namespace {
 constexpr const char* kLibraries[] = {"NIVO", "NIVOREG", "VANTANB", "SOLSTNB", "CORVONB", "FRAMEPAK", "LIVEPAK"};
 
 using BoardEntry = uint32_t (*)(uint16_t, uint32_t);
+
+// The multimedia subsystem's own digital-video device: it plays files and
+// drives no board, so opening it on this machine reports "not ready".
+const MciInstalledDevice kSystemVideoDevice = {"Digitalvideo01", "DIGITALVIDEO", ""};
 
 }  // namespace
 
@@ -81,6 +87,21 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
     report("multimedia", false, "lookup file: error " + std::to_string(lut));
   else
     report("multimedia", true, base + "\\DLL\\IOPRNLS.DLL " + base + "\\RGBTOYUV.LUT");
+
+  // The tuner's region files, and the system's own digital-video device,
+  // which drives no board (the capture drivers' devices come with them).
+  if (uint32_t rc = installRegionFiles(m, base)) {
+    report("regions", false, "error " + std::to_string(rc));
+  } else {
+    std::string names;
+    for (const RegionPlan& p : regionPlans())
+      names += std::string(names.empty() ? "" : " ") + p.name + ".RGN";
+    report("regions", true, base + "\\REGION " + names);
+  }
+  bool haveDevice = false;
+  for (const auto& d : mciDevices(m))
+    haveDevice = haveDevice || d.logicalName == kSystemVideoDevice.logicalName;
+  if (!haveDevice) mciInstallDevice(m, kSystemVideoDevice);
 
   // 3. The registration library, called as the installer calls it.
   HMODULE module = 0;

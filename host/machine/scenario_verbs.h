@@ -14,9 +14,13 @@ std::span<const Verb> machineVerbs();
 std::span<const Verb> deviceVerbs();
 // show, registers (verbs_board.cpp)
 std::span<const Verb> boardVerbs();
+// mci, mciconfig (verbs_mm.cpp)
+std::span<const Verb> multimediaVerbs();
+// profile (verbs_profile.cpp)
+std::span<const Verb> profileVerbs();
 
-inline std::array<std::span<const Verb>, 3> hostVerbAreas() {
-  return {machineVerbs(), deviceVerbs(), boardVerbs()};
+inline std::array<std::span<const Verb>, 5> hostVerbAreas() {
+  return {machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(), profileVerbs()};
 }
 
 }  // namespace stelo

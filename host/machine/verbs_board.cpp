@@ -1,5 +1,6 @@
 // Verbs that look at the simulated PC's boundaries: port accesses, the
-// serial bus, the console, and the capture board's register files.
+// serial bus, the console, the capture board's register files, and the
+// media-control commands.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -14,6 +15,10 @@ namespace {
 
 // How much of the port log the scenario has shown.
 struct PortsShown {
+  size_t count = 0;
+};
+// How many of the media-control log's entries.
+struct MciShown {
   size_t count = 0;
 };
 
@@ -33,6 +38,14 @@ bool show(VerbCall& c) {
     std::string text = m.kernel().takeConsole();
     c.out << text;
     if (!text.empty() && text.back() != '\n') c.out << "\n";
+    return true;
+  }
+  if (what == "mci") {
+    std::vector<std::string> log = m.log().of("mci");
+    size_t& shown = c.player.session<MciShown>().count;
+    if (shown > log.size()) shown = 0;  // someone cleared it
+    for (size_t i = shown; i < log.size(); ++i) c.out << log[i] << "\n";
+    shown = log.size();
     return true;
   }
   if (what != "bus" && what != "vp" && what != "decoder") return c.usage();
@@ -85,10 +98,12 @@ bool registers(VerbCall& c) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"show", "show ports|bus|console|vp|decoder",
+    {"show", "show ports|bus|console|vp|decoder|mci",
      "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
      "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
-     "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order",
+     "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order; "
+     "mci: the command strings and messages since the last `show mci`, with their codes and "
+     "replies",
      show},
     {"registers", "registers vp|decoder", "the current register file, 16 registers a line",
      registers},

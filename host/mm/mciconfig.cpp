@@ -1,34 +1,83 @@
 // The system information command over the machine's device table. Every
-// query is logged as "mm"; "mm.mciSendCommand" fails a query on demand.
+// query is logged as "mm"; "mm.mciSendCommand" fails a query on demand. The
+// other command messages go to the digital-video devices (dvdevice.cpp).
 #include "host/mm/mciconfig.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "host/base/machine_base.h"
 #include "host/base/service_state.h"
+#include "host/devkit/drivers.h"
 #include "host/kernel/files.h"
+#include "host/mm/dvdevice.h"
 #include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
 struct MciConfigState {
+  std::mutex lock;
   std::vector<MciInstalledDevice> devices;
 };
 MciConfigState& config(MachineBase& m) { return serviceState<MciConfigState>(m); }
+
+// The capture drivers' install names by board word.
+constexpr struct {
+  const char* word;
+  const char* installName;
+} kCaptureDrivers[] = {{"SOLST", "ZANDIGVIDSOL"}, {"VANTA", "ZANDIGVIDVNT"}};
 }  // namespace
 
 void mciInstallDevice(MachineBase& m, MciInstalledDevice device) {
-  config(m).devices.push_back(std::move(device));
+  MciConfigState& c = config(m);
+  std::lock_guard<std::mutex> g(c.lock);
+  c.devices.push_back(std::move(device));
 }
-void mciClearDevices(MachineBase& m) { config(m).devices.clear(); }
-const std::vector<MciInstalledDevice>& mciDevices(MachineBase& m) { return config(m).devices; }
+
+void mciClearDevices(MachineBase& m) {
+  MciConfigState& c = config(m);
+  std::lock_guard<std::mutex> g(c.lock);
+  c.devices.clear();
+}
+
+std::vector<MciInstalledDevice> mciDevices(MachineBase& m) {
+  std::vector<MciInstalledDevice> rows;
+  {
+    MciConfigState& c = config(m);
+    std::lock_guard<std::mutex> g(c.lock);
+    rows = c.devices;
+  }
+  DriverModel* model = m.findService<DriverModel>();
+  if (!model) return rows;
+  for (const auto& d : model->drivers()) {
+    if (!d->installed) continue;
+    std::string name = d->deviceName();  // "SOLST 1$"
+    for (const auto& cd : kCaptureDrivers) {
+      if (name.size() != 8 || name.compare(0, 6, std::string(cd.word) + " ") != 0 ||
+          name[7] != '$' || name[6] < '0' || name[6] > '9')
+        continue;
+      char logical[20];
+      std::snprintf(logical, sizeof logical, "Digitalvideo%02d", name[6] - '0' + 1);
+      bool taken = false;
+      for (const auto& r : rows) taken = taken || equalsNoCase(r.logicalName, logical);
+      if (!taken) rows.push_back({logical, cd.installName, name});
+    }
+  }
+  return rows;
+}
 
 }  // namespace stelo
 
 using stelo::MachineBase;
 
-extern "C" ULONG mciSendCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID params, USHORT) {
+extern "C" ULONG mciSendCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID params,
+                                USHORT userParm) {
+  // The digital-video devices answer the open, audio-level and image
+  // messages and the quantity of devices; the configuration query is here.
+  if (message == MCI_OPEN || message == MCI_SET_AUDIO_LEVELS || message == MCI_GET_IMAGE ||
+      (message == MCI_SYSINFO && (flags & MCI_SYSINFO_QUANTITY) && !(flags & MCI_SYSINFO_ITEM)))
+    return stelo::digitalVideoCommand(deviceId, message, flags, params, userParm);
   MachineBase& m = MachineBase::current();
   auto result = [&](ULONG rc, const std::string& what) {
     char b[32];

@@ -11,6 +11,7 @@
 #include "host/base/machine_base.h"
 #include "host/base/service_state.h"
 #include "host/kernel/kernel.h"
+#include "host/vcai/hostcalls.h"
 #include "host/vcai/requests.h"
 #include "stelo/bytes.h"
 
@@ -21,6 +22,7 @@ constexpr uint8_t kCategory = 0x8C;
 
 // IOCtl functions.
 enum : uint8_t {
+  FN_SIGNAL = 0x68,
   FN_CAPTURE = 0x6C,
   FN_VIDEO_INPUT = 0x6A,
   FN_DEVICE_INFO = 0x6D,
@@ -65,7 +67,7 @@ static_assert(kConfigSize == 14 * 2 && kInfoSize == 8 * 2 && kRegisterRequestSiz
 static_assert(kVariableRequestSize == 4 + VCAI_NAME_SIZE + 4 + 2);
 
 struct LibraryState {
-  std::vector<HFILE> devices;  // handle k -> the open device
+  std::vector<HFILE> devices;  // handle k -> the open device (0 once closed)
   int current = -1;
   std::vector<VcaiRequest> requests;
   std::string lastCall;
@@ -102,7 +104,7 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
   r.function = function;
   if (param) r.paramSent.assign(param, param + paramLength);
   if (data) r.dataSent.assign(data, data + dataLength);
-  if (s.current < 0 || size_t(s.current) >= s.devices.size()) {
+  if (s.current < 0 || size_t(s.current) >= s.devices.size() || !s.devices[size_t(s.current)]) {
     r.rc = ERROR_INVALID_HANDLE;
     s.requests.push_back(std::move(r));
     noteCall(call, "no device connected");
@@ -174,6 +176,50 @@ uint16_t registerRequest(const char* call, uint16_t space, uint16_t op, uint16_t
   return st;
 }
 
+uint16_t tunerRead(const char* call, VcaiTunerRecord& out) {
+  uint8_t rec[kTunerRecordSize] = {};
+  uint16_t st = sendPrivate(call, ESC_GET_TUNER, rec, sizeof rec);
+  if (st != kDone) std::memset(rec, 0, sizeof rec);
+  out.region = get32(rec);
+  out.channel = get32(rec + 4);
+  out.frequency = get32(rec + 8);
+  out.fineTune = get32(rec + 12);
+  out.afc = get16(rec + 16);
+  out.polarization = get16(rec + 18);
+  return st;
+}
+
+uint16_t imageCapture(const char* call, uint32_t size, ULONG address, uint16_t a, uint16_t b,
+                      uint16_t c, uint16_t d, uint16_t x, uint16_t y, uint16_t width,
+                      uint16_t height, uint32_t* needed) {
+  uint8_t rq[kCaptureRequestSize] = {};
+  auto fill = [&](uint32_t first) {
+    put32(rq, first);
+    put32(rq + 4, address);
+    put32(rq + 8, a);
+    put32(rq + 12, b);
+    put32(rq + 16, c);
+    put32(rq + 20, d);
+    put32(rq + 24, signExtend(int16_t(x)));
+    put32(rq + 28, signExtend(int16_t(y)));
+    put32(rq + 32, height);  // the packet holds the height before the width
+    put32(rq + 36, width);
+  };
+  // The driver copies the whole frame into the buffer: ask its size first and
+  // capture only when it fits the size the caller gave.
+  fill(0);
+  uint16_t st = send(call, FN_CAPTURE, nullptr, 0, rq, sizeof rq);
+  if (st != kDone) return st;
+  *needed = get32(rq);
+  if (*needed > size) {
+    noteCall(call, "refused: frame of " + std::to_string(*needed) +
+                       " bytes does not fit the buffer of " + std::to_string(size));
+    return 0;
+  }
+  fill(size ? size : 1);
+  return send(call, FN_CAPTURE, nullptr, 0, rq, sizeof rq);
+}
+
 }  // namespace
 
 const std::vector<VcaiRequest>& vcaiRequests(MachineBase& m) {
@@ -185,6 +231,29 @@ uint16_t vcaiLastStatus(MachineBase& m) {
   return r.empty() ? 0 : r.back().status;
 }
 std::string vcaiLastCall(MachineBase& m) { return serviceState<LibraryState>(m).lastCall; }
+
+uint16_t vcaiTunerRead(VcaiTunerRecord& out) { return tunerRead("vcaiTunerRead", out); }
+
+uint16_t vcaiSignalQuery() { return send("vcaiSignalQuery", FN_SIGNAL, nullptr, 0, nullptr, 0); }
+
+uint16_t vcaiImageCapture(uint32_t size, ULONG address, int16_t x, int16_t y, uint16_t w,
+                          uint16_t h, uint32_t* needed) {
+  uint32_t ignored = 0;
+  return imageCapture("vcaiImageCapture", size, address, 0, 0, 0, 0, uint16_t(x), uint16_t(y), w, h,
+                      needed ? needed : &ignored);
+}
+
+void vcaiDeviceClose(int16_t handle) {
+  LibraryState& s = state();
+  if (handle < 0 || size_t(handle) >= s.devices.size() || !s.devices[size_t(handle)]) {
+    noteCall("vcaiDeviceClose", "no such handle");
+    return;
+  }
+  APIRET rc = DosClose(s.devices[size_t(handle)]);
+  s.devices[size_t(handle)] = 0;
+  if (s.current == handle) s.current = -1;
+  noteCall("vcaiDeviceClose", std::to_string(handle) + " rc " + std::to_string(rc));
+}
 
 }  // namespace stelo
 
@@ -226,7 +295,8 @@ int16_t _VcaiDeviceOpen(const char* word, USHORT device) {
 
 void _VcaiDeviceConnect(int16_t handle) {
   LibraryState& s = state();
-  s.current = handle >= 0 && size_t(handle) < s.devices.size() ? handle : -1;
+  s.current =
+      handle >= 0 && size_t(handle) < s.devices.size() && s.devices[size_t(handle)] ? handle : -1;
   noteCall("_VcaiDeviceConnect", s.current < 0 ? "no such handle" : std::to_string(handle));
 }
 
@@ -358,13 +428,12 @@ ULONG _VcaiVideoInputQuery(void) { return queryWord("_VcaiVideoInputQuery", FN_V
 void _VcaiVideoInputSet(ULONG input) { setWord("_VcaiVideoInputSet", FN_VIDEO_INPUT, input); }
 
 void _VcaiTunerGet(ULONG* region, ULONG* channel, ULONG* frequency, ULONG* fineTune) {
-  uint8_t rec[kTunerRecordSize] = {};
-  if (sendPrivate("_VcaiTunerGet", ESC_GET_TUNER, rec, sizeof rec) != kDone)
-    std::memset(rec, 0, sizeof rec);
-  if (region) *region = get32(rec);
-  if (channel) *channel = get32(rec + 4);
-  if (frequency) *frequency = get32(rec + 8);
-  if (fineTune) *fineTune = get32(rec + 12);
+  VcaiTunerRecord r;
+  tunerRead("_VcaiTunerGet", r);
+  if (region) *region = r.region;
+  if (channel) *channel = r.channel;
+  if (frequency) *frequency = r.frequency;
+  if (fineTune) *fineTune = r.fineTune;
 }
 
 void _VcaiTunerSet(ULONG region, ULONG channel, ULONG frequency, ULONG fineTune, ULONG afc,
@@ -439,31 +508,8 @@ void _VcaiVxpSet(USHORT reg, USHORT value) { registerRequest("_VcaiVxpSet", 1, 2
 
 void _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
                         USHORT x, USHORT y, USHORT width, USHORT height) {
-  uint8_t rq[kCaptureRequestSize] = {};
-  auto fill = [&](uint32_t first) {
-    put32(rq, first);
-    put32(rq + 4, address);
-    put32(rq + 8, a);
-    put32(rq + 12, b);
-    put32(rq + 16, c);
-    put32(rq + 20, d);
-    put32(rq + 24, signExtend(int16_t(x)));
-    put32(rq + 28, signExtend(int16_t(y)));
-    put32(rq + 32, height);  // the packet holds the height before the width
-    put32(rq + 36, width);
-  };
-  // The driver copies the whole frame into the buffer: ask its size first and
-  // capture only when it fits the size the caller gave.
-  fill(0);
-  if (send("_VcaiImageScaleGet", FN_CAPTURE, nullptr, 0, rq, sizeof rq) != kDone) return;
-  uint32_t needed = get32(rq);
-  if (needed > size) {
-    noteCall("_VcaiImageScaleGet", "refused: frame of " + std::to_string(needed) +
-                                       " bytes does not fit the buffer of " + std::to_string(size));
-    return;
-  }
-  fill(size ? size : 1);
-  send("_VcaiImageScaleGet", FN_CAPTURE, nullptr, 0, rq, sizeof rq);
+  uint32_t needed = 0;
+  imageCapture("_VcaiImageScaleGet", size, address, a, b, c, d, x, y, width, height, &needed);
 }
 
 }  // extern "C"

@@ -437,8 +437,8 @@ TEST(InstallStep, LaysOutTheDriveRegistersAndCleansUp) {
   ASSERT_TRUE(stelo::installSystem(m, steps)) << stelo::formatInstallSteps(steps);
   std::vector<std::string> names;
   for (auto& s : steps) names.push_back(s.step);
-  EXPECT_EQ(names, (std::vector<std::string>{"mmbase", "copy", "multimedia", "RegisterZephTv",
-                                             "SolstrandDLLEntry", "SCRUBINI"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"mmbase", "copy", "multimedia", "regions",
+                                             "RegisterZephTv", "SolstrandDLLEntry", "SCRUBINI"}));
   EXPECT_EQ(std::string(m.kernel().env("MMBASE")), "C:\\MMOS2\\");
   for (const char* file : {"C:\\MMOS2\\DLL\\NIVOREG.DLL", "C:\\MMOS2\\DLL\\IOPRNLS.DLL"}) {
     stelo::FileSystem::Resolved r;

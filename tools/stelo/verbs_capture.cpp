@@ -19,6 +19,7 @@
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
 #include "host/mm/stream.h"
+#include "host/mm/y422bmp.h"
 #include "platform/dos.h"
 #include "stelo/bytes.h"
 #include "tools/stelo/verbs.h"
@@ -38,42 +39,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   char sep = platformPath(dir) ? '\\' : '/';
   return dir.back() == sep ? dir + name : dir + sep + name;
-}
-
-uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// Y422 to a 24-bit bottom-up BMP with the studio-range BT.601 conversion.
-std::string bmpFromY422(const uint8_t* yuv, uint32_t w, uint32_t h) {
-  const uint32_t stride = (w * 3 + 3) & ~3u;
-  const uint32_t imageSize = stride * h;
-  std::string out(54 + size_t(imageSize), '\0');
-  auto* b = reinterpret_cast<uint8_t*>(out.data());
-  b[0] = 'B';
-  b[1] = 'M';
-  stelo::put32(b + 2, 54 + imageSize);
-  stelo::put32(b + 10, 54);
-  stelo::put32(b + 14, 40);
-  stelo::put32(b + 18, w);
-  stelo::put32(b + 22, h);
-  stelo::put16(b + 26, 1);
-  stelo::put16(b + 28, 24);
-  stelo::put32(b + 34, imageSize);
-  stelo::put32(b + 38, 2835);
-  stelo::put32(b + 42, 2835);
-  for (uint32_t y = 0; y < h; ++y) {
-    uint8_t* row = b + 54 + size_t(h - 1 - y) * stride;
-    for (uint32_t x = 0; x < w; ++x) {
-      size_t n = size_t(y) * w + x, pair = n & ~size_t(1);
-      size_t vAt = 2 * pair + 3;
-      int Y = yuv[2 * n] - 16, U = yuv[2 * pair + 1] - 128;
-      int V = vAt < size_t(w) * h * 2 ? yuv[vAt] - 128 : 0;
-      int c = 298 * Y + 128;
-      row[3 * x + 0] = clamp8((c + 516 * U) >> 8);
-      row[3 * x + 1] = clamp8((c - 100 * U - 208 * V) >> 8);
-      row[3 * x + 2] = clamp8((c + 409 * V) >> 8);
-    }
-  }
-  return out;
 }
 
 std::string hex4(uint32_t v) {
@@ -127,7 +92,7 @@ bool capture(stelo::VerbCall& c) {
   if (status == 0x0100) {
     // The frame is two bytes a pixel; a smaller answer gives fewer rows.
     uint32_t rows = wd ? uint32_t(std::min<uint64_t>(ht, bytes / (wd * 2))) : 0;
-    std::string bmp = bmpFromY422(static_cast<const uint8_t*>(buf), uint32_t(wd), rows);
+    std::string bmp = stelo::bmpFromY422(static_cast<const uint8_t*>(buf), uint32_t(wd), rows);
     ok = writeOut(m, c.words[4], bmp);
   }
   if (buf) DosFreeMem(buf);

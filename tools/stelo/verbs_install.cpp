@@ -24,8 +24,8 @@ bool install(stelo::VerbCall& c) {
 constexpr stelo::Verb kVerbs[] = {
     {"install", "install",
      "the installer's work: MMBASE and its folders, the built libraries under their platform "
-     "names, the compressors' resource library and lookup file, the registration library's "
-     "entries, the cleanup program",
+     "names, the compressors' resource library and lookup file, the tuner's region files and the "
+     "device table's Digitalvideo01, the registration library's entries, the cleanup program",
      install},
 };
 

@@ -216,7 +216,7 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"boot SOLST.SYS\nopen SOLST 1$\nioctl 1 0x8C 0x68 data=XY\n", "error 3: bad packet data=XY"},
       {"machine board=purple\n", "error 1: unknown board purple"},
       {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
-      {"show nothing\n", "error 1: usage: show ports|bus|console|vp|decoder"},
+      {"show nothing\n", "error 1: usage: show ports|bus|console|vp|decoder|mci"},
       {"stream run 5\n", "error 1: stream not started"},
       {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
       {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
@@ -296,6 +296,57 @@ TEST(SteloStores, ProfileDumpAndShellList) {
   listed += "object " + std::to_string(tv) + " wpTelevision \"ZephTv\" <WP_TV> <WP_DESKTOP>\n";
   EXPECT_EQ(r.out, listed);
   EXPECT_EQ(run("shell list --root").status, 2);
+  EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SteloRun, MultimediaVerbs) {
+  char dir[] = "/tmp/stelo-mci-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string root = dir, script = root + "/mci.scn";
+  std::ofstream(script) << "machine board=solstrand stations=59925\n"
+                           "install\n"
+                           "boot SOLST.SYS\n"
+                           "mciconfig\n"
+                           "mci open digitalvideo02 alias tv1 shareable wait\n"
+                           "mci settuner tv1 tv channel 37 region UK       wait\n"
+                           "mci status tv1 valid signal wait\n"
+                           "mci status tv1 tuner frequency wait\n"
+                           "mci acquire tv1 notify\n"
+                           "mci open digitalvideo01 alias tv2 shareable wait\n"
+                           "show mci\n"
+                           "mciconfig Digitalvideo05 ZANDIGVIDSOL SOLST 4$\n"
+                           "mciconfig\n"
+                           "mci open digitalvideo05 alias x1 wait\n"
+                           "show mci\n"
+                           "profile write C:\\STELO\\USER.INI wpTelevision TV1 0A0B0C\n"
+                           "profile write C:\\NOWHERE\\USER.INI wpTelevision TV1 0A\n"
+                           "mci\n";
+  Result r = run("run --root " + root + " " + script);
+  EXPECT_EQ(r.status, 1) << r.out;  // the last line is refused
+  auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(
+      has("Digitalvideo01 DIGITALVIDEO\nDigitalvideo02 ZANDIGVIDSOL SOLST 1$\nrc 0 \"1\"\n"))
+      << r.out;
+  EXPECT_TRUE(has("rc 0 \"\"\nrc 0 \"TRUE\"\nrc 0 \"59925\"\nrc 0 \"\"\nrc 5387 \"\"\n")) << r.out;
+  EXPECT_TRUE(has("mciSendString \"status tv1 valid signal wait\" rc 0 \"TRUE\"\n")) << r.out;
+  EXPECT_TRUE(has("mciSendString \"acquire tv1 notify\" rc 0 \"\" notify ")) << r.out;
+  EXPECT_TRUE(has("added Digitalvideo05 ZANDIGVIDSOL SOLST 4$\n")) << r.out;
+  EXPECT_TRUE(has("Digitalvideo05 ZANDIGVIDSOL SOLST 4$\nDigitalvideo02 ZANDIGVIDSOL SOLST 1$\n"))
+      << r.out;
+  // The second show lists only what came after the first.
+  size_t second = r.out.rfind("mciSendString \"open digitalvideo05 alias x1 wait\" rc 5387 \"\"\n");
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("settuner", second), std::string::npos) << r.out;
+  EXPECT_TRUE(has("written 3 bytes\n")) << r.out;
+  EXPECT_TRUE(has("error 4355\n")) << r.out;
+  EXPECT_TRUE(has("usage: mci TEXT")) << r.out;
+  r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "wpTelevision TV1 0A0B0C\n");
   EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
 }
 

@@ -1,0 +1,44 @@
+// The digital-video devices of the current machine, for host code and
+// tests: the state behind mciSendString and the command messages. Programs
+// use host/mm/mci.h.
+//
+// Every command string and message is logged as "mci" with its return code
+// and reply. Each command fails on demand: "mci.open", "mci.close",
+// "mci.connector", "mci.settuner", "mci.status", "mci.info", "mci.window",
+// "mci.put", "mci.set", "mci.acquire" for the strings (and "mci.open" for
+// the open message too), "mci.sysinfo", "mci.audio" and "mci.image" for the
+// other messages; a fault's code 1 answers MCIERR_DRIVER, any other code is
+// answered as it is.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/mci.h"
+
+namespace stelo {
+
+class MachineBase;
+
+// The fault names above, in that order.
+const std::vector<std::string>& digitalVideoFaultNames();
+
+// One open alias, as `show mci` lists it.
+struct DvAliasState {
+  std::string alias;
+  std::string device;  // the logical name it was opened with
+  USHORT id = 0;
+  std::string region;   // the region selected for it, "" for none
+  HWND monitor = 0;     // the monitor window, 0 for the desktop
+  HWND callback = 0;    // the callback window given at open
+  bool active = false;  // acquired
+  bool shareable = false;
+};
+std::vector<DvAliasState> digitalVideoAliases(MachineBase& m);
+
+// The command messages the device answers (mciSendCommand passes them on):
+// open, audio levels, image, and the system information quantity.
+ULONG digitalVideoCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID params,
+                          USHORT userParm);
+
+}  // namespace stelo
