@@ -1,6 +1,7 @@
 #include "host/base/machine_base.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,26 +12,62 @@ namespace {
 // Every machine alive, oldest first. A machine leaves wherever it sits.
 std::mutex gMachinesLock;
 std::vector<MachineBase*> gMachines;
-uint64_t gSerial = 0;
+std::vector<uint64_t> gSerials;  // beside gMachines
+uint64_t gLastSerial = 0;
+
+// Counts every change of gMachines, so that a thread can keep its answer
+// to "which machine" until something changes.
+std::atomic<uint64_t> gGeneration{1};
+
+// The machine a thread the system started belongs to (null: the newest).
+thread_local MachineBase* tMachine = nullptr;
+thread_local uint64_t tSerial = 0;
+// The thread's last answer and the generation it was good for.
+thread_local MachineBase* tAnswer = nullptr;
+thread_local uint64_t tAnswerGeneration = 0;
+
+// Whether the machine with that serial is still alive (gMachinesLock held).
+bool aliveLocked(MachineBase* m, uint64_t serial) {
+  for (size_t i = 0; i < gMachines.size(); ++i)
+    if (gMachines[i] == m && gSerials[i] == serial) return true;
+  return false;
+}
 
 }  // namespace
 
 MachineBase::MachineBase() {
   log_.setTime(&clock_.nowUsRef());
   std::lock_guard g(gMachinesLock);
-  serial_ = ++gSerial;
+  serial_ = ++gLastSerial;
   gMachines.push_back(this);
+  gSerials.push_back(serial_);
+  gGeneration.fetch_add(1);
 }
 
 MachineBase::~MachineBase() {
   destroyServices();
   std::lock_guard g(gMachinesLock);
-  std::erase(gMachines, this);
+  for (size_t i = 0; i < gMachines.size(); ++i) {
+    if (gMachines[i] == this) {
+      gMachines.erase(gMachines.begin() + std::ptrdiff_t(i));
+      gSerials.erase(gSerials.begin() + std::ptrdiff_t(i));
+      break;
+    }
+  }
+  gGeneration.fetch_add(1);
 }
 
 MachineBase* MachineBase::currentOrNull() {
+  uint64_t generation = gGeneration.load();
+  if (tAnswerGeneration == generation) return tAnswer;
   std::lock_guard g(gMachinesLock);
-  return gMachines.empty() ? nullptr : gMachines.back();
+  generation = gGeneration.load();
+  if (tMachine)
+    tAnswer = aliveLocked(tMachine, tSerial) ? tMachine : nullptr;
+  else
+    tAnswer = gMachines.empty() ? nullptr : gMachines.back();
+  tAnswerGeneration = generation;
+  return tAnswer;
 }
 
 MachineBase& MachineBase::current() {
@@ -40,6 +77,30 @@ MachineBase& MachineBase::current() {
     std::abort();
   }
   return *m;
+}
+
+namespace {
+void bindThread(MachineBase* m, uint64_t serial) {
+  tMachine = m;
+  tSerial = serial;
+  tAnswerGeneration = 0;  // answer afresh
+}
+}  // namespace
+
+MachineBase::ThreadScope::ThreadScope(MachineBase& m)
+    : previous_(tMachine), previousSerial_(tSerial) {
+  bindThread(&m, m.serial_);
+}
+
+MachineBase::ThreadScope::~ThreadScope() { bindThread(previous_, previousSerial_); }
+
+std::thread MachineBase::startThread(std::function<void()> fn) {
+  MachineBase* self = this;
+  uint64_t serial = serial_;
+  return std::thread([self, serial, fn = std::move(fn)] {
+    bindThread(self, serial);
+    fn();
+  });
 }
 
 void MachineBase::adopt(Slot slot) {
@@ -52,9 +113,22 @@ void MachineBase::adopt(Slot slot) {
   services_.push_back(slot);
 }
 
+void* MachineBase::find(const std::type_info& type) const {
+  // The same type has the same type_info object throughout the process; the
+  // comparison by name is only the fallback.
+  for (const Slot& s : services_)
+    if (s.type == &type) return s.object;
+  for (const Slot& s : services_)
+    if (*s.type == type) return s.object;
+  return nullptr;
+}
+
 void MachineBase::destroyServices() {
-  // A service's destructor may still look up an older one; a dying one is
-  // no longer found.
+  // While it goes, the machine is this thread's current one: what its
+  // services' ends call (a module's end, unloaded with the kernel) reaches it,
+  // not a newer machine. A service's destructor may still look up an older
+  // service; a dying one is no longer found.
+  ThreadScope scope(*this);
   while (!services_.empty()) {
     Slot s = services_.back();
     services_.pop_back();

@@ -9,11 +9,16 @@
 //
 //   Kernel& k = MachineBase::current().service<Kernel>();
 //
-// The current machine is the one platform calls reach. Machines register
-// themselves when built and leave when destroyed, in any order.
+// The current machine is the one platform calls reach. It is per thread: a
+// thread the system starts for a machine (startThread) keeps that machine;
+// any other thread sees the most recently built machine still alive.
+// Machines may be destroyed in any order; a thread whose machine is gone
+// has no current machine.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -31,9 +36,9 @@ class MachineBase {
   MachineBase(const MachineBase&) = delete;
   MachineBase& operator=(const MachineBase&) = delete;
 
-  // The machine platform calls reach: the most recently built one that is
-  // still alive. current() ends the process with a message when there is
-  // none (a platform call with no machine is a fault of the caller).
+  // The calling thread's current machine. current() ends the process with a
+  // message when there is none: a platform call with no machine running is
+  // a fault of its caller, and nothing of a machine that is gone is touched.
   static MachineBase& current();
   static MachineBase* currentOrNull();
 
@@ -48,13 +53,29 @@ class MachineBase {
     if (T* s = findService<T>()) return *s;
     missingService(typeid(T));
   }
-  // The service of type T, or null.
+  // The service of type T, or null (also while it is being destroyed).
   template <class T>
   T* findService() {
-    for (const Slot& s : services_)
-      if (*s.type == typeid(T)) return static_cast<T*>(s.object);
-    return nullptr;
+    return static_cast<T*>(find(typeid(T)));
   }
+
+  // Makes this machine the calling thread's current one while it lives (and
+  // gives the thread back its earlier one after).
+  class ThreadScope {
+   public:
+    explicit ThreadScope(MachineBase& m);
+    ~ThreadScope();
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+
+   private:
+    MachineBase* previous_;
+    uint64_t previousSerial_;
+  };
+
+  // Starts a thread that runs fn with this machine as its current one, as
+  // the system starts a thread for a program of the machine.
+  std::thread startThread(std::function<void()> fn);
 
  protected:
   // Creates a service; at most one of each type.
@@ -78,11 +99,10 @@ class MachineBase {
   Log log_;
   Faults faults_;
   std::vector<Slot> services_;
-  uint64_t serial_ = 0;  // unique in the process
-  template <class T>
-  friend T& serviceState(MachineBase& m);
+  uint64_t serial_ = 0;  // unique in the process: tells a new machine from a dead one
 
   void adopt(Slot slot);
+  void* find(const std::type_info& type) const;
   [[noreturn]] static void missingService(const std::type_info& type);
 };
 

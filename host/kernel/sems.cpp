@@ -9,34 +9,19 @@
 
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
+#include "host/kernel/sems.h"
 #include "platform/dos.h"
 
 namespace {
 
-struct Event {
-  std::string name;
-  bool posted = false;
-  ULONG count = 0;
-  int opens = 1;
-};
-struct Mutex {
-  std::string name;
-  std::thread::id owner;
-  ULONG depth = 0;
-  int opens = 1;
-};
+using Event = stelo::Semaphores::Event;
+using Mutex = stelo::Semaphores::Mutex;
+using stelo::Semaphores;
 
-struct Semaphores {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::map<uint32_t, Event> events;
-  std::map<uint32_t, Mutex> mutexes;
-  uint32_t next = 0x100;
-};
-
-Semaphores& sems() {
-  static Semaphores s;
-  return s;
+// The current machine's semaphores; null with no machine running.
+Semaphores* sems() {
+  stelo::MachineBase* m = stelo::MachineBase::currentOrNull();
+  return m ? m->findService<Semaphores>() : nullptr;
 }
 
 bool validName(PCSZ name) {
@@ -61,7 +46,9 @@ extern "C" {
 APIRET DosCreateEventSem(PCSZ name, HEV* sem, ULONG, BOOL32 posted) {
   if (!sem || !validName(name)) return ERROR_INVALID_NAME;
   if (uint32_t rc = fault("kernel.DosCreateEventSem")) return rc;
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_NOT_ENOUGH_MEMORY;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   std::string n = name ? stelo::upperCase(name) : "";
   if (!n.empty())
@@ -75,7 +62,9 @@ APIRET DosCreateEventSem(PCSZ name, HEV* sem, ULONG, BOOL32 posted) {
 
 APIRET DosOpenEventSem(PCSZ name, HEV* sem) {
   if (!sem) return ERROR_INVALID_PARAMETER;
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   if (name) {
     std::string n = stelo::upperCase(name);
@@ -94,7 +83,9 @@ APIRET DosOpenEventSem(PCSZ name, HEV* sem) {
 }
 
 APIRET DosCloseEventSem(HEV sem) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -103,7 +94,9 @@ APIRET DosCloseEventSem(HEV sem) {
 }
 
 APIRET DosPostEventSem(HEV sem) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -115,7 +108,9 @@ APIRET DosPostEventSem(HEV sem) {
 }
 
 APIRET DosResetEventSem(HEV sem, ULONG* postCount) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -127,7 +122,9 @@ APIRET DosResetEventSem(HEV sem, ULONG* postCount) {
 }
 
 APIRET DosQueryEventSem(HEV sem, ULONG* postCount) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -136,7 +133,9 @@ APIRET DosQueryEventSem(HEV sem, ULONG* postCount) {
 }
 
 APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::unique_lock g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -159,7 +158,9 @@ APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
 APIRET DosCreateMutexSem(PCSZ name, HMTX* sem, ULONG, BOOL32 owned) {
   if (!sem || !validName(name)) return ERROR_INVALID_NAME;
   if (uint32_t rc = fault("kernel.DosCreateMutexSem")) return rc;
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_NOT_ENOUGH_MEMORY;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   std::string n = name ? stelo::upperCase(name) : "";
   if (!n.empty())
@@ -178,7 +179,9 @@ APIRET DosCreateMutexSem(PCSZ name, HMTX* sem, ULONG, BOOL32 owned) {
 
 APIRET DosOpenMutexSem(PCSZ name, HMTX* sem) {
   if (!sem) return ERROR_INVALID_PARAMETER;
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   if (name) {
     std::string n = stelo::upperCase(name);
@@ -197,7 +200,9 @@ APIRET DosOpenMutexSem(PCSZ name, HMTX* sem) {
 }
 
 APIRET DosCloseMutexSem(HMTX sem) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.mutexes.find(sem);
   if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
@@ -208,7 +213,9 @@ APIRET DosCloseMutexSem(HMTX sem) {
 
 APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
   if (uint32_t rc = fault("kernel.DosRequestMutexSem")) return rc;
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::unique_lock g(s.lock);
   auto me = std::this_thread::get_id();
   auto free = [&] {
@@ -235,7 +242,9 @@ APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
 }
 
 APIRET DosReleaseMutexSem(HMTX sem) {
-  auto& s = sems();
+  Semaphores* table = sems();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& s = *table;
   std::lock_guard g(s.lock);
   auto it = s.mutexes.find(sem);
   if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;

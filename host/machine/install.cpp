@@ -129,7 +129,7 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
     // The installer calls the entries from a thread of its own that holds
     // no anchor block; each call is complete before the next.
     uint32_t result = 0;
-    std::thread([&] { result = fn(0, 0); }).join();
+    m.startThread([&] { result = fn(0, 0); }).join();
     if (name == "RegisterZephTv")
       report(name, result != 0, "object " + std::to_string(int32_t(result)));
     else

@@ -6,7 +6,19 @@
 
 #include "host/devkit/drivers.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/lasterror.h"
 #include "host/kernel/oemhlp.h"
+#include "host/kernel/sems.h"
+#include "host/mm/dvdevice.h"
+#include "host/mm/hhp.h"
+#include "host/mm/mciconfig.h"
+#include "host/mm/resource.h"
+#include "host/prf/handles.h"
+#include "host/vcai/requests.h"
+#include "host/win/anchor.h"
+#include "host/win/help.h"
+#include "host/win/msgbox.h"
+#include "host/win/window.h"
 #include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +75,22 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
                   board_);
   }
   wirePlatformDevices();
+
+  // The platform libraries' state. It comes before the kernel, so that it
+  // outlives the modules the kernel unloads: a module's end still calls
+  // them (a coder closes its semaphore and destroys its heap).
+  addService<LastErrors>();
+  addService<Semaphores>();
+  addService<Heaps>();
+  addService<ResourceBlocks>();
+  addService<ProfileHandles>();
+  addService<AnchorBlocks>();
+  addService<HostWindows>();
+  addService<MessageBoxes>();
+  addService<HelpInstances>();
+  addService<MciDevices>();
+  addService<DigitalVideoDevices>();
+  addService<VcaiLibrary>();
 
   kernel_ =
       &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_ / "modules"});

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/files.h"
 #include "host/mm/dvplatform.h"
 #include "host/mm/dvregion.h"
@@ -73,8 +72,17 @@ struct DeviceState {
   }
 };
 
+}  // namespace
+
+struct DigitalVideoDevices::State : DeviceState {};
+
+DigitalVideoDevices::DigitalVideoDevices() : state_(std::make_unique<State>()) {}
+DigitalVideoDevices::~DigitalVideoDevices() = default;
+
+namespace {
+
 // The one accessor of the device's per-machine state.
-DeviceState& deviceState(MachineBase& m) { return serviceState<DeviceState>(m); }
+DeviceState& deviceState(MachineBase& m) { return m.service<DigitalVideoDevices>().state(); }
 
 const std::vector<std::string> kFaultNames = {
     "mci.open",    "mci.close",  "mci.connector", "mci.settuner", "mci.status",

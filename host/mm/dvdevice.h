@@ -11,6 +11,7 @@
 // answered as it is.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@
 namespace stelo {
 
 class MachineBase;
+
+// The machine's digital-video devices: the open aliases and the boards they
+// share (a service the machine wires).
+class DigitalVideoDevices {
+ public:
+  DigitalVideoDevices();
+  ~DigitalVideoDevices();
+  struct State;
+  State& state() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 // The fault names above, in that order.
 const std::vector<std::string>& digitalVideoFaultNames();

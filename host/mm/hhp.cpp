@@ -15,19 +15,10 @@
 namespace stelo {
 namespace {
 
-struct Heap {
-  std::map<void*, ULONG> blocks;
-};
-
-struct Heaps {
-  std::mutex lock;
-  std::map<HHUGEHEAP, Heap> heaps;
-  HHUGEHEAP next = 1;
-};
-
-Heaps& heaps() {
-  static Heaps h;
-  return h;
+// The current machine's heaps; null with no machine running.
+Heaps* heaps() {
+  MachineBase* m = MachineBase::currentOrNull();
+  return m ? m->findService<Heaps>() : nullptr;
 }
 
 uint32_t fault(const char* name) {
@@ -41,8 +32,15 @@ void note(std::string text) {
 
 }  // namespace
 
+Heaps::~Heaps() {
+  for (auto& [id, heap] : heaps)
+    for (auto& [p, size] : heap.blocks) std::free(p);
+}
+
 size_t HeapStats::liveBlocks() {
-  Heaps& h = heaps();
+  Heaps* table = heaps();
+  if (!table) return 0;
+  Heaps& h = *table;
   std::lock_guard<std::mutex> g(h.lock);
   size_t n = 0;
   for (auto& [id, heap] : h.heaps) n += heap.blocks.size();
@@ -50,13 +48,17 @@ size_t HeapStats::liveBlocks() {
 }
 
 size_t HeapStats::liveHeaps() {
-  Heaps& h = heaps();
+  Heaps* table = heaps();
+  if (!table) return 0;
+  Heaps& h = *table;
   std::lock_guard<std::mutex> g(h.lock);
   return h.heaps.size();
 }
 
 size_t HeapStats::liveBlocks(HHUGEHEAP heap) {
-  Heaps& h = heaps();
+  Heaps* table = heaps();
+  if (!table) return 0;
+  Heaps& h = *table;
   std::lock_guard<std::mutex> g(h.lock);
   auto it = h.heaps.find(heap);
   return it == h.heaps.end() ? 0 : it->second.blocks.size();
@@ -71,7 +73,9 @@ extern "C" HHUGEHEAP HhpCreateHeap(ULONG ulInitialSize, ULONG ulFlags) {
     stelo::note("HhpCreateHeap " + std::to_string(ulInitialSize) + " failed");
     return 0;
   }
-  auto& h = heaps();
+  stelo::Heaps* table = heaps();
+  if (!table) return 0;
+  auto& h = *table;
   HHUGEHEAP id;
   {
     std::lock_guard<std::mutex> g(h.lock);
@@ -87,7 +91,9 @@ extern "C" PVOID HhpTAllocMem(HHUGEHEAP hHeap, ULONG ulSize, PCSZ pszModule, ULO
   (void)pszModule;
   (void)ulLine;
   if (stelo::fault("mm.HhpAllocMem")) return nullptr;
-  auto& h = heaps();
+  stelo::Heaps* table = heaps();
+  if (!table) return nullptr;
+  auto& h = *table;
   std::lock_guard<std::mutex> g(h.lock);
   auto it = h.heaps.find(hHeap);
   if (it == h.heaps.end()) return nullptr;
@@ -99,7 +105,9 @@ extern "C" PVOID HhpTAllocMem(HHUGEHEAP hHeap, ULONG ulSize, PCSZ pszModule, ULO
 }
 
 extern "C" ULONG HhpFreeMem(HHUGEHEAP hHeap, PVOID pBlock) {
-  auto& h = heaps();
+  stelo::Heaps* table = heaps();
+  if (!table) return ERROR_INVALID_HANDLE;
+  auto& h = *table;
   std::lock_guard<std::mutex> g(h.lock);
   auto it = h.heaps.find(hHeap);
   if (it == h.heaps.end()) return ERROR_INVALID_HANDLE;
@@ -114,7 +122,9 @@ extern "C" ULONG HhpDestroyHeap(HHUGEHEAP hHeap) {
   if (stelo::fault("mm.HhpDestroyHeap")) return ERROR_INVALID_HANDLE;
   size_t left = 0;
   {
-    auto& h = heaps();
+    stelo::Heaps* table = heaps();
+    if (!table) return ERROR_INVALID_HANDLE;
+    auto& h = *table;
     std::lock_guard<std::mutex> g(h.lock);
     auto it = h.heaps.find(hHeap);
     if (it == h.heaps.end()) return ERROR_INVALID_HANDLE;

@@ -2,11 +2,26 @@
 // platform's calls are in platform/hhp.h.
 #pragma once
 #include <cstddef>
+#include <map>
+#include <mutex>
 
 #include "platform/hhp.h"
 
 namespace stelo {
-// Diagnostics of the heap manager for host code and tests.
+
+// The machine's heaps (a service the machine wires). A heap keeps the
+// blocks it handed out; what is left goes with the machine.
+struct Heaps {
+  struct Heap {
+    std::map<void*, ULONG> blocks;
+  };
+  std::mutex lock;
+  std::map<HHUGEHEAP, Heap> heaps;
+  HHUGEHEAP next = 1;
+  ~Heaps();
+};
+
+// Diagnostics of the current machine's heap manager for host code and tests.
 struct HeapStats {
   // Blocks alive in all heaps, and the heaps alive.
   static size_t liveBlocks();

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/devkit/drivers.h"
 #include "host/kernel/files.h"
 #include "host/mm/dvdevice.h"
@@ -16,11 +15,7 @@
 
 namespace stelo {
 namespace {
-struct MciConfigState {
-  std::mutex lock;
-  std::vector<MciInstalledDevice> devices;
-};
-MciConfigState& config(MachineBase& m) { return serviceState<MciConfigState>(m); }
+MciDevices& config(MachineBase& m) { return m.service<MciDevices>(); }
 
 // The capture drivers' install names by board word.
 constexpr struct {
@@ -30,13 +25,13 @@ constexpr struct {
 }  // namespace
 
 void mciInstallDevice(MachineBase& m, MciInstalledDevice device) {
-  MciConfigState& c = config(m);
+  MciDevices& c = config(m);
   std::lock_guard<std::mutex> g(c.lock);
   c.devices.push_back(std::move(device));
 }
 
 void mciClearDevices(MachineBase& m) {
-  MciConfigState& c = config(m);
+  MciDevices& c = config(m);
   std::lock_guard<std::mutex> g(c.lock);
   c.devices.clear();
 }
@@ -44,7 +39,7 @@ void mciClearDevices(MachineBase& m) {
 std::vector<MciInstalledDevice> mciDevices(MachineBase& m) {
   std::vector<MciInstalledDevice> rows;
   {
-    MciConfigState& c = config(m);
+    MciDevices& c = config(m);
     std::lock_guard<std::mutex> g(c.lock);
     rows = c.devices;
   }

@@ -1,6 +1,7 @@
 // The machine's table of installed media devices, for host code and tests.
 // The platform's query is in platform/mciconfig.h.
 #pragma once
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct MciInstalledDevice {
   std::string logicalName;  // "Digitalvideo02"
   std::string installName;  // "ZANDIGVIDVNT"
   std::string pddName;      // "VANTA 1$"; up to 9 bytes reach the caller's field
+};
+// The machine's table (a service the machine wires): the rows added.
+struct MciDevices {
+  std::mutex lock;
+  std::vector<MciInstalledDevice> devices;
 };
 // Adds a row (the install step's "Digitalvideo01", the runner's mciconfig).
 void mciInstallDevice(MachineBase& m, MciInstalledDevice device);

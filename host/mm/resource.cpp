@@ -12,30 +12,21 @@
 namespace stelo {
 namespace {
 
-struct Outstanding {
-  std::mutex lock;
-  std::map<void*, std::unique_ptr<uint8_t[]>> blocks;
-};
-
-Outstanding& outstandingBlocks() {
-  static Outstanding o;
-  return o;
+// The current machine's resource copies; null with no machine running.
+ResourceBlocks* outstandingBlocks() {
+  MachineBase* m = MachineBase::currentOrNull();
+  return m ? m->findService<ResourceBlocks>() : nullptr;
 }
 
 // The module's table entry for (type, id), or null; err says why not.
 const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err) {
   MachineBase* m = MachineBase::currentOrNull();
-  if (!m) {
+  Kernel* k = m ? m->findService<Kernel>() : nullptr;
+  if (!k || !k->module(hmod)) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  Kernel::Module* mod = m->service<Kernel>().module(hmod);
-  if (!mod) {
-    err = ERROR_INVALID_HANDLE;
-    return nullptr;
-  }
-  auto* table =
-      static_cast<const RESOURCEENTRY*>(m->service<Kernel>().symbol(hmod, RESOURCE_TABLE_EXPORT));
+  auto* table = static_cast<const RESOURCEENTRY*>(k->symbol(hmod, RESOURCE_TABLE_EXPORT));
   for (const RESOURCEENTRY* e = table; e && e->idType != 0; ++e) {
     if (e->idType == idType && e->idName == idName) {
       err = NO_ERROR;
@@ -47,12 +38,13 @@ const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err)
 }
 
 void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {
-  // Name queries run on the callers' threads; their log lines go in one at a time.
-  static std::mutex logLock;
-  std::lock_guard<std::mutex> g(logLock);
-  if (MachineBase* m = MachineBase::currentOrNull()) {
+  MachineBase* m = MachineBase::currentOrNull();
+  ResourceBlocks* o = outstandingBlocks();
+  if (m && o) {
+    std::lock_guard<std::mutex> g(o->logLock);
     std::string name = "?";
-    if (Kernel::Module* mod = m->service<Kernel>().module(hmod)) name = mod->name;
+    Kernel* k = m->findService<Kernel>();
+    if (Kernel::Module* mod = k ? k->module(hmod) : nullptr) name = mod->name;
     m->log().add("mm", "DosGetResource " + name + " " + std::to_string(idType) + " " +
                            std::to_string(idName) + " -> " + std::to_string(rc));
   }
@@ -61,9 +53,10 @@ void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {
 }  // namespace
 
 size_t ResourceStats::outstanding() {
-  Outstanding& o = outstandingBlocks();
-  std::lock_guard<std::mutex> g(o.lock);
-  return o.blocks.size();
+  ResourceBlocks* o = outstandingBlocks();
+  if (!o) return 0;
+  std::lock_guard<std::mutex> g(o->lock);
+  return o->blocks.size();
 }
 
 }  // namespace stelo
@@ -75,13 +68,13 @@ extern "C" APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PVOID
   if (stelo::MachineBase* m = stelo::MachineBase::currentOrNull())
     rc = m->faults().check("mm.DosGetResource");
   const RESOURCEENTRY* e = rc ? nullptr : stelo::find(hmod, idType, idName, rc);
-  if (e) {
+  stelo::ResourceBlocks* o = e ? stelo::outstandingBlocks() : nullptr;
+  if (o) {
     auto copy = std::make_unique<uint8_t[]>(e->cb ? e->cb : 1);
     if (e->cb) std::memcpy(copy.get(), e->pData, e->cb);
     *ppb = copy.get();
-    auto& o = stelo::outstandingBlocks();
-    std::lock_guard<std::mutex> g(o.lock);
-    o.blocks[*ppb] = std::move(copy);
+    std::lock_guard<std::mutex> g(o->lock);
+    o->blocks[*ppb] = std::move(copy);
   }
   stelo::note(hmod, idType, idName, rc);
   return rc;
@@ -96,10 +89,11 @@ extern "C" APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName,
 }
 
 extern "C" APIRET DosFreeResource(PVOID pb) {
-  auto& o = stelo::outstandingBlocks();
-  std::lock_guard<std::mutex> g(o.lock);
-  auto it = o.blocks.find(pb);
-  if (it == o.blocks.end()) return ERROR_INVALID_PARAMETER;
-  o.blocks.erase(it);
+  stelo::ResourceBlocks* o = stelo::outstandingBlocks();
+  if (!o) return ERROR_INVALID_PARAMETER;
+  std::lock_guard<std::mutex> g(o->lock);
+  auto it = o->blocks.find(pb);
+  if (it == o->blocks.end()) return ERROR_INVALID_PARAMETER;
+  o->blocks.erase(it);
   return NO_ERROR;
 }

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
+#include "host/prf/handles.h"
 #include "host/prf/store.h"
 
 namespace fs = std::filesystem;
@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 namespace stelo {
 namespace {
 
-struct ProfileHandles {
-  std::mutex lock;
-  std::map<HINI, std::string> open;  // handle -> absolute platform path
-  HINI next = 0x00001001;
-};
-
-ProfileHandles& handles(MachineBase& m) { return serviceState<ProfileHandles>(m); }
+ProfileHandles& handles(MachineBase& m) { return m.service<ProfileHandles>(); }
 
 // The platform path behind a handle; empty for an unknown one.
 std::string pathOf(MachineBase& m, HINI ini) {

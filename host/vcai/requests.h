@@ -21,6 +21,14 @@ struct VcaiRequest {
   uint16_t status = 0;              // the driver's status word (0 when nothing was sent)
 };
 
+// The library's state on a machine (a service the machine wires).
+struct VcaiLibrary {
+  std::vector<HFILE> devices;  // handle k -> the open device (0 once closed)
+  int current = -1;
+  std::vector<VcaiRequest> requests;
+  std::string lastCall;
+};
+
 // The requests of the current machine since the last clear.
 const std::vector<VcaiRequest>& vcaiRequests(MachineBase& m);
 void vcaiClearRequests(MachineBase& m);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/kernel.h"
 #include "host/vcai/hostcalls.h"
 #include "host/vcai/requests.h"
@@ -66,14 +65,7 @@ static_assert(VCAI_DEVICE_INFO_SIZE == 194 && SCREEN_INFO_SIZE == 1052);
 static_assert(kConfigSize == 14 * 2 && kInfoSize == 8 * 2 && kRegisterRequestSize == 4 * 2);
 static_assert(kVariableRequestSize == 4 + VCAI_NAME_SIZE + 4 + 2);
 
-struct LibraryState {
-  std::vector<HFILE> devices;  // handle k -> the open device (0 once closed)
-  int current = -1;
-  std::vector<VcaiRequest> requests;
-  std::string lastCall;
-};
-
-LibraryState& state() { return serviceState<LibraryState>(MachineBase::current()); }
+VcaiLibrary& state() { return MachineBase::current().service<VcaiLibrary>(); }
 
 // A 16-bit argument in a 32-bit request field: keep and default widen to
 // -1 and -2, everything else is zero-extended.
@@ -98,7 +90,7 @@ std::string statusText(uint16_t status) {
 // driver's status word; 0 when no request reached a driver.
 uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t paramLength, uint8_t* data,
               uint32_t dataLength) {
-  LibraryState& s = state();
+  VcaiLibrary& s = state();
   VcaiRequest r;
   r.call = call;
   r.function = function;
@@ -223,14 +215,14 @@ uint16_t imageCapture(const char* call, uint32_t size, ULONG address, uint16_t a
 }  // namespace
 
 const std::vector<VcaiRequest>& vcaiRequests(MachineBase& m) {
-  return serviceState<LibraryState>(m).requests;
+  return m.service<VcaiLibrary>().requests;
 }
-void vcaiClearRequests(MachineBase& m) { serviceState<LibraryState>(m).requests.clear(); }
+void vcaiClearRequests(MachineBase& m) { m.service<VcaiLibrary>().requests.clear(); }
 uint16_t vcaiLastStatus(MachineBase& m) {
-  auto& r = serviceState<LibraryState>(m).requests;
+  auto& r = m.service<VcaiLibrary>().requests;
   return r.empty() ? 0 : r.back().status;
 }
-std::string vcaiLastCall(MachineBase& m) { return serviceState<LibraryState>(m).lastCall; }
+std::string vcaiLastCall(MachineBase& m) { return m.service<VcaiLibrary>().lastCall; }
 
 uint16_t vcaiTunerRead(VcaiTunerRecord& out) { return tunerRead("vcaiTunerRead", out); }
 
@@ -244,7 +236,7 @@ uint16_t vcaiImageCapture(uint32_t size, ULONG address, int16_t x, int16_t y, ui
 }
 
 void vcaiDeviceClose(int16_t handle) {
-  LibraryState& s = state();
+  VcaiLibrary& s = state();
   if (handle < 0 || size_t(handle) >= s.devices.size() || !s.devices[size_t(handle)]) {
     noteCall("vcaiDeviceClose", "no such handle");
     return;
@@ -281,7 +273,7 @@ int16_t _VcaiDeviceOpen(const char* word, USHORT device) {
     noteCall("_VcaiDeviceOpen", std::string("DosOpen \"") + name + "\" rc " + std::to_string(rc));
     return -1;
   }
-  LibraryState& s = state();
+  VcaiLibrary& s = state();
   if (s.devices.size() >= 0x7FFF) {
     DosClose(h);
     noteCall("_VcaiDeviceOpen", "refused: too many devices");
@@ -294,7 +286,7 @@ int16_t _VcaiDeviceOpen(const char* word, USHORT device) {
 }
 
 void _VcaiDeviceConnect(int16_t handle) {
-  LibraryState& s = state();
+  VcaiLibrary& s = state();
   s.current =
       handle >= 0 && size_t(handle) < s.devices.size() && s.devices[size_t(handle)] ? handle : -1;
   noteCall("_VcaiDeviceConnect", s.current < 0 ? "no such handle" : std::to_string(handle));

@@ -8,20 +8,14 @@
 #include <thread>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/lasterror.h"
+#include "host/win/anchor.h"
 #include "platform/win.h"
 
 namespace stelo {
 namespace {
 
-struct AnchorState {
-  std::mutex lock;
-  std::map<std::thread::id, HAB> byThread;
-  HAB next = 0x00010001;
-};
-
-AnchorState& anchors(MachineBase& m) { return serviceState<AnchorState>(m); }
+AnchorBlocks& anchors(MachineBase& m) { return m.service<AnchorBlocks>(); }
 
 std::string hex(uint32_t v) {
   char buf[16];
@@ -47,7 +41,7 @@ extern "C" HAB WinInitialize(ULONG options) {
     m.log().add("win", "WinInitialize refused");
     return NULLHANDLE;
   }
-  stelo::AnchorState& s = stelo::anchors(m);
+  stelo::AnchorBlocks& s = stelo::anchors(m);
   HAB hab;
   {
     std::lock_guard<std::mutex> g(s.lock);
@@ -62,7 +56,7 @@ extern "C" HAB WinInitialize(ULONG options) {
 
 extern "C" BOOL32 WinTerminate(HAB hab) {
   MachineBase& m = MachineBase::current();
-  stelo::AnchorState& s = stelo::anchors(m);
+  stelo::AnchorBlocks& s = stelo::anchors(m);
   bool ok = false;
   {
     std::lock_guard<std::mutex> g(s.lock);

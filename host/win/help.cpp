@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/files.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
@@ -13,10 +12,7 @@
 namespace stelo {
 namespace {
 
-struct HelpState {
-  std::vector<HelpInstanceRecord> instances;
-};
-HelpState& help(MachineBase& m) { return serviceState<HelpState>(m); }
+HelpInstances& help(MachineBase& m) { return m.service<HelpInstances>(); }
 
 HelpInstanceRecord* find(MachineBase& m, HWND h) {
   for (auto& r : help(m).instances)

@@ -20,5 +20,9 @@ struct HelpInstanceRecord {
   std::vector<ULONG> panelsShown;
   bool destroyed = false;
 };
+// The machine's help instances (a service the machine wires).
+struct HelpInstances {
+  std::vector<HelpInstanceRecord> instances;
+};
 const std::vector<HelpInstanceRecord>& helpInstances(MachineBase& m);
 }  // namespace stelo

@@ -4,28 +4,22 @@
 #include <mutex>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/kernel/lasterror.h"
 #include "host/win/window.h"
 
 namespace stelo {
 namespace {
-struct BoxState {
-  std::mutex lock;
-  std::vector<MessageBoxRecord> boxes;
-  std::deque<ULONG> answers;
-};
-BoxState& boxes(MachineBase& m) { return serviceState<BoxState>(m); }
+MessageBoxes& boxes(MachineBase& m) { return m.service<MessageBoxes>(); }
 }  // namespace
 
 const std::vector<MessageBoxRecord>& messageBoxes(MachineBase& m) { return boxes(m).boxes; }
 void clearMessageBoxes(MachineBase& m) {
-  BoxState& s = boxes(m);
+  MessageBoxes& s = boxes(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.boxes.clear();
 }
 void scriptMessageBoxAnswer(MachineBase& m, ULONG answer) {
-  BoxState& s = boxes(m);
+  MessageBoxes& s = boxes(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.answers.push_back(answer);
 }
@@ -44,7 +38,7 @@ extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, U
     m.log().add("win", "WinMessageBox refused: no such window");
     return MBID_ERROR;
   }
-  stelo::BoxState& s = stelo::boxes(m);
+  stelo::MessageBoxes& s = stelo::boxes(m);
   ULONG answer = MBID_OK;
   {
     std::lock_guard<std::mutex> g(s.lock);

@@ -1,6 +1,8 @@
 // What the message boxes showed and the answers they are to give, for host
 // code and tests. The platform's call is in platform/msgbox.h.
 #pragma once
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@ struct MessageBoxRecord {
   std::string text, title;
   ULONG id, style;
   ULONG answer;
+};
+// The boxes shown and the answers to give (a service the machine wires).
+struct MessageBoxes {
+  std::mutex lock;
+  std::vector<MessageBoxRecord> boxes;
+  std::deque<ULONG> answers;
 };
 const std::vector<MessageBoxRecord>& messageBoxes(MachineBase& m);
 void clearMessageBoxes(MachineBase& m);

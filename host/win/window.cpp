@@ -7,27 +7,16 @@
 #include <mutex>
 
 #include "host/base/machine_base.h"
-#include "host/base/service_state.h"
 #include "host/hw/display.h"
 #include "host/kernel/lasterror.h"
 
 namespace stelo {
 namespace {
-struct WindowEntry {
-  std::string cls;
-  WindowHandler handler;
-};
-struct WindowState {
-  std::mutex lock;
-  std::map<HWND, WindowEntry> windows;
-  HWND next = 0x80000010;
-  std::vector<PostedMessage> posted;
-};
-WindowState& windows(MachineBase& m) { return serviceState<WindowState>(m); }
+HostWindows& windows(MachineBase& m) { return m.service<HostWindows>(); }
 }  // namespace
 
 HWND createHostWindow(MachineBase& m, std::string cls, WindowHandler handler) {
-  WindowState& s = windows(m);
+  HostWindows& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   HWND h = s.next++;
   s.windows[h] = {std::move(cls), std::move(handler)};
@@ -35,21 +24,21 @@ HWND createHostWindow(MachineBase& m, std::string cls, WindowHandler handler) {
 }
 
 void destroyHostWindow(MachineBase& m, HWND window) {
-  WindowState& s = windows(m);
+  HostWindows& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.windows.erase(window);
 }
 
 bool windowExists(MachineBase& m, HWND window) {
   if (window == HWND_DESKTOP) return true;
-  WindowState& s = windows(m);
+  HostWindows& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   return s.windows.count(window) != 0;
 }
 
 std::string windowClass(MachineBase& m, HWND window) {
   if (window == HWND_DESKTOP) return "desktop";
-  WindowState& s = windows(m);
+  HostWindows& s = windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.windows.find(window);
   return it == s.windows.end() ? std::string() : it->second.cls;
@@ -58,7 +47,7 @@ std::string windowClass(MachineBase& m, HWND window) {
 const std::vector<PostedMessage>& postedMessages(MachineBase& m) { return windows(m).posted; }
 
 size_t dispatchPostedMessages(MachineBase& m) {
-  WindowState& s = windows(m);
+  HostWindows& s = windows(m);
   std::vector<PostedMessage> queue;
   {
     std::lock_guard<std::mutex> g(s.lock);
@@ -102,7 +91,7 @@ MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   MachineBase& m = MachineBase::current();
   stelo::WindowHandler handler;
   {
-    stelo::WindowState& s = stelo::windows(m);
+    stelo::HostWindows& s = stelo::windows(m);
     std::lock_guard<std::mutex> g(s.lock);
     auto it = s.windows.find(window);
     if (it != s.windows.end()) handler = it->second.handler;
@@ -121,7 +110,7 @@ BOOL32 WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
     stelo::setLastError(m, PMERR_INVALID_PARAMETER);
     return 0;
   }
-  stelo::WindowState& s = stelo::windows(m);
+  stelo::HostWindows& s = stelo::windows(m);
   std::lock_guard<std::mutex> g(s.lock);
   s.posted.push_back({window, message, mp1, mp2});
   return 1;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,4 +27,16 @@ struct PostedMessage {
 const std::vector<PostedMessage>& postedMessages(MachineBase& m);
 // Delivers the queued messages to their windows' handlers; returns how many.
 size_t dispatchPostedMessages(MachineBase& m);
+
+// The machine's windows and posted messages (a service the machine wires).
+struct HostWindows {
+  struct Entry {
+    std::string cls;
+    WindowHandler handler;
+  };
+  std::mutex lock;
+  std::map<HWND, Entry> windows;
+  HWND next = 0x80000010;
+  std::vector<PostedMessage> posted;
+};
 }  // namespace stelo
