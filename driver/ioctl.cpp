@@ -117,9 +117,11 @@ uint16_t CaptureRequest(uint8_t* r) {
 
 uint16_t WindowRequest(uint8_t* r) {
   const AdapterSettings& s = *gSettings;
-  int32_t x = int32_t(get32(r + 16)), y = int32_t(get32(r + 20));
-  int32_t h = int32_t(get32(r + 24)), w = int32_t(get32(r + 28));
-  int32_t sw = s.ScreenWidth, sh = s.ScreenHeight;
+  // The clip runs in 64 bits, so fields near the 32-bit limits cannot wrap;
+  // whatever the steps leave empty or negative is refused at the end.
+  int64_t x = int32_t(get32(r + 16)), y = int32_t(get32(r + 20));
+  int64_t h = int32_t(get32(r + 24)), w = int32_t(get32(r + 28));
+  const int64_t sw = s.ScreenWidth, sh = s.ScreenHeight;
   if (int16_t(x) < 0) {
     w += int16_t(x);
     x = 0;

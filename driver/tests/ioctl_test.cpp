@@ -216,6 +216,45 @@ TEST(Ioctl, WindowOutsideOrEmptyIsRefused) {
   EXPECT_EQ(c.ioctl(0x6E, windowRequest(639, 0, 5, 10)).status, 0x8102);
 }
 
+// Fields near the 32-bit limits: the clipping steps must not wrap, and a
+// window they leave empty or negative is refused without touching the board.
+struct HostileWindow {
+  const char* what;
+  uint32_t x, y, w, h;
+};
+
+class HostileWindowRequest : public ::testing::TestWithParam<HostileWindow> {};
+
+TEST_P(HostileWindowRequest, IsRefusedAndPlacesNothing) {
+  Client c;
+  const HostileWindow& k = GetParam();
+  ASSERT_EQ(c.ioctl(0x6E, windowRequest(20, 30, 320, 240)).status, 0x0100);
+  c.forget();
+  Bytes packet = windowRequest(int32_t(k.x), int32_t(k.y), int32_t(k.w), int32_t(k.h));
+  EXPECT_EQ(c.ioctl(0x6E, packet).status, 0x8102);
+  EXPECT_TRUE(c.vpWrites().empty());
+  // The window stays where it was: a capture of all of it still fits.
+  EXPECT_EQ(c.variable("XPOSITION"), 20u);
+  EXPECT_EQ(c.variable("YPOSITION"), 30u);
+  EXPECT_EQ(c.ioctl(0x6C, captureRequest(0, 0, 20, 30, 320, 240)).status, 0x0100);
+  EXPECT_EQ(c.ioctl(0x6C, captureRequest(0, 0, 20, 30, 322, 240)).status, 0x8102);
+  // And the device goes on placing windows.
+  EXPECT_EQ(c.ioctl(0x6E, windowRequest(0, 0, 640, 480)).status, 0x0100);
+  EXPECT_EQ(c.vp16(0xB4), 30 + 640);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HostileWindowRequest,
+    ::testing::Values(
+        // The low word of x is -1 and the width the most negative number.
+        HostileWindow{"xLowWordNegativeWidthMin", 0x0000FFFF, 0, 0x80000000, 240},
+        HostileWindow{"yLowWordNegativeHeightMin", 0, 0x0000FFFF, 320, 0x80000000},
+        // x is negative as a whole (its low word is 0) and the width -1.
+        HostileWindow{"xMinWidthMinusOne", 0x80000000, 0, 0xFFFFFFFF, 240},
+        HostileWindow{"yMinHeightMinusOne", 0, 0x80000000, 320, 0xFFFFFFFF},
+        HostileWindow{"bothMostNegative", 0x8000FFFF, 0x8000FFFF, 0x80000000, 0x80000000}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST(Ioctl, CaptureSizeQuery) {
   Client c;
   // The start-up window is 100 x 100: a 320 x 240 rectangle is outside it.
