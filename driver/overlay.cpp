@@ -54,6 +54,8 @@ void Write16(uint8_t lowIndex, uint32_t value) {
 uint32_t Min(uint32_t a, uint32_t b) { return a < b ? a : b; }
 // A settable divisor of 0 counts as 1.
 uint32_t Divisor(uint32_t d) { return d ? d : 1; }
+// So does a screen size of 0 (settings and geometry records may hold one).
+uint32_t ScreenExtent(uint16_t size) { return Divisor(size); }
 
 // A 10-bit scale value: bits 0-1 into bits 6-7 of the first register, bits
 // 2-9 into the second.
@@ -331,7 +333,8 @@ uint8_t ApplyQFactor(uint32_t qh, uint32_t qv, uint32_t w, uint32_t h) {
   if (c - 1 != 0) WriteScale(VP_HSCALE, ((v * 1024) + c - 2) / (c - 1));
   // Vertical scale value.
   uint32_t r = uint32_t(gBoard.CropBottom) - gBoard.CropTop + 1;
-  uint32_t hh = h >= s.ScreenHeight ? uint32_t(s.ScreenHeight) - 1 : h;
+  const uint32_t screenHeight = ScreenExtent(s.ScreenHeight);
+  uint32_t hh = h >= screenHeight ? screenHeight - 1 : h;
   uint32_t vv = hh * 1024;
   if (s.VZoomFactor && s.VZoomTearPoint && hh >= s.VZoomTearPoint) vv = (vv * s.VZoomFactor) >> 11;
   if (r != 0) WriteScale(VP_VSCALE, ((vv * 2 * s.VScale) / r) >> 7);
@@ -368,8 +371,8 @@ uint16_t SearchQFactor(uint32_t w, uint32_t h) {
 }
 
 uint16_t ChooseQFactor(uint32_t w, uint32_t h) {
-  w = Min(w, gSettings->ScreenWidth);
-  h = Min(h, gSettings->ScreenHeight);
+  w = Min(w, ScreenExtent(gSettings->ScreenWidth));
+  h = Min(h, ScreenExtent(gSettings->ScreenHeight));
   if (gBoard.QAuto) {
     uint16_t q = SearchQFactor(w, h);
     ApplyQFactor(q, q, w, h);
@@ -385,7 +388,11 @@ uint16_t ChooseQFactor(uint32_t w, uint32_t h) {
 void PlaceVideoWindow(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   AdapterSettings& s = *gSettings;
   if (gCaptureActive) return;
-  if (!s.Monitor || !w || !h) {
+  const uint32_t screenWidth = ScreenExtent(s.ScreenWidth);
+  const uint32_t screenHeight = ScreenExtent(s.ScreenHeight);
+  // A window that starts at or past the screen's edge is as empty as one of
+  // size 0: the clip below would leave it nothing.
+  if (!s.Monitor || !w || !h || x >= screenWidth || y >= screenHeight) {
     gPlacedQFactor = 0;
     return;
   }
@@ -396,21 +403,22 @@ void PlaceVideoWindow(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
     if (sameSize && samePlace && gBoard.QFactor != 0) return;
     if (sameSize && !samePlace) gBoard.QAuto = 0;
   }
-  if (x + w > s.ScreenWidth) w = s.ScreenWidth - x;
-  if (y + h > s.ScreenHeight) h = s.ScreenHeight - y;
+  if (uint64_t(x) + w > screenWidth) w = screenWidth - x;
+  if (uint64_t(y) + h > screenHeight) h = screenHeight - y;
   x = (x / Divisor(s.ScaleHoriz)) * s.ZoomHoriz;
   w = (w / Divisor(s.ScaleHoriz)) * s.ZoomHoriz;
   y = (y / Divisor(s.ScaleVert)) * s.ZoomVert;
   h = (h / Divisor(s.ScaleVert)) * s.ZoomVert;
   if (gBoard.InterlaceVGA) y |= 1;
-  int32_t left = 2 * int32_t(int16_t(s.XOffset)) + gBoard.CropLeft + int32_t(x) - 256;
-  int32_t top = 2 * int32_t(int16_t(s.YOffset)) + gBoard.CropTop + int32_t(y) - 256;
+  // Edges in 64 bits: scaled coordinates and large offsets cannot wrap them.
+  const int64_t left = 2 * int64_t(int16_t(s.XOffset)) + gBoard.CropLeft + int64_t(x) - 256;
+  const int64_t top = 2 * int64_t(int16_t(s.YOffset)) + gBoard.CropTop + int64_t(y) - 256;
   SetWindowSize(w, h);
   Write16(VP_WINDOW_TOP, uint32_t(top));
   Write16(VP_WINDOW_LEFT, uint32_t(left));
   VpLatch();
-  auto clamp = [](int32_t v) { return v > 1022 ? 1022u : uint32_t(v); };
-  uint32_t rect[4] = {clamp(left), clamp(left + int32_t(w)), clamp(top), clamp(top + int32_t(h))};
+  auto clamp = [](int64_t v) { return v > 1022 ? 1022u : uint32_t(v); };
+  uint32_t rect[4] = {clamp(left), clamp(left + w), clamp(top), clamp(top + h)};
   const uint8_t regs[4] = {VP_RECT_LEFT, VP_RECT_RIGHT, VP_RECT_TOP, VP_RECT_BOTTOM};
   for (int i = 0; i < 4; ++i) {
     VpWrite(regs[i], uint16_t(rect[i] & 0xFF));

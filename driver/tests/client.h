@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/devkit/drivers.h"
@@ -50,7 +52,13 @@ struct ProgramBuffer {
 
 class Client {
  public:
-  explicit Client(const char* line = "SOLST.SYS", stelo::MachineConfig cfg = {}) : m(cfg) {
+  // files: (platform path, bytes) written before the driver loads, such as
+  // the initialisation file a /F= option names.
+  explicit Client(const char* line = "SOLST.SYS", stelo::MachineConfig cfg = {},
+                  std::initializer_list<std::pair<const char*, std::string_view>> files = {})
+      : m(cfg) {
+    for (const auto& [path, bytes] : files)
+      EXPECT_EQ(m.kernel().files().writeFile(path, bytes), 0u) << path;
     m.kernel().setAutoEnter(true);
     stelo::BootResult r = stelo::bootDriver(m, line);
     EXPECT_TRUE(r.installed) << r.console;

@@ -255,6 +255,77 @@ INSTANTIATE_TEST_SUITE_P(
         HostileWindow{"bothMostNegative", 0x8000FFFF, 0x8000FFFF, 0x80000000, 0x80000000}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Settings that put the window at or past the screen's edge, from the
+// initialisation file alone or from private commands: the placement they ask
+// for places nothing, so the window registers keep what they held.
+struct PastTheEdge {
+  const char* what;
+  const char* ini;           // read at start-up; the first open places the window
+  void (*setup)(Client& c);  // then, when given, this prepares
+  void (*step)(Client& c);   // and this places it again
+};
+
+// The window registers: size, origin and rectangle.
+std::vector<uint16_t> windowRegisters(Client& c) {
+  std::vector<uint16_t> v;
+  for (uint8_t reg : {0xA4, 0xA6, 0xA8, 0xAA, 0xB0, 0xB4, 0xB8, 0xBC}) v.push_back(c.vp16(reg));
+  return v;
+}
+// What the video processor's start-up programme leaves in them.
+const std::vector<uint16_t> kProgrammedWindow = {0x5050, 0xF0F0, 0x1819, 0x6464,
+                                                 0x6464, 0xA5A4, 0x1819, 0x0909};
+
+class WindowPastTheScreenEdge : public ::testing::TestWithParam<PastTheEdge> {};
+
+TEST_P(WindowPastTheScreenEdge, PlacesNothing) {
+  const PastTheEdge& k = GetParam();
+  Client c("SOLST.SYS /F=C:\\T.INI", {}, {{"C:\\T.INI", k.ini}});
+  ASSERT_NE(c.handle, 0u);
+  std::vector<uint16_t> expected = kProgrammedWindow;
+  if (k.step) {
+    k.setup(c);
+    expected = windowRegisters(c);
+    k.step(c);
+  }
+  EXPECT_EQ(windowRegisters(c), expected);
+  // With the screen back, windows are placed again.
+  ASSERT_EQ(c.ioctl(0x7C, screenInfo(640, 480, 256)).status, 0x0100);
+  EXPECT_EQ(c.ioctl(0x6E, windowRequest(0, 0, 320, 240)).status, 0x0100);
+  EXPECT_NE(windowRegisters(c), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WindowPastTheScreenEdge,
+    ::testing::Values(
+        PastTheEdge{"ZeroScreenHeight", "SCREENHEIGHT=0\nSCALEVERT=2\nYPOSITION=3\n", nullptr,
+                    nullptr},
+        PastTheEdge{"BelowTheScreen", "SCREENHEIGHT=200\nYPOSITION=300\n", nullptr, nullptr},
+        PastTheEdge{"RightOfTheScreen", "SCREENWIDTH=100\nXPOSITION=150\n", nullptr, nullptr},
+        PastTheEdge{"AtTheScreensEdge", "SCREENWIDTH=100\nXPOSITION=100\n", nullptr, nullptr},
+        PastTheEdge{
+            "GeometryOfZeros", "",
+            [](Client& c) {
+              c.setVariable("SCALEHORIZ", 2);
+              c.setVariable("CROPLEFT", 65535, 1);
+              ASSERT_EQ(c.ioctl(0x6E, windowRequest(3, 0, 100, 100)).status, 0x0100);
+            },
+            [](Client& c) { ASSERT_EQ(c.command(0x45534306, Bytes(28, 0)).status, 0x0100); }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Zoom and offsets at their limits reach edges beyond 32 bits: the
+// rectangle registers stop at their limit.
+TEST(Ioctl, HugeZoomClampsTheRectangle) {
+  Client c;
+  ASSERT_EQ(c.ioctl(0x7C, screenInfo(40000, 480, 256)).status, 0x0100);
+  c.setVariable("ZOOMHORIZ", 65535);
+  c.setVariable("XOFFSET", 32767);
+  c.setVariable("CROPLEFT", 65535, 1);
+  EXPECT_EQ(c.ioctl(0x6E, windowRequest(32767, 0, 100, 100)).status, 0x0100);
+  EXPECT_EQ(c.vp16(0xB0), 1022);
+  EXPECT_EQ(c.vp16(0xB4), 1022);
+  EXPECT_EQ(c.vp16(0xB8), 40);
+}
+
 TEST(Ioctl, CaptureSizeQuery) {
   Client c;
   // The start-up window is 100 x 100: a 320 x 240 rectangle is outside it.
