@@ -108,6 +108,8 @@ class CaptureBoard : public PortDevice {
   bool signalOnSelectedInput() const;
   // The serial-bus monitor's lines since the last call.
   std::vector<std::string> takeBusLines() { return bus_.takeLines(); }
+  // The virtual time the board's timing follows.
+  uint64_t nowUs() const;
 
  private:
   BoardModel model_;
@@ -129,7 +131,6 @@ class CaptureBoard : public PortDevice {
   bool reg6Written_ = false;
   bool toggle_ = false;
 
-  uint64_t nowUs() const;
   uint8_t status();
   void writeReg2(uint8_t value);
 };

@@ -81,12 +81,40 @@ void FrameMemory::reset() {
   lastSource_ = {};
   ready_ = pending_ = false;
   control_ = 0;
+  frozen_ = false;
+  frozenPicture_ = 0;
   present();
+}
+
+uint32_t FrameMemory::livePicture() const {
+  return frozen_ ? frozenPicture_ : uint32_t(board_.nowUs() / kPictureUs);
+}
+
+uint32_t yuvToRgb(uint8_t y, uint8_t u, uint8_t v) {
+  auto clamp8 = [](int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); };
+  int c = 298 * (int(y) - 16) + 128, d = int(u) - 128, e = int(v) - 128;
+  return clamp8((c + 409 * e) >> 8) << 16 | clamp8((c - 100 * d - 208 * e) >> 8) << 8 | clamp8((c + 516 * d) >> 8);
+}
+
+std::vector<uint32_t> y422ToRgb(const uint8_t* yuv, uint32_t w, uint32_t h) {
+  std::vector<uint32_t> out(size_t(w) * h);
+  const size_t bytes = size_t(w) * h * 2;
+  for (size_t n = 0; n < out.size(); ++n) {
+    // A pel takes the chroma of its pair.
+    size_t pair = n & ~size_t(1);
+    uint8_t v = 2 * pair + 3 < bytes ? yuv[2 * pair + 3] : 128;
+    out[n] = yuvToRgb(yuv[2 * n], yuv[2 * pair + 1], v);
+  }
+  return out;
 }
 
 std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t frame, uint32_t w,
                                          uint32_t h) {
   std::vector<uint8_t> out(size_t(w) * h * 2);
+  if (source.kind == PictureSource::Station && source.feed) {
+    if (!out.empty()) source.feed->picture(frame, w, h, out.data());
+    return out;
+  }
   for (uint32_t y = 0; y < h; ++y) {
     for (uint32_t x = 0; x < w; ++x) {
       size_t n = size_t(y) * w + x;
@@ -104,14 +132,14 @@ std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t f
 
 PictureSource FrameMemory::currentSource() const {
   if (board_.decoder().reg(decreg::OUTPUT) & decreg::OUTPUT_TEST_CARD)
-    return {PictureSource::TestCard, 0};
+    return {PictureSource::TestCard, 0, nullptr};
   unsigned input = board_.selectedInput();
-  if (!board_.signalOnSelectedInput()) return {PictureSource::Black, 0};
+  if (!board_.signalOnSelectedInput()) return {PictureSource::Black, 0, nullptr};
   if (input == 2) {
     const Station* st = board_.tuner().station();
-    return st ? PictureSource{PictureSource::Station, st->picture} : PictureSource{};
+    return st ? PictureSource{PictureSource::Station, st->picture, st->feed} : PictureSource{};
   }
-  return {PictureSource::Pattern, uint16_t(input)};
+  return {PictureSource::Pattern, uint16_t(input), nullptr};
 }
 
 void FrameMemory::fill(const PictureSource& source) {
@@ -158,6 +186,10 @@ void FrameMemory::written(uint8_t reg, uint8_t value) {
     }
     case vpreg::ACQUIRE_RESET:
       if (value == 0) ready_ = pending_ = false;
+      break;
+    case vpreg::FREEZE:
+      if ((value & vpreg::FREEZE_REQUEST) && !frozen_) frozenPicture_ = livePicture();
+      frozen_ = (value & vpreg::FREEZE_REQUEST) != 0;
       break;
     case vpreg::MEMORY_CONTROL:
     case vpreg::BANK_SELECT: present(); break;

@@ -4,6 +4,8 @@
 // The frame memory holds one picture in YUV 4:2:2 ("Y422": rows top to
 // bottom, each pixel pair four bytes Y0 U Y1 V, U and V offset by 128),
 // packed without gaps: pixel n of the frame lies at bytes 2n and 2n+1.
+// Its pictures are in the limited range of the BT.601 matrix: Y 16 (black)
+// to 235 (white), U and V 16 to 240; yuvToRgb converts them for a screen.
 //
 // Registers it follows (written through the video processor; the names are
 // videoproc_regs.h's):
@@ -40,23 +42,44 @@
 //   - the test card (decoder OUTPUT_TEST_CARD, input + 4): colour bars over a
 //     grey ramp, whatever the signal;
 //   - another input with a signal: a fixed pattern of that input;
+//   - a station that sends a video file (StationFeed): the file's frame
+//     (frame number modulo its length), scaled to the size asked;
 //   - no signal: black (Y 16, U and V 128), and the frame never gets ready.
+//
+// The overlay shows the live picture: its number advances every 40 ms of
+// virtual time (livePicture); while register 0x39 bit 3 (freeze) is set it
+// holds the number it had when the freeze began.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace stelo {
 
 class CaptureBoard;
 
+// The pictures of a station that sends something other than the built-in
+// scenes (a video file): picture k at width x height, in Y422.
+class StationFeed {
+ public:
+  virtual ~StationFeed() = default;
+  virtual void picture(uint32_t k, uint32_t width, uint32_t height, uint8_t* out) const = 0;
+};
+
 struct PictureSource {
   enum Kind : uint8_t { Black, Station, TestCard, Pattern };
   Kind kind = Black;
   uint16_t id = 0;  // Station: picture number; Pattern: input number
+  std::shared_ptr<const StationFeed> feed = nullptr;  // Station: its file, if it sends one
   bool moving() const { return kind == Station && (id & 1); }
   bool hasSync() const { return kind != Black; }
   bool operator==(const PictureSource&) const = default;
 };
+
+// One limited-range BT.601 pel to 0xRRGGBB.
+uint32_t yuvToRgb(uint8_t y, uint8_t u, uint8_t v);
+// A Y422 picture to RGB pels, row by row.
+std::vector<uint32_t> y422ToRgb(const uint8_t* yuv, uint32_t width, uint32_t height);
 
 class FrameMemory {
  public:
@@ -90,6 +113,10 @@ class FrameMemory {
 
   // The source the board would acquire now.
   PictureSource currentSource() const;
+  // The number of the picture the overlay shows now.
+  static constexpr uint64_t kPictureUs = 40000;
+  uint32_t livePicture() const;
+  bool frozen() const { return frozen_; }
   // The picture of a source at a frame number: width x height x 2 bytes.
   static std::vector<uint8_t> render(const PictureSource& source, uint32_t frame, uint32_t width,
                                      uint32_t height);
@@ -107,6 +134,8 @@ class FrameMemory {
   bool ready_ = false;
   bool pending_ = false;  // an acquisition waits for a picture with sync
   uint8_t control_ = 0;  // the last value written to 0x80
+  bool frozen_ = false;
+  uint32_t frozenPicture_ = 0;
 
   void acquire();
   void fill(const PictureSource& source);

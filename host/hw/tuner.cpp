@@ -1,6 +1,9 @@
 #include "host/hw/tuner.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "host/hw/videoclip.h"
 
 namespace stelo {
 
@@ -19,8 +22,12 @@ std::vector<Station> Broadcast::defaultStations() {
   };
 }
 
-bool parseStationList(const std::string& text, std::vector<Station>& out) {
+bool parseStationList(const std::string& text, std::vector<Station>& out, std::string* error) {
   std::vector<Station> list;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
   const char* p = text.data();
   const char* end = p + text.size();
   if (p == end) {
@@ -30,11 +37,21 @@ bool parseStationList(const std::string& text, std::vector<Station>& out) {
   for (;;) {
     uint32_t f = 0;
     auto [next, ec] = std::from_chars(p, end, f);
-    if (ec != std::errc() || next == p || f == 0) return false;
-    list.push_back({f, uint16_t(list.size() + 1), true});
+    if (ec != std::errc() || next == p || f == 0) return fail("bad station list " + text);
+    Station st{f, uint16_t(list.size() + 1), true};
     p = next;
+    if (p != end && *p == ':') {
+      const char* stop = std::find(p + 1, end, ',');
+      std::string path(p + 1, stop);
+      if (path.empty()) return fail("bad station list " + text);
+      std::string why;
+      st.feed = VideoClip::load(path, why);
+      if (!st.feed) return fail(why);
+      p = stop;
+    }
+    list.push_back(std::move(st));
     if (p == end) break;
-    if (*p != ',') return false;
+    if (*p != ',') return fail("bad station list " + text);
     ++p;
   }
   out = std::move(list);

@@ -13,9 +13,11 @@
 // lockRange steps of it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/hw/framemem.h"
 #include "host/hw/i2cbus.h"
 
 namespace stelo {
@@ -24,6 +26,7 @@ struct Station {
   uint32_t frequency;  // 10 kHz units
   uint16_t picture;    // which picture the station sends (frame memory's pattern)
   bool teletext = true;
+  std::shared_ptr<const StationFeed> feed = nullptr;  // pictures from a video file
 };
 
 struct Broadcast {
@@ -32,8 +35,10 @@ struct Broadcast {
   static std::vector<Station> defaultStations();
 };
 
-// "59925,62325" -> stations; false (and out untouched) on a malformed list.
-bool parseStationList(const std::string& text, std::vector<Station>& out);
+// "59925,62325" -> stations; "59925:clip.y4m" gives the station the pictures
+// of a video file (VideoClip). False (and out untouched) on a malformed list
+// or a file that cannot be read, with the reason in *error.
+bool parseStationList(const std::string& text, std::vector<Station>& out, std::string* error = nullptr);
 
 class Tuner : public I2cDevice {
  public:

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/devkit/drivers.h"
+#include "host/gpi/state.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
 #include "host/kernel/oemhlp.h"
@@ -96,6 +97,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
       &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_ / "modules"});
   kernel_->files().mapDrive('C', root_);
   drivers_ = &addService<DriverModel>(*this, *kernel_);
+  addService<gpi::GpiState>();
   attachOemHelp(*this);
 }
 

@@ -1,3 +1,4 @@
+#include "host/display/screen.h"
 #include "host/hw/display.h"
 #include "host/machine/machine.h"
 #include "stelo/bytes.h"
@@ -17,6 +18,11 @@ void Machine::wirePlatformDevices() {
   ports_->claim(SystemControlPort::kPort, SystemControlPort::kPort, &sys);
   // The driver reads it only as a bus delay; it stays out of the port log.
   ports_->setQuiet(SystemControlPort::kPort, true);
+
+  // The screen, whose palette the adapter's DAC holds.
+  DisplayMode mode{config_.displayWidth, config_.displayHeight, config_.displayColours};
+  if (!mode.valid()) mode = DisplayMode{};
+  addService<Screen>(mode, board_, &adapter);
 }
 
 }  // namespace stelo

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <istream>
 #include <sstream>
 
@@ -23,6 +24,13 @@ std::vector<std::string> splitWords(const std::string& s) {
   return out;
 }
 }  // namespace
+
+bool writeMachineFile(Machine& m, const std::string& path, const std::string& bytes) {
+  if (path.size() >= 2 && path[1] == ':') return m.kernel().files().writeFile(path, bytes) == 0;
+  std::ofstream f(path, std::ios::binary);
+  f.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(f);
+}
 
 std::string afterWords(const std::string& line, int n) {
   size_t i = 0;

@@ -137,6 +137,10 @@ class ScenarioPlayer {
   std::vector<Station> stations_;
 };
 
+// Writes a file a verb makes: a PATH that begins with a drive letter is on
+// the machine's drives, anything else a path of the computer running it.
+bool writeMachineFile(Machine& m, const std::string& path, const std::string& bytes);
+
 // Everything after the first n words of a line, trailing blanks removed.
 std::string afterWords(const std::string& line, int n);
 

@@ -18,9 +18,11 @@ std::span<const Verb> boardVerbs();
 std::span<const Verb> multimediaVerbs();
 // profile (verbs_profile.cpp)
 std::span<const Verb> profileVerbs();
+// screenshot, pixel (verbs_screen.cpp)
+std::span<const Verb> screenVerbs();
 
-inline std::array<std::span<const Verb>, 5> hostVerbAreas() {
-  return {machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(), profileVerbs()};
+inline std::array<std::span<const Verb>, 6> hostVerbAreas() {
+  return {machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(), profileVerbs(), screenVerbs()};
 }
 
 }  // namespace stelo

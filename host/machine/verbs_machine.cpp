@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/scenario_verbs.h"
 
@@ -27,11 +28,12 @@ bool machineLine(VerbCall& c) {
       p.config().memoryWindow = uint32_t(n);
     } else if (key == "stations") {
       std::vector<Station> stations;
-      if (!parseStationList(value, stations)) return c.fail("bad station list " + value);
+      std::string why;
+      if (!parseStationList(value, stations, &why)) return c.fail(why);
       p.setStations(std::move(stations));
     } else if (key == "display") {
       unsigned wd = 0, ht = 0, col = 0;
-      if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 || !wd || !ht || !col)
+      if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 || !DisplayMode{wd, ht, col}.valid())
         return c.fail("bad display " + value);
       p.config().displayWidth = wd;
       p.config().displayHeight = ht;
@@ -77,8 +79,11 @@ bool poweroff(VerbCall& c) {
 constexpr Verb kVerbs[] = {
     {"machine",
      "machine [board=solstrand|vanta|none] [port=N] [memory=N] [display=WxHxCOLOURS] "
-     "[stations=FREQ,...]",
-     "before the first boot; the stations are the frequencies (10 kHz units) that carry a signal",
+     "[stations=FREQ[:FILE],...]",
+     "before the first boot; the display has 16, 256, 32768, 65536 or 16777216 colours; the "
+     "stations are the frequencies (10 kHz units) that carry a signal, each sending the built-in "
+     "pictures or a video file's frames (at most 250, looping; a file that cannot be decoded "
+     "fails the line)",
      machineLine},
     {"file", "file PATH TEXT",
      "writes TEXT (escapes `\\n`, `\\r`, `\\t`, `\\0`, `\\xHH`) to a platform path", file},

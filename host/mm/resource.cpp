@@ -8,6 +8,7 @@
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/resources.h"
 
 namespace stelo {
 namespace {
@@ -22,19 +23,11 @@ ResourceBlocks* outstandingBlocks() {
 const RESOURCEENTRY* find(HMODULE hmod, ULONG idType, ULONG idName, APIRET& err) {
   MachineBase* m = MachineBase::currentOrNull();
   Kernel* k = m ? m->findService<Kernel>() : nullptr;
-  if (!k || !k->module(hmod)) {
+  if (!k) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;
   }
-  auto* table = static_cast<const RESOURCEENTRY*>(k->symbol(hmod, RESOURCE_TABLE_EXPORT));
-  for (const RESOURCEENTRY* e = table; e && e->idType != 0; ++e) {
-    if (e->idType == idType && e->idName == idName) {
-      err = NO_ERROR;
-      return e;
-    }
-  }
-  err = ERROR_INVALID_PARAMETER;
-  return nullptr;
+  return findResource(*k, hmod, idType, idName, err);
 }
 
 void note(HMODULE hmod, ULONG idType, ULONG idName, APIRET rc) {

@@ -3,14 +3,13 @@
 
 #include <cstring>
 
+#include "host/hw/framemem.h"
 #include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
 
 constexpr uint32_t kHeaders = 14 + 40;
-
-uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 uint64_t stride(uint32_t w) { return (uint64_t(w) * 3 + 3) & ~uint64_t(3); }
 
@@ -43,12 +42,10 @@ void bmpFromY422(const uint8_t* yuv, uint32_t w, uint32_t h, uint8_t* b) {
     for (uint32_t x = 0; x < w; ++x) {
       size_t n = size_t(y) * w + x, pair = n & ~size_t(1);
       size_t vAt = 2 * pair + 3;
-      int Y = yuv[2 * n] - 16, U = yuv[2 * pair + 1] - 128;
-      int V = vAt < pels * 2 ? yuv[vAt] - 128 : 0;
-      int c = 298 * Y + 128;
-      row[3 * x + 0] = clamp8((c + 516 * U) >> 8);
-      row[3 * x + 1] = clamp8((c - 100 * U - 208 * V) >> 8);
-      row[3 * x + 2] = clamp8((c + 409 * V) >> 8);
+      uint32_t c = yuvToRgb(yuv[2 * n], yuv[2 * pair + 1], vAt < pels * 2 ? yuv[vAt] : 128);
+      row[3 * x + 0] = uint8_t(c);
+      row[3 * x + 1] = uint8_t(c >> 8);
+      row[3 * x + 2] = uint8_t(c >> 16);
     }
   }
 }

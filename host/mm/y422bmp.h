@@ -14,7 +14,8 @@ namespace stelo {
 uint32_t bmpFileSize(uint32_t w, uint32_t h);
 
 // Writes the bitmap file of a w x h Y422 picture (w * h * 2 bytes) into out,
-// which holds bmpFileSize(w, h) bytes. Studio-range conversion.
+// which holds bmpFileSize(w, h) bytes, converted as the frame memory's range
+// says (yuvToRgb).
 void bmpFromY422(const uint8_t* yuv, uint32_t w, uint32_t h, uint8_t* out);
 std::string bmpFromY422(const uint8_t* yuv, uint32_t w, uint32_t h);
 

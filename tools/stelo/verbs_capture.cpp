@@ -29,10 +29,7 @@ namespace {
 bool platformPath(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
 bool writeOut(stelo::Machine& m, const std::string& path, const std::string& bytes) {
-  if (platformPath(path)) return m.kernel().files().writeFile(path, bytes) == 0;
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(f);
+  return stelo::writeMachineFile(m, path, bytes);
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {

@@ -11,8 +11,17 @@
 extern "C" {
 #endif
 
-// The data-resource type: a zero-terminated text or any bytes.
-enum { RT_RCDATA = 9 };
+// Resource types (the host's numbers).
+enum {
+  RT_POINTER = 1,
+  RT_BITMAP = 2,  // the bytes of a bitmap file (platform/gpi.h)
+  RT_MENU = 3,
+  RT_DIALOG = 4,
+  RT_STRING = 5,
+  RT_ACCELTABLE = 8,
+  RT_RCDATA = 9,  // a zero-terminated text or any bytes
+  RT_HELPTABLE = 18,
+};
 
 typedef struct {
   ULONG idType;

@@ -351,3 +351,40 @@ TEST(SteloRun, MultimediaVerbs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SteloRun, ScreenVerbs) {
+  std::string shot = tempFile() + ".png";
+  std::string script = tempFile();
+  std::ofstream(script) << "machine display=320x240x256 stations=62325\n"
+                           "boot SOLST.SYS\n"
+                           "open SOLST 1$\n"
+                           "pixel 50 190\n"
+                           "screenshot " << shot << " 10 10 4 2\n"
+                           "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
+                           "ioctl 1 0x8C 0x81 data=0000\n"
+                           "pixel 50 190\n"
+                           "screenshot " << shot << " 300 200 100 100\n"
+                           "pixel 320 0\n";
+  Result r = run("run " + script);
+  std::remove(script.c_str());
+  EXPECT_EQ(r.status, 1) << r.out;  // the last pel lies off the screen
+  // Black before the key is switched off: the desktop holds no key colour.
+  EXPECT_NE(r.out.find("pixel 50 190 000000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("screenshot 4 2 crc32=A3C1CA20\n"), std::string::npos) << r.out;
+  // With the key off the driver's start-up window (100 x 100 at the top
+  // left) shows the station.
+  EXPECT_EQ(r.out.find("pixel 50 190 000000\n"), r.out.rfind("pixel 50 190 000000\n")) << r.out;
+  EXPECT_NE(r.out.find("screenshot 20 40 crc32="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("error 10: pixel: 320 0 lies off the screen"), std::string::npos) << r.out;
+  std::string png = readAll(shot);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  std::remove(shot.c_str());
+  std::string bad = tempFile();
+  std::ofstream(bad) << "machine display=320x240x100\n";
+  EXPECT_EQ(run("run " + bad).status, 1);
+  std::remove(bad.c_str());
+}
+
+}  // namespace
