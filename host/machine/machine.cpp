@@ -86,6 +86,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   addService<ResourceBlocks>();
   addService<ProfileHandles>();
   addService<AnchorBlocks>();
+  addService<gpi::GpiState>();
   addService<HostWindows>();
   addService<MessageBoxes>();
   addService<HelpInstances>();
@@ -97,7 +98,6 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
       &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_ / "modules"});
   kernel_->files().mapDrive('C', root_);
   drivers_ = &addService<DriverModel>(*this, *kernel_);
-  addService<gpi::GpiState>();
   attachOemHelp(*this);
 }
 
