@@ -28,7 +28,8 @@ void appendBytes(png_structp png, png_bytep data, png_size_t n) {
 void noFlush(png_structp) {}
 }  // namespace
 
-bool encodePng(const std::vector<uint32_t>& rgb, uint32_t width, uint32_t height, std::string& out) {
+bool encodePng(const std::vector<uint32_t>& rgb, uint32_t width, uint32_t height,
+               std::string& out) {
   out.clear();
   if (width == 0 || height == 0 || rgb.size() != size_t(width) * height) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -44,8 +45,8 @@ bool encodePng(const std::vector<uint32_t>& rgb, uint32_t width, uint32_t height
     return false;
   }
   png_set_write_fn(png, &out, appendBytes, noFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (uint32_t y = 0; y < height; ++y) {
     const uint32_t* src = rgb.data() + size_t(y) * width;

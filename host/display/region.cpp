@@ -5,7 +5,8 @@
 namespace stelo {
 
 Rect Rect::intersect(const Rect& o) const {
-  Rect r{std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right), std::min(top, o.top)};
+  Rect r{std::max(left, o.left), std::max(bottom, o.bottom), std::min(right, o.right),
+         std::min(top, o.top)};
   if (r.empty()) return {};
   return r;
 }
@@ -15,8 +16,10 @@ Rect Rect::intersect(const Rect& o) const {
 Region::Region() { pixman_region32_init(&r_); }
 
 Region::Region(const Rect& r) {
-  if (r.empty()) pixman_region32_init(&r_);
-  else pixman_region32_init_rect(&r_, r.left, r.bottom, unsigned(r.width()), unsigned(r.height()));
+  if (r.empty())
+    pixman_region32_init(&r_);
+  else
+    pixman_region32_init_rect(&r_, r.left, r.bottom, unsigned(r.width()), unsigned(r.height()));
 }
 
 Region::Region(const Region& o) {
@@ -31,7 +34,9 @@ Region& Region::operator=(const Region& o) {
 
 Region::~Region() { pixman_region32_fini(&r_); }
 
-bool Region::empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&r_)); }
+bool Region::empty() const {
+  return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&r_));
+}
 
 Rect Region::bounds() const {
   if (empty()) return {};
@@ -73,7 +78,8 @@ Region& Region::translate(int32_t dx, int32_t dy) {
 }
 
 bool Region::operator==(const Region& o) const {
-  return pixman_region32_equal(const_cast<pixman_region32_t*>(&r_), const_cast<pixman_region32_t*>(&o.r_)) != 0;
+  return pixman_region32_equal(const_cast<pixman_region32_t*>(&r_),
+                               const_cast<pixman_region32_t*>(&o.r_)) != 0;
 }
 
 }  // namespace stelo

@@ -14,7 +14,9 @@ struct Rect {
   int32_t width() const { return right - left; }
   int32_t height() const { return top - bottom; }
   bool empty() const { return right <= left || top <= bottom; }
-  bool contains(int32_t x, int32_t y) const { return x >= left && x < right && y >= bottom && y < top; }
+  bool contains(int32_t x, int32_t y) const {
+    return x >= left && x < right && y >= bottom && y < top;
+  }
   Rect intersect(const Rect& o) const;
   bool operator==(const Rect&) const = default;
 };

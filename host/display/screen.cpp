@@ -28,7 +28,8 @@ const uint32_t kDefaultColours[16] = {
 };
 
 bool DisplayMode::valid() const {
-  bool colours_ok = colours == 16 || colours == 256 || colours == 32768 || colours == 65536 || colours == 16777216;
+  bool colours_ok = colours == 16 || colours == 256 || colours == 32768 || colours == 65536 ||
+                    colours == 16777216;
   return colours_ok && width >= 1 && height >= 1 && width <= 4096 && height <= 4096;
 }
 
@@ -43,7 +44,8 @@ std::vector<uint32_t> Screen::defaultPalette() {
   std::vector<uint32_t> p(256);
   for (unsigned i = 0; i < 16; ++i) p[i] = kDefaultColours[i];
   static const uint32_t level[6] = {0x00, 0x33, 0x66, 0x99, 0xCC, 0xFF};
-  for (unsigned i = 0; i < 216; ++i) p[16 + i] = level[i / 36] << 16 | level[(i / 6) % 6] << 8 | level[i % 6];
+  for (unsigned i = 0; i < 216; ++i)
+    p[16 + i] = level[i / 36] << 16 | level[(i / 6) % 6] << 8 | level[i % 6];
   for (unsigned i = 0; i < 24; ++i) {
     uint32_t g = 0x08 + 10 * i;
     p[232 + i] = g << 16 | g << 8 | g;
@@ -85,7 +87,8 @@ void Screen::setPalette(unsigned first, const std::vector<uint32_t>& entries) {
   std::vector<std::function<void()>> call;
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    for (size_t i = 0; i < entries.size() && first + i < 256; ++i) palette_->rgb[first + i] = entries[i] & 0xFFFFFF;
+    for (size_t i = 0; i < entries.size() && first + i < 256; ++i)
+      palette_->rgb[first + i] = entries[i] & 0xFFFFFF;
     if (mode_.indexed()) {
       auto t = std::make_shared<ColourTable>();
       t->rgb.assign(palette_->rgb.begin(), palette_->rgb.begin() + paletteSize());

@@ -35,7 +35,8 @@ uint32_t nearestEntry(const std::vector<uint32_t>& table, uint32_t rgb) {
   int64_t bestD = INT64_MAX;
   for (size_t i = 0; i < table.size(); ++i) {
     uint32_t e = table[i];
-    int32_t dr = r - int32_t((e >> 16) & 0xFF), dg = g - int32_t((e >> 8) & 0xFF), db = b - int32_t(e & 0xFF);
+    int32_t dr = r - int32_t((e >> 16) & 0xFF), dg = g - int32_t((e >> 8) & 0xFF),
+            db = b - int32_t(e & 0xFF);
     int64_t d = int64_t(dr) * dr + int64_t(dg) * dg + int64_t(db) * db;
     if (d < bestD) {
       bestD = d;
@@ -46,8 +47,8 @@ uint32_t nearestEntry(const std::vector<uint32_t>& table, uint32_t rgb) {
   return best;
 }
 
-Surface::Surface(int32_t width, int32_t height, PixelFormat format, std::shared_ptr<const ColourTable> table,
-                 uint32_t fill)
+Surface::Surface(int32_t width, int32_t height, PixelFormat format,
+                 std::shared_ptr<const ColourTable> table, uint32_t fill)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       format_(format),
@@ -93,7 +94,8 @@ uint32_t Surface::resolve(uint32_t rgb, int32_t logicalIndex) const {
   if (format_ != PixelFormat::Indexed) return rgbToDevice(format_, rgb);
   if (!table_ || table_->rgb.empty()) return 0;
   const auto& t = table_->rgb;
-  if (logicalIndex >= 0 && size_t(logicalIndex) < t.size() && (t[size_t(logicalIndex)] & 0xFFFFFF) == rgb)
+  if (logicalIndex >= 0 && size_t(logicalIndex) < t.size() &&
+      (t[size_t(logicalIndex)] & 0xFFFFFF) == rgb)
     return uint32_t(logicalIndex);
   return nearestEntry(t, rgb);
 }

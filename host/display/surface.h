@@ -41,7 +41,9 @@ class Surface {
   void setTable(std::shared_ptr<const ColourTable> t) { table_ = std::move(t); }
 
   uint32_t* row(int32_t rasterY) { return pels_.data() + size_t(rasterY) * size_t(width_); }
-  const uint32_t* row(int32_t rasterY) const { return pels_.data() + size_t(rasterY) * size_t(width_); }
+  const uint32_t* row(int32_t rasterY) const {
+    return pels_.data() + size_t(rasterY) * size_t(width_);
+  }
   uint32_t* data() { return pels_.data(); }
   const uint32_t* data() const { return pels_.data(); }
   // A pel by platform coordinates (origin lower left); 0 outside.

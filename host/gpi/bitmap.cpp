@@ -28,7 +28,9 @@ struct Format {
 
 bool validBitCount(uint32_t b) { return b == 1 || b == 4 || b == 8 || b == 24; }
 
-uint32_t strideOf(uint32_t cx, uint32_t bitCount) { return uint32_t(((uint64_t(cx) * bitCount + 31) / 32) * 4); }
+uint32_t strideOf(uint32_t cx, uint32_t bitCount) {
+  return uint32_t(((uint64_t(cx) * bitCount + 31) / 32) * 4);
+}
 
 std::vector<uint32_t> defaultColours(uint32_t bitCount) {
   switch (bitCount) {
@@ -60,7 +62,8 @@ bool readFormat(const uint8_t* p, size_t avail, bool table, Format& f) {
   }
   if (uint64_t(f.cbFix) + 4ull * n > avail) return false;
   const uint8_t* t = p + f.cbFix;
-  for (uint32_t i = 0; i < n; ++i) f.colours.push_back(uint32_t(t[4 * i + 2]) << 16 | uint32_t(t[4 * i + 1]) << 8 | t[4 * i]);
+  for (uint32_t i = 0; i < n; ++i)
+    f.colours.push_back(uint32_t(t[4 * i + 2]) << 16 | uint32_t(t[4 * i + 1]) << 8 | t[4 * i]);
   return true;
 }
 
@@ -110,7 +113,8 @@ Bitmap makeBitmap(uint32_t cx, uint32_t cy, uint32_t bitCount, std::vector<uint3
 // Rows start.. of bits in format f into the bitmap: the rows set.
 LONG setBits(Bitmap& b, LONG start, LONG scans, const uint8_t* bits, const Format& f) {
   const uint32_t cx = uint32_t(b.surface.width()), cy = uint32_t(b.surface.height());
-  if (start < 0 || scans < 0 || (scans && !bits)) return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
+  if (start < 0 || scans < 0 || (scans && !bits))
+    return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
   if (uint32_t(start) >= cy) return 0;
   LONG lines = LONG(std::min<uint64_t>(uint64_t(scans), cy - uint32_t(start)));
   const uint32_t stride = strideOf(cx, f.bitCount);
@@ -188,8 +192,8 @@ bool bitmapSize(HBITMAP hbm, int32_t& cx, int32_t& cy, int32_t* bitCount) {
   return true;
 }
 
-bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bool stretch, LONG fg, LONG bg,
-                bool imageAttrs) {
+bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bool stretch, LONG fg,
+                LONG bg, bool imageAttrs) {
   Drawing d;
   if (!d.open(hps)) return false;
   GpiState& st = state();
@@ -232,8 +236,9 @@ bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bo
   Resolved shown;
   shown.device = fgc.device;
   shown.rgb = fgc.rgb;
-  record(*d.ps, d.t, "bitmap", {t.xLeft, t.yBottom, t.xRight - 1, t.yTop - 1, s.xLeft, s.yBottom, s.xRight - 1,
-                                s.yTop - 1, LONG(hbm)},
+  record(*d.ps, d.t, "bitmap",
+         {t.xLeft, t.yBottom, t.xRight - 1, t.yTop - 1, s.xLeft, s.yBottom, s.xRight - 1,
+          s.yTop - 1, LONG(hbm)},
          mono ? fg : 0, shown);
   return true;
 }
@@ -245,7 +250,8 @@ using namespace stelo::gpi;
 
 extern "C" {
 
-HBITMAP GpiCreateBitmap(HPS hps, const void* header, ULONG options, const BYTE* bits, const void* info) {
+HBITMAP GpiCreateBitmap(HPS hps, const void* header, ULONG options, const BYTE* bits,
+                        const void* info) {
   if (!findPS(hps)) return 0;
   Format h;
   if (!readFormat(static_cast<const uint8_t*>(header), BITMAPINFOHEADER2_SIZE, false, h))
@@ -285,7 +291,8 @@ HBITMAP GpiSetBitmap(HPS hps, HBITMAP hbm) {
   if (!dc || dc->kind != DeviceContext::Memory) return fail<HBITMAP>(PMERR_INV_HDC, HBM_ERROR);
   Bitmap* b = hbm ? st.bitmap(hbm) : nullptr;
   if (hbm && !b) return fail<HBITMAP>(PMERR_INV_HBITMAP, HBM_ERROR);
-  if (b && b->selectedIn && b->selectedIn != hps) return fail<HBITMAP>(PMERR_BITMAP_IS_SELECTED, HBM_ERROR);
+  if (b && b->selectedIn && b->selectedIn != hps)
+    return fail<HBITMAP>(PMERR_BITMAP_IS_SELECTED, HBM_ERROR);
   HBITMAP previous = ps->bitmap;
   if (Bitmap* old = previous ? st.bitmap(previous) : nullptr) old->selectedIn = 0;
   ps->bitmap = hbm;
@@ -308,8 +315,10 @@ LONG GpiQueryBitmapBits(HPS hps, LONG start, LONG scans, BYTE* bits, void* info)
   if (!b) return GPI_ALTERROR;
   auto* p = static_cast<uint8_t*>(info);
   Format f;
-  if (!p || !readFormat(p, BITMAPINFOHEADER2_SIZE, false, f)) return fail<LONG>(PMERR_INV_INFO_TABLE, GPI_ALTERROR);
-  if (start < 0 || scans < 0 || (scans && !bits)) return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
+  if (!p || !readFormat(p, BITMAPINFOHEADER2_SIZE, false, f))
+    return fail<LONG>(PMERR_INV_INFO_TABLE, GPI_ALTERROR);
+  if (start < 0 || scans < 0 || (scans && !bits))
+    return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
   const Surface& s = b->surface;
   const uint32_t cx = uint32_t(s.width()), cy = uint32_t(s.height());
   put32(p + 4, cx);
@@ -336,7 +345,8 @@ LONG GpiQueryBitmapBits(HPS hps, LONG start, LONG scans, BYTE* bits, void* info)
   for (LONG r = 0; r < lines; ++r) {
     uint8_t* row = bits + size_t(r) * stride;
     std::memset(row, 0, stride);
-    for (uint32_t x = 0; x < cx; ++x) writePel(row, x, f.bitCount, convert(s.at(int32_t(x), start + r)));
+    for (uint32_t x = 0; x < cx; ++x)
+      writePel(row, x, f.bitCount, convert(s.at(int32_t(x), start + r)));
   }
   return lines;
 }
@@ -363,7 +373,8 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE module, ULONG id, LONG cx, LONG cy) {
   if (!findPS(hps)) return 0;
   if (cx < 0 || cy < 0) return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
   APIRET err = 0;
-  const RESOURCEENTRY* e = findResource(MachineBase::current().service<Kernel>(), module, RT_BITMAP, id, err);
+  const RESOURCEENTRY* e =
+      findResource(MachineBase::current().service<Kernel>(), module, RT_BITMAP, id, err);
   if (!e || !e->pData) return fail<HBITMAP>(PMERR_RESOURCE_NOT_FOUND, 0);
   // The resource is a bitmap file; every length in it is checked against
   // the resource's own.
@@ -377,15 +388,19 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE module, ULONG id, LONG cx, LONG cy) {
   if (!f.cx || !f.cy || f.cx > kMaxSide || f.cy > kMaxSide ||
       uint64_t(offBits) + uint64_t(strideOf(f.cx, f.bitCount)) * f.cy > size)
     return fail<HBITMAP>(PMERR_INV_BITMAP_DATA, 0);
-  Bitmap b = makeBitmap(f.cx, f.cy, f.bitCount, f.colours.empty() ? defaultColours(f.bitCount) : f.colours);
+  Bitmap b = makeBitmap(f.cx, f.cy, f.bitCount,
+                        f.colours.empty() ? defaultColours(f.bitCount) : f.colours);
   setBits(b, 0, LONG(f.cy), p + offBits, f);
   if (cx && cy && (uint32_t(cx) != f.cx || uint32_t(cy) != f.cy)) {
-    if (uint32_t(cx) > kMaxSide || uint32_t(cy) > kMaxSide) return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
-    Bitmap sized = makeBitmap(uint32_t(cx), uint32_t(cy), f.bitCount, b.surface.table() ? b.surface.table()->rgb
-                                                                                       : std::vector<uint32_t>{});
+    if (uint32_t(cx) > kMaxSide || uint32_t(cy) > kMaxSide)
+      return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
+    Bitmap sized = makeBitmap(uint32_t(cx), uint32_t(cy), f.bitCount,
+                              b.surface.table() ? b.surface.table()->rgb : std::vector<uint32_t>{});
     for (int32_t y = 0; y < cy; ++y)
       for (int32_t x = 0; x < cx; ++x)
-        sized.surface.set(x, y, b.surface.at(mapPel(x, 0, cx, 0, int32_t(f.cx), true), mapPel(y, 0, cy, 0, int32_t(f.cy), true)));
+        sized.surface.set(x, y,
+                          b.surface.at(mapPel(x, 0, cx, 0, int32_t(f.cx), true),
+                                       mapPel(y, 0, cy, 0, int32_t(f.cy), true)));
     return addBitmap(std::move(sized));
   }
   return addBitmap(std::move(b));
@@ -400,7 +415,8 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG ro
   const bool usesSource = ((r >> 2) ^ r) & 0x33, usesPattern = ((r >> 4) ^ r) & 0x0F;
   const POINTL t0 = points[0], t1 = points[1], s0 = points[2];
   const int32_t tw = t1.x - t0.x, th = t1.y - t0.y;
-  const int32_t sw = count == 4 ? points[3].x - s0.x : tw, sh = count == 4 ? points[3].y - s0.y : th;
+  const int32_t sw = count == 4 ? points[3].x - s0.x : tw,
+                sh = count == 4 ? points[3].y - s0.y : th;
   const bool stretch = count == 4 && (sw != tw || sh != th);
   if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0) return 0;
   // The source pels, read (and converted) before anything is written, so a
@@ -417,7 +433,8 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG ro
     const Surface& ss = *st.surface;
     ColourConverter convert(ss, *d.t.surface);
     Resolved fg, bg;
-    const bool mono = ss.format() == PixelFormat::Indexed && ss.table() && ss.table()->rgb.size() == 2;
+    const bool mono =
+        ss.format() == PixelFormat::Indexed && ss.table() && ss.table()->rgb.size() == 2;
     if (mono) {
       resolveColour(*d.ps, d.ps->colour, *d.t.surface, false, fg);
       resolveColour(*d.ps, d.ps->backColour, *d.t.surface, true, bg);
@@ -440,18 +457,20 @@ LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG ro
   }
   const uint32_t mask = d.t.surface->deviceMask();
   LONG drawn = 0;
-  forEachPel(d.t, t0.x + d.t.originX, t0.y + d.t.originY, t1.x - 1 + d.t.originX, t1.y - 1 + d.t.originY,
-             [&](int32_t x, int32_t y, uint32_t& pel) {
-               uint32_t s = 0;
-               if (usesSource) {
-                 int64_t v = pels[size_t(y - d.t.originY - t0.y) * size_t(tw) + size_t(x - d.t.originX - t0.x)];
-                 if (v < 0) return;
-                 s = uint32_t(v);
-               }
-               uint32_t p = usesPattern ? (patternBit(d.ps->pattern, x, y) ? fg.device : bg.device) : 0;
-               pel = ternaryRop(r, p, s, pel) & mask;
-               ++drawn;
-             });
+  forEachPel(
+      d.t, t0.x + d.t.originX, t0.y + d.t.originY, t1.x - 1 + d.t.originX, t1.y - 1 + d.t.originY,
+      [&](int32_t x, int32_t y, uint32_t& pel) {
+        uint32_t s = 0;
+        if (usesSource) {
+          int64_t v =
+              pels[size_t(y - d.t.originY - t0.y) * size_t(tw) + size_t(x - d.t.originX - t0.x)];
+          if (v < 0) return;
+          s = uint32_t(v);
+        }
+        uint32_t p = usesPattern ? (patternBit(d.ps->pattern, x, y) ? fg.device : bg.device) : 0;
+        pel = ternaryRop(r, p, s, pel) & mask;
+        ++drawn;
+      });
   record(*d.ps, d.t, "blt", {t0.x, t0.y, t1.x - 1, t1.y - 1, s0.x, s0.y, rop}, d.ps->colour, fg);
   return drawn;
 }

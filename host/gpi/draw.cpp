@@ -8,7 +8,9 @@ namespace stelo::gpi {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
-int32_t widthOf(const PresentationSpace& ps) { return std::max<int32_t>(1, (ps.lineWidth + 0x8000) >> 16); }
+int32_t widthOf(const PresentationSpace& ps) {
+  return std::max<int32_t>(1, (ps.lineWidth + 0x8000) >> 16);
+}
 
 // A boundary drawn with the line width.
 Coverage thicken(const Coverage& c, int32_t width) {
@@ -23,16 +25,19 @@ Coverage thicken(const Coverage& c, int32_t width) {
 PointD arcPoint(const PresentationSpace& ps, double cx, double cy, double m, double degrees) {
   double t = degrees * kPi / 180.0;
   const ARCPARAMS& a = ps.arc;
-  return {cx + m * (a.lP * std::cos(t) + a.lR * std::sin(t)), cy + m * (a.lS * std::cos(t) + a.lQ * std::sin(t))};
+  return {cx + m * (a.lP * std::cos(t) + a.lR * std::sin(t)),
+          cy + m * (a.lS * std::cos(t) + a.lQ * std::sin(t))};
 }
 
 double arcRadius(const PresentationSpace& ps, double m) {
   const ARCPARAMS& a = ps.arc;
-  return m * (std::fabs(double(a.lP)) + std::fabs(double(a.lQ)) + std::fabs(double(a.lR)) + std::fabs(double(a.lS)));
+  return m * (std::fabs(double(a.lP)) + std::fabs(double(a.lQ)) + std::fabs(double(a.lR)) +
+              std::fabs(double(a.lS)));
 }
 
 // Points along an arc, about one a pel, both ends included.
-std::vector<PointD> arcPoints(const PresentationSpace& ps, double cx, double cy, double m, double start, double sweep) {
+std::vector<PointD> arcPoints(const PresentationSpace& ps, double cx, double cy, double m,
+                              double start, double sweep) {
   double radius = arcRadius(ps, m);
   int n = std::max(4, int(std::ceil(std::fabs(sweep) * kPi / 180.0 * radius * 2)));
   n = std::min(n, 1 << 16);
@@ -122,10 +127,12 @@ bool fillRect(HPS hps, const RECTL& r, LONG colour) {
   if (!d.open(hps)) return false;
   if (!d.can || r.xRight <= r.xLeft || r.yTop <= r.yBottom) return true;
   Resolved fg;
-  if (!resolveColour(*d.ps, colour, *d.t.surface, false, fg)) return fail<bool>(PMERR_INV_COLOR_ATTR, false);
+  if (!resolveColour(*d.ps, colour, *d.t.surface, false, fg))
+    return fail<bool>(PMERR_INV_COLOR_ATTR, false);
   // Only the part on the surface matters; the rest is cut before the spans.
   Rect want = Rect{r.xLeft, r.yBottom, r.xRight, r.yTop}.intersect(
-      Rect{-d.t.originX, -d.t.originY, d.t.surface->width() - d.t.originX, d.t.surface->height() - d.t.originY});
+      Rect{-d.t.originX, -d.t.originY, d.t.surface->width() - d.t.originX,
+           d.t.surface->height() - d.t.originY});
   Coverage c;
   for (int32_t y = want.bottom; y < want.top; ++y) c.add(y, want.left, want.right - 1);
   Brush b;
@@ -185,7 +192,9 @@ LONG GpiBox(HPS hps, LONG control, const POINTL* corner, LONG hround, LONG vroun
   if (!corner || hround < 0 || vround < 0) return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ERROR);
   const POINTL a = d.ps->pos, b = *corner;
   if (d.ps->inArea) {
-    addClosedFigure(*d.ps, {{double(a.x), double(a.y)}, {double(b.x), double(a.y)}, {double(b.x), double(b.y)},
+    addClosedFigure(*d.ps, {{double(a.x), double(a.y)},
+                            {double(b.x), double(a.y)},
+                            {double(b.x), double(b.y)},
                             {double(a.x), double(b.y)}});
     return GPI_OK;
   }
@@ -260,8 +269,8 @@ BOOL32 GpiPartialArc(HPS hps, const POINTL* centre, FIXED multiplier, FIXED star
   Drawing d;
   if (!d.open(hps)) return 0;
   if (!centre || multiplier < 0) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
-  std::vector<PointD> pts =
-      arcPoints(*d.ps, centre->x, centre->y, multiplier / 65536.0, start / 65536.0, sweep / 65536.0);
+  std::vector<PointD> pts = arcPoints(*d.ps, centre->x, centre->y, multiplier / 65536.0,
+                                      start / 65536.0, sweep / 65536.0);
   if (d.ps->inArea) {
     std::vector<PointD>& f = openFigure(*d.ps);
     f.insert(f.end(), pts.begin(), pts.end());

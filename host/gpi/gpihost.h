@@ -25,8 +25,8 @@ namespace stelo::gpi {
 
 struct Target {
   Surface* surface = nullptr;
-  int32_t originX = 0, originY = 0;  // the PS's (0, 0) on the surface
-  Region clip;                       // where it may paint (surface coordinates)
+  int32_t originX = 0, originY = 0;      // the PS's (0, 0) on the surface
+  Region clip;                           // where it may paint (surface coordinates)
   std::recursive_mutex* lock = nullptr;  // held while drawing (the screen's)
 };
 using TargetSource = std::function<bool(Target&)>;
@@ -51,8 +51,8 @@ bool fillRect(HPS hps, const RECTL& rect, LONG colour);
 // clipped to the bitmap) at dest's lower left, or stretched onto dest with
 // stretch set. 1-bit bitmaps draw set bits in fg and clear bits in bg, or in
 // the PS's colour and back colour with imageAttrs. Pels map by their centres.
-bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bool stretch, LONG fg, LONG bg,
-                bool imageAttrs);
+bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bool stretch, LONG fg,
+                LONG bg, bool imageAttrs);
 // A bitmap's size and bit count; false for an unknown handle.
 bool bitmapSize(HBITMAP hbm, int32_t& cx, int32_t& cy, int32_t* bitCount = nullptr);
 
@@ -69,13 +69,14 @@ void setDefaultColours(uint32_t background, uint32_t neutral);
 
 // The record of primitives, kept while it is on.
 struct DrawRecord {
-  uint32_t tag;           // the drawer (window handle) the DC was given
-  std::string op;         // "line", "box", "area", "arc", "fill", "text", "bitmap", "blt"
-  std::vector<int32_t> args;  // surface coordinates: the bounds drawn (x0 y0 x1 y1), or as the op says
-  LONG colour;            // the logical colour
-  uint32_t device;        // its device value
-  uint32_t rgb;           // the colour that shows
-  std::string text;       // text drawn
+  uint32_t tag;    // the drawer (window handle) the DC was given
+  std::string op;  // "line", "box", "area", "arc", "fill", "text", "bitmap", "blt"
+  std::vector<int32_t>
+      args;          // surface coordinates: the bounds drawn (x0 y0 x1 y1), or as the op says
+  LONG colour;       // the logical colour
+  uint32_t device;   // its device value
+  uint32_t rgb;      // the colour that shows
+  std::string text;  // text drawn
 };
 void setRecording(bool on);
 std::vector<DrawRecord> takeRecords();

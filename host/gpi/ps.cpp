@@ -1,7 +1,7 @@
 // Device contexts, presentation spaces, logical colours and attributes.
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "host/base/machine_base.h"
 #include "host/display/screen.h"
@@ -13,11 +13,16 @@ namespace stelo::gpi {
 namespace {
 constexpr size_t kMaxTable = 4096;
 
-std::vector<uint32_t> defaultTable() { return std::vector<uint32_t>(kDefaultColours, kDefaultColours + 16); }
+std::vector<uint32_t> defaultTable() {
+  return std::vector<uint32_t>(kDefaultColours, kDefaultColours + 16);
+}
 
-bool validMix(LONG m) { return m == FM_DEFAULT || m == FM_OVERPAINT || m == FM_XOR || m == FM_LEAVEALONE; }
+bool validMix(LONG m) {
+  return m == FM_DEFAULT || m == FM_OVERPAINT || m == FM_XOR || m == FM_LEAVEALONE;
+}
 bool validPattern(LONG p) {
-  return p == PATSYM_DEFAULT || p == PATSYM_VERT || p == PATSYM_SOLID || p == PATSYM_HALFTONE || p == PATSYM_BLANK;
+  return p == PATSYM_DEFAULT || p == PATSYM_VERT || p == PATSYM_SOLID || p == PATSYM_HALFTONE ||
+         p == PATSYM_BLANK;
 }
 bool deviceConstant(LONG c) { return c == CLR_TRUE || c == CLR_FALSE; }
 }  // namespace
@@ -47,8 +52,7 @@ bool targetOf(PresentationSpace& ps, Target& out) {
     DeviceContext* dc = st.dc(ps.dc);
     if (!dc) return false;
     switch (dc->kind) {
-      case DeviceContext::Info:
-        return false;
+      case DeviceContext::Info: return false;
       case DeviceContext::Memory: {
         Bitmap* b = ps.bitmap ? st.bitmap(ps.bitmap) : nullptr;
         out.surface = b ? &b->surface : &ps.scratch;
@@ -57,9 +61,7 @@ bool targetOf(PresentationSpace& ps, Target& out) {
         out.lock = nullptr;
         return true;
       }
-      case DeviceContext::Bound:
-        source = dc->source;
-        break;
+      case DeviceContext::Bound: source = dc->source; break;
     }
   }
   // The creator's source is asked outside the graphics lock: it may take
@@ -88,7 +90,8 @@ bool logicalRgb(const PresentationSpace& ps, LONG colour, bool background, uint3
   return true;
 }
 
-bool resolveColour(const PresentationSpace& ps, LONG colour, const Surface& s, bool background, Resolved& out) {
+bool resolveColour(const PresentationSpace& ps, LONG colour, const Surface& s, bool background,
+                   Resolved& out) {
   if (colour == CLR_TRUE || colour == CLR_FALSE) {
     out.device = colour == CLR_TRUE ? s.deviceMask() : 0;
     out.rgb = s.toRgb(out.device);
@@ -101,8 +104,8 @@ bool resolveColour(const PresentationSpace& ps, LONG colour, const Surface& s, b
   return true;
 }
 
-void record(const PresentationSpace& ps, const Target&, const char* op, std::vector<int32_t> args, LONG colour,
-            const Resolved& r, std::string text) {
+void record(const PresentationSpace& ps, const Target&, const char* op, std::vector<int32_t> args,
+            LONG colour, const Resolved& r, std::string text) {
   GpiState& st = state();
   std::lock_guard<std::recursive_mutex> g(st.lock);
   if (!st.recording) return;
@@ -126,7 +129,8 @@ HPS createTargetPS(TargetSource source, uint32_t tag) {
 }
 
 TargetSource fixedTarget(Surface& surface, int32_t originX, int32_t originY) {
-  return fixedTarget(surface, originX, originY, Region(Rect{0, 0, surface.width(), surface.height()}));
+  return fixedTarget(surface, originX, originY,
+                     Region(Rect{0, 0, surface.width(), surface.height()}));
 }
 
 TargetSource fixedTarget(Surface& surface, int32_t originX, int32_t originY, const Region& clip) {
@@ -200,7 +204,8 @@ extern "C" {
 
 HDC DevOpenDC(uint32_t, LONG type, PCSZ, LONG count, const PCSZ* data, HDC) {
   if (type != OD_INFO && type != OD_MEMORY) return fail<HDC>(PMERR_INV_GRAPHICS_PARM, 0);
-  if (count >= 2 && data && data[1] && strcasecmp(data[1], "DISPLAY") != 0) return fail<HDC>(PMERR_INV_HDC, 0);
+  if (count >= 2 && data && data[1] && strcasecmp(data[1], "DISPLAY") != 0)
+    return fail<HDC>(PMERR_INV_HDC, 0);
   GpiState& st = state();
   std::lock_guard<std::recursive_mutex> g(st.lock);
   HDC h = st.newHandle();
@@ -239,7 +244,8 @@ BOOL32 DevQueryCaps(HDC hdc, LONG start, LONG count, LONG* array) {
 }
 
 HPS GpiCreatePS(uint32_t, HDC hdc, const SIZEL*, ULONG options) {
-  if ((options & 0x000F) != PU_PELS || !(options & GPIA_ASSOC)) return fail<HPS>(PMERR_INV_GRAPHICS_PARM, 0);
+  if ((options & 0x000F) != PU_PELS || !(options & GPIA_ASSOC))
+    return fail<HPS>(PMERR_INV_GRAPHICS_PARM, 0);
   GpiState& st = state();
   std::lock_guard<std::recursive_mutex> g(st.lock);
   DeviceContext* dc = st.dc(hdc);
@@ -271,7 +277,8 @@ BOOL32 GpiDestroyPS(HPS hps) {
   return 1;
 }
 
-BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count, const LONG* table) {
+BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count,
+                              const LONG* table) {
   PresentationSpace* ps = findPS(hps);
   if (!ps) return 0;
   switch (format) {
@@ -285,16 +292,19 @@ BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, L
       break;
     case LCOLF_CONSECRGB:
     case LCOLF_INDRGB: {
-      if (start < 0 || count < 0 || (count && !table)) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
+      if (start < 0 || count < 0 || (count && !table))
+        return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
       if (format == LCOLF_INDRGB && (count & 1)) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
       std::vector<uint32_t> t = (options & LCOL_RESET) || ps->rgbMode ? defaultTable() : ps->table;
       if (format == LCOLF_CONSECRGB) {
-        if (size_t(start) + size_t(count) > kMaxTable) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
+        if (size_t(start) + size_t(count) > kMaxTable)
+          return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
         if (t.size() < size_t(start) + size_t(count)) t.resize(size_t(start) + size_t(count), 0);
         for (LONG i = 0; i < count; ++i) t[size_t(start + i)] = uint32_t(table[i]) & 0xFFFFFF;
       } else {
         for (LONG i = 0; i < count; i += 2) {
-          if (table[i] < 0 || size_t(table[i]) >= kMaxTable) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
+          if (table[i] < 0 || size_t(table[i]) >= kMaxTable)
+            return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
           if (t.size() <= size_t(table[i])) t.resize(size_t(table[i]) + 1, 0);
         }
         for (LONG i = 0; i < count; i += 2) t[size_t(table[i])] = uint32_t(table[i + 1]) & 0xFFFFFF;
@@ -303,13 +313,14 @@ BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, L
       ps->table = std::move(t);
       break;
     }
-    default:
-      return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
+    default: return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
   }
   // Colours the new table does not hold go back to their defaults.
   uint32_t rgb = 0;
-  if (!deviceConstant(ps->colour) && !logicalRgb(*ps, ps->colour, false, rgb)) ps->colour = CLR_DEFAULT;
-  if (!deviceConstant(ps->backColour) && !logicalRgb(*ps, ps->backColour, true, rgb)) ps->backColour = CLR_DEFAULT;
+  if (!deviceConstant(ps->colour) && !logicalRgb(*ps, ps->colour, false, rgb))
+    ps->colour = CLR_DEFAULT;
+  if (!deviceConstant(ps->backColour) && !logicalRgb(*ps, ps->backColour, true, rgb))
+    ps->backColour = CLR_DEFAULT;
   return 1;
 }
 
@@ -320,7 +331,8 @@ LONG GpiQueryRGBColor(HPS hps, ULONG options, LONG colour) {
     Target t;
     const Surface* s = targetOf(*ps, t) ? t.surface : &currentScreen().desktop();
     Resolved r;
-    if (!resolveColour(*ps, colour, *s, false, r)) return fail<LONG>(PMERR_INV_COLOR_ATTR, GPI_ALTERROR);
+    if (!resolveColour(*ps, colour, *s, false, r))
+      return fail<LONG>(PMERR_INV_COLOR_ATTR, GPI_ALTERROR);
     return LONG(r.rgb);
   }
   uint32_t rgb = 0;
@@ -333,7 +345,8 @@ LONG GpiQueryRGBColor(HPS hps, ULONG options, LONG colour) {
 LONG GpiQueryRealColors(HPS hps, ULONG, LONG start, LONG count, LONG* array) {
   PresentationSpace* ps = findPS(hps);
   if (!ps) return GPI_ALTERROR;
-  if (start < 0 || count < 0 || (count && !array)) return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
+  if (start < 0 || count < 0 || (count && !array))
+    return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ALTERROR);
   Target t;
   Screen& screen = currentScreen();
   const Surface* s = targetOf(*ps, t) ? t.surface : &screen.desktop();
@@ -342,7 +355,8 @@ LONG GpiQueryRealColors(HPS hps, ULONG, LONG start, LONG count, LONG* array) {
   if (s->format() != PixelFormat::Indexed || !s->table()) return 0;
   const std::vector<uint32_t>& table = s->table()->rgb;
   LONG n = 0;
-  for (; n < count && size_t(start) + size_t(n) < table.size(); ++n) array[n] = LONG(table[size_t(start + n)]);
+  for (; n < count && size_t(start) + size_t(n) < table.size(); ++n)
+    array[n] = LONG(table[size_t(start + n)]);
   return n;
 }
 
@@ -350,7 +364,8 @@ BOOL32 GpiSetColor(HPS hps, LONG colour) {
   PresentationSpace* ps = findPS(hps);
   if (!ps) return 0;
   uint32_t rgb = 0;
-  if (!deviceConstant(colour) && !logicalRgb(*ps, colour, false, rgb)) return fail<BOOL32>(PMERR_INV_COLOR_ATTR, 0);
+  if (!deviceConstant(colour) && !logicalRgb(*ps, colour, false, rgb))
+    return fail<BOOL32>(PMERR_INV_COLOR_ATTR, 0);
   ps->colour = colour;
   return 1;
 }
@@ -364,7 +379,8 @@ BOOL32 GpiSetBackColor(HPS hps, LONG colour) {
   PresentationSpace* ps = findPS(hps);
   if (!ps) return 0;
   uint32_t rgb = 0;
-  if (!deviceConstant(colour) && !logicalRgb(*ps, colour, true, rgb)) return fail<BOOL32>(PMERR_INV_COLOR_ATTR, 0);
+  if (!deviceConstant(colour) && !logicalRgb(*ps, colour, true, rgb))
+    return fail<BOOL32>(PMERR_INV_COLOR_ATTR, 0);
   ps->backColour = colour;
   return 1;
 }
@@ -385,7 +401,8 @@ BOOL32 GpiSetMix(HPS hps, LONG mix) {
 BOOL32 GpiSetBackMix(HPS hps, LONG mix) {
   PresentationSpace* ps = findPS(hps);
   if (!ps) return 0;
-  if (mix != BM_DEFAULT && mix != BM_OVERPAINT && mix != BM_LEAVEALONE) return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
+  if (mix != BM_DEFAULT && mix != BM_OVERPAINT && mix != BM_LEAVEALONE)
+    return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
   ps->backMix = mix == BM_DEFAULT ? BM_LEAVEALONE : mix;
   return 1;
 }

@@ -22,15 +22,16 @@ struct RowIndex {
     }
   }
   std::pair<size_t, size_t> row(int32_t y) const {
-    auto it = std::lower_bound(rows.begin(), rows.end(), y, [](const auto& r, int32_t v) { return r.first < v; });
+    auto it = std::lower_bound(rows.begin(), rows.end(), y,
+                               [](const auto& r, int32_t v) { return r.first < v; });
     if (it == rows.end() || it->first != y) return {0, 0};
     return it->second;
   }
 };
 
 // Appends the parts of [x0, x1] that no span of spans[first, last) covers.
-void subtractRow(int32_t y, int32_t x0, int32_t x1, const std::vector<Span>& spans, std::pair<size_t, size_t> range,
-                 std::vector<Span>& out) {
+void subtractRow(int32_t y, int32_t x0, int32_t x1, const std::vector<Span>& spans,
+                 std::pair<size_t, size_t> range, std::vector<Span>& out) {
   int32_t from = x0;
   for (size_t i = range.first; i < range.second && from <= x1; ++i) {
     const Span& s = spans[i];
@@ -56,14 +57,15 @@ void Coverage::unite(const Coverage& o) {
 
 void Coverage::normalize() const {
   if (normal_) return;
-  std::sort(spans_.begin(), spans_.end(), [](const Span& a, const Span& b) {
-    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
-  });
+  std::sort(spans_.begin(), spans_.end(),
+            [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
   std::vector<Span> out;
   out.reserve(spans_.size());
   for (const Span& s : spans_) {
-    if (!out.empty() && out.back().y == s.y && s.x0 <= out.back().x1 + 1) out.back().x1 = std::max(out.back().x1, s.x1);
-    else out.push_back(s);
+    if (!out.empty() && out.back().y == s.y && s.x0 <= out.back().x1 + 1)
+      out.back().x1 = std::max(out.back().x1, s.x1);
+    else
+      out.push_back(s);
   }
   spans_.swap(out);
   normal_ = true;
@@ -92,7 +94,8 @@ Coverage Coverage::minus(const Coverage& o) const {
   const std::vector<Span>& other = o.spans();
   RowIndex index(other);
   Coverage out;
-  for (const Span& sp : spans()) subtractRow(sp.y, sp.x0, sp.x1, other, index.row(sp.y), out.spans_);
+  for (const Span& sp : spans())
+    subtractRow(sp.y, sp.x0, sp.x1, other, index.row(sp.y), out.spans_);
   out.normal_ = false;
   return out;
 }
@@ -156,12 +159,15 @@ void rasterBox(Coverage& c, int32_t x0, int32_t y0, int32_t x1, int32_t y1, doub
       continue;
     }
     double low = y0 + ry, high = y1 - ry, dy = 0;
-    if (y < low) dy = low - y;
-    else if (y > high) dy = y - high;
+    if (y < low)
+      dy = low - y;
+    else if (y > high)
+      dy = y - high;
     double t = 1.0 - (dy / ry) * (dy / ry);
     if (t < -kEps) continue;
     double dx = rx * std::sqrt(std::max(t, 0.0));
-    int32_t a = int32_t(std::ceil(x0 + rx - dx - kEps)), b = int32_t(std::floor(x1 - rx + dx + kEps));
+    int32_t a = int32_t(std::ceil(x0 + rx - dx - kEps)),
+            b = int32_t(std::floor(x1 - rx + dx + kEps));
     if (a <= b) c.add(y, a, b);
   }
 }
@@ -211,7 +217,8 @@ void rasterPolygons(Coverage& c, const std::vector<std::vector<PointD>>& figures
       count = winding ? count + xs[i].second : count + 1;
       bool inside = winding ? count != 0 : (count & 1) != 0;
       if (!inside) continue;
-      int32_t a = int32_t(std::ceil(xs[i].first - kEps)), b = int32_t(std::floor(xs[i + 1].first + kEps));
+      int32_t a = int32_t(std::ceil(xs[i].first - kEps)),
+              b = int32_t(std::floor(xs[i + 1].first + kEps));
       if (a <= b) c.add(y, a, b);
     }
   }
@@ -252,7 +259,8 @@ int64_t paint(const Target& t, const Coverage& c, const Brush& b) {
     int64_t x0 = int64_t(sp.x0) + t.originX, x1 = int64_t(sp.x1) + t.originX;
     for (const Rect& r : clip) {
       if (y < r.bottom || y >= r.top) continue;
-      int32_t a = int32_t(std::max<int64_t>(x0, r.left)), e = int32_t(std::min<int64_t>(x1, r.right - 1));
+      int32_t a = int32_t(std::max<int64_t>(x0, r.left)),
+              e = int32_t(std::min<int64_t>(x1, r.right - 1));
       if (a > e) continue;
       uint32_t* row = s.row(s.height() - 1 - y);
       for (int32_t x = a; x <= e; ++x) {

@@ -89,11 +89,12 @@ struct Resolved {
 };
 // Resolves a logical colour of the PS for a surface; false for a colour
 // that is not in the logical table. background: CLR_DEFAULT as a back colour.
-bool resolveColour(const PresentationSpace& ps, LONG colour, const Surface& s, bool background, Resolved& out);
+bool resolveColour(const PresentationSpace& ps, LONG colour, const Surface& s, bool background,
+                   Resolved& out);
 // The RGB of a logical colour (no surface involved); false when invalid.
 bool logicalRgb(const PresentationSpace& ps, LONG colour, bool background, uint32_t& rgb);
 
-void record(const PresentationSpace& ps, const Target& t, const char* op, std::vector<int32_t> args, LONG colour,
-            const Resolved& r, std::string text = {});
+void record(const PresentationSpace& ps, const Target& t, const char* op, std::vector<int32_t> args,
+            LONG colour, const Resolved& r, std::string text = {});
 
 }  // namespace stelo::gpi

@@ -60,7 +60,8 @@ LONG drawText(HPS hps, const POINTL* at, const RECTL* rect, ULONG options, LONG 
     }
     Coverage glyphs = textCoverage(p.x, p.y, s);
     paint(d.t, (options & CHS_CLIP) ? clipped(glyphs, *rect) : glyphs, b);
-    record(ps, d.t, "text", {p.x, p.y, width, kAscender + kDescender}, ps.colour, fg, std::string(s));
+    record(ps, d.t, "text", {p.x, p.y, width, kAscender + kDescender}, ps.colour, fg,
+           std::string(s));
   }
   ps.pos = {p.x + width, p.y};
   return GPI_OK;
@@ -84,9 +85,12 @@ LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCCH text) {
   return drawText(hps, point, nullptr, 0, count, text);
 }
 
-LONG GpiCharString(HPS hps, LONG count, PCCH text) { return drawText(hps, nullptr, nullptr, 0, count, text); }
+LONG GpiCharString(HPS hps, LONG count, PCCH text) {
+  return drawText(hps, nullptr, nullptr, 0, count, text);
+}
 
-LONG GpiCharStringPosAt(HPS hps, const POINTL* point, const RECTL* rect, ULONG options, LONG count, PCCH text) {
+LONG GpiCharStringPosAt(HPS hps, const POINTL* point, const RECTL* rect, ULONG options, LONG count,
+                        PCCH text) {
   if (!point) return fail<LONG>(PMERR_INV_GRAPHICS_PARM, GPI_ERROR);
   return drawText(hps, point, rect, options, count, text);
 }
@@ -96,7 +100,8 @@ BOOL32 GpiQueryTextBox(HPS hps, LONG count, PCCH text, LONG points, POINTL* box)
   if (count < 0 || (count && !text) || points < 0 || (points && !box))
     return fail<BOOL32>(PMERR_INV_GRAPHICS_PARM, 0);
   const int32_t w = textAdvance(std::string_view(text ? text : "", size_t(count)));
-  const POINTL all[TXTBOX_COUNT] = {{0, kAscender - 1}, {0, -kDescender}, {w, kAscender - 1}, {w, -kDescender}, {w, 0}};
+  const POINTL all[TXTBOX_COUNT] = {
+      {0, kAscender - 1}, {0, -kDescender}, {w, kAscender - 1}, {w, -kDescender}, {w, 0}};
   for (LONG i = 0; i < points && i < TXTBOX_COUNT; ++i) box[i] = all[i];
   return 1;
 }

@@ -93,7 +93,8 @@ uint32_t FrameMemory::livePicture() const {
 uint32_t yuvToRgb(uint8_t y, uint8_t u, uint8_t v) {
   auto clamp8 = [](int c) { return uint32_t(c < 0 ? 0 : c > 255 ? 255 : c); };
   int c = 298 * (int(y) - 16) + 128, d = int(u) - 128, e = int(v) - 128;
-  return clamp8((c + 409 * e) >> 8) << 16 | clamp8((c - 100 * d - 208 * e) >> 8) << 8 | clamp8((c + 516 * d) >> 8);
+  return clamp8((c + 409 * e) >> 8) << 16 | clamp8((c - 100 * d - 208 * e) >> 8) << 8 |
+         clamp8((c + 516 * d) >> 8);
 }
 
 std::vector<uint32_t> y422ToRgb(const uint8_t* yuv, uint32_t w, uint32_t h) {

@@ -38,7 +38,8 @@ struct Broadcast {
 // "59925,62325" -> stations; "59925:clip.y4m" gives the station the pictures
 // of a video file (VideoClip). False (and out untouched) on a malformed list
 // or a file that cannot be read, with the reason in *error.
-bool parseStationList(const std::string& text, std::vector<Station>& out, std::string* error = nullptr);
+bool parseStationList(const std::string& text, std::vector<Station>& out,
+                      std::string* error = nullptr);
 
 class Tuner : public I2cDevice {
  public:

@@ -35,10 +35,8 @@ bool fullRange(const AVFrame* f) {
     case AV_PIX_FMT_YUVJ420P:
     case AV_PIX_FMT_YUVJ422P:
     case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-      return true;
-    default:
-      return f->color_range == AVCOL_RANGE_JPEG;
+    case AV_PIX_FMT_YUVJ440P: return true;
+    default: return f->color_range == AVCOL_RANGE_JPEG;
   }
 }
 
@@ -59,8 +57,8 @@ int matrixOf(const AVFrame* f) {
 // are set to the frame memory's range unless the source says otherwise.
 bool convert(SwsContext*& ctx, const uint8_t* const src[], const int srcStride[], int sw, int sh,
              AVPixelFormat sf, bool srcFull, int srcMatrix, uint8_t* dst, int dw, int dh) {
-  ctx = sws_getCachedContext(ctx, sw, sh, sf, dw, dh, AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr, nullptr,
-                             nullptr);
+  ctx = sws_getCachedContext(ctx, sw, sh, sf, dw, dh, AV_PIX_FMT_YUYV422, SWS_BILINEAR, nullptr,
+                             nullptr, nullptr);
   if (!ctx) return false;
   sws_setColorspaceDetails(ctx, sws_getCoefficients(srcMatrix), srcFull ? 1 : 0,
                            sws_getCoefficients(SWS_CS_ITU601), 0, 0, 1 << 16, 1 << 16);
@@ -113,8 +111,8 @@ std::shared_ptr<VideoClip> VideoClip::load(const std::string& path, std::string&
         return;
       }
       std::vector<uint8_t> y422(size_t(clip->width_) * clip->height_ * 2);
-      if (!convert(d.scaler, f->data, f->linesize, f->width, f->height, AVPixelFormat(f->format), fullRange(f),
-                   matrixOf(f), y422.data(), int(clip->width_), int(clip->height_))) {
+      if (!convert(d.scaler, f->data, f->linesize, f->width, f->height, AVPixelFormat(f->format),
+                   fullRange(f), matrixOf(f), y422.data(), int(clip->width_), int(clip->height_))) {
         bad = true;
         return;
       }
@@ -124,12 +122,15 @@ std::shared_ptr<VideoClip> VideoClip::load(const std::string& path, std::string&
   };
   while (!bad && clip->frames_.size() < kMaxFrames && av_read_frame(d.format, d.packet) >= 0) {
     if (d.packet->stream_index == stream) {
-      if (avcodec_send_packet(d.codec, d.packet) < 0) bad = true;
-      else take();
+      if (avcodec_send_packet(d.codec, d.packet) < 0)
+        bad = true;
+      else
+        take();
     }
     av_packet_unref(d.packet);
   }
-  if (!bad && clip->frames_.size() < kMaxFrames && avcodec_send_packet(d.codec, nullptr) >= 0) take();
+  if (!bad && clip->frames_.size() < kMaxFrames && avcodec_send_packet(d.codec, nullptr) >= 0)
+    take();
   if (bad || clip->frames_.empty()) return fail("decode");
   return clip;
 }
@@ -146,8 +147,8 @@ void VideoClip::picture(uint32_t k, uint32_t w, uint32_t h, uint8_t* out) const 
     const uint8_t* planes[4] = {src.data(), nullptr, nullptr, nullptr};
     int strides[4] = {int(width_ * 2), 0, 0, 0};
     SwsContext* ctx = nullptr;
-    bool ok = convert(ctx, planes, strides, int(width_), int(height_), AV_PIX_FMT_YUYV422, false, SWS_CS_ITU601,
-                      scaled.data(), int(even), int(h));
+    bool ok = convert(ctx, planes, strides, int(width_), int(height_), AV_PIX_FMT_YUYV422, false,
+                      SWS_CS_ITU601, scaled.data(), int(even), int(h));
     sws_freeContext(ctx);
     cached_.assign(bytes, 0);
     for (size_t i = 0; i < bytes; i += 2) {
@@ -155,7 +156,9 @@ void VideoClip::picture(uint32_t k, uint32_t w, uint32_t h, uint8_t* out) const 
       cached_[i + 1] = 128;
     }
     if (ok)
-      for (uint32_t y = 0; y < h; ++y) std::memcpy(cached_.data() + size_t(y) * w * 2, scaled.data() + size_t(y) * even * 2, size_t(w) * 2);
+      for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(cached_.data() + size_t(y) * w * 2, scaled.data() + size_t(y) * even * 2,
+                    size_t(w) * 2);
     cachedK_ = k;
     cachedW_ = w;
     cachedH_ = h;

@@ -4,7 +4,8 @@
 
 namespace stelo {
 
-const RESOURCEENTRY* findResource(Kernel& kernel, HMODULE hmod, ULONG idType, ULONG idName, APIRET& err) {
+const RESOURCEENTRY* findResource(Kernel& kernel, HMODULE hmod, ULONG idType, ULONG idName,
+                                  APIRET& err) {
   if (!kernel.module(hmod)) {
     err = ERROR_INVALID_HANDLE;
     return nullptr;

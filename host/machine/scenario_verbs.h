@@ -22,7 +22,8 @@ std::span<const Verb> profileVerbs();
 std::span<const Verb> screenVerbs();
 
 inline std::array<std::span<const Verb>, 6> hostVerbAreas() {
-  return {machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(), profileVerbs(), screenVerbs()};
+  return {machineVerbs(),    deviceVerbs(),  boardVerbs(),
+          multimediaVerbs(), profileVerbs(), screenVerbs()};
 }
 
 }  // namespace stelo

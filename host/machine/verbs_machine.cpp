@@ -33,7 +33,8 @@ bool machineLine(VerbCall& c) {
       p.setStations(std::move(stations));
     } else if (key == "display") {
       unsigned wd = 0, ht = 0, col = 0;
-      if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 || !DisplayMode{wd, ht, col}.valid())
+      if (std::sscanf(value.c_str(), "%ux%ux%u", &wd, &ht, &col) != 3 ||
+          !DisplayMode{wd, ht, col}.valid())
         return c.fail("bad display " + value);
       p.config().displayWidth = wd;
       p.config().displayHeight = ht;

@@ -17,7 +17,8 @@ namespace {
 bool coordinate(const std::string& text, int64_t& out) {
   bool negative = !text.empty() && text[0] == '-';
   uint64_t v = 0;
-  if (!ScenarioPlayer::parseNumber(negative ? text.substr(1) : text, v) || v > 0x7FFFFFFF) return false;
+  if (!ScenarioPlayer::parseNumber(negative ? text.substr(1) : text, v) || v > 0x7FFFFFFF)
+    return false;
   out = negative ? -int64_t(v) : int64_t(v);
   return true;
 }
@@ -41,19 +42,22 @@ bool screenshot(VerbCall& c) {
       !writeMachineFile(c.machine(), c.words[0], png))
     return c.fail("screenshot: cannot write " + c.words[0]);
   char line[80];
-  std::snprintf(line, sizeof line, "screenshot %d %d crc32=%08X\n", r.width(), r.height(), rgbCrc32(rgb));
+  std::snprintf(line, sizeof line, "screenshot %d %d crc32=%08X\n", r.width(), r.height(),
+                rgbCrc32(rgb));
   c.out << line;
   return true;
 }
 
 bool pixel(VerbCall& c) {
   int64_t x = 0, y = 0;
-  if (c.words.size() != 2 || !coordinate(c.words[0], x) || !coordinate(c.words[1], y)) return c.usage();
+  if (c.words.size() != 2 || !coordinate(c.words[0], x) || !coordinate(c.words[1], y))
+    return c.usage();
   Screen& screen = c.machine().service<Screen>();
   if (!screen.bounds().contains(int32_t(x), int32_t(y)))
     return c.fail("pixel: " + std::to_string(x) + " " + std::to_string(y) + " lies off the screen");
   char line[80];
-  std::snprintf(line, sizeof line, "pixel %d %d %06X\n", int(x), int(y), screen.pixel(int32_t(x), int32_t(y)));
+  std::snprintf(line, sizeof line, "pixel %d %d %06X\n", int(x), int(y),
+                screen.pixel(int32_t(x), int32_t(y)));
   c.out << line;
   return true;
 }

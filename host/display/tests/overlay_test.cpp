@@ -3,11 +3,11 @@
 // presentation space, and the pels read back as a screenshot shows them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <string>
 
 #include "driver/tests/capture_fixture.h"
@@ -42,7 +42,8 @@ struct OverlayRig : drvtest::CaptureRig {
   explicit OverlayRig(uint32_t colours = 256) : CaptureRig("SOLST.SYS", display(colours)) {
     screenInfo();
     tune(59925);
-    ps = stelo::gpi::createTargetPS(stelo::gpi::screenTarget(screen(), 0, 0, Region(screen().bounds())), 0);
+    ps = stelo::gpi::createTargetPS(
+        stelo::gpi::screenTarget(screen(), 0, 0, Region(screen().bounds())), 0);
   }
   stelo::Screen& screen() { return m.service<stelo::Screen>(); }
   // The screen information a program sends: size, colours, palette.
@@ -53,15 +54,20 @@ struct OverlayRig : drvtest::CaptureRig {
     stelo::put32(b.data() + 8, mode.width);
     stelo::put32(b.data() + 12, mode.height);
     stelo::put32(b.data() + 16, mode.colours);
-    for (unsigned i = 0; i < screen().paletteSize(); ++i) stelo::put32(b.data() + 28 + 4 * i, screen().paletteEntry(i));
+    for (unsigned i = 0; i < screen().paletteSize(); ++i)
+      stelo::put32(b.data() + 28 + 4 * i, screen().paletteEntry(i));
     ASSERT_EQ(ioctl(0x7C, b).status, 0x0100);
   }
-  void tune(uint32_t frequency) { ASSERT_EQ(ioctl(0x69, le32({1, 8 | 4, 0, 0, frequency})).status, 0x0100); }
+  void tune(uint32_t frequency) {
+    ASSERT_EQ(ioctl(0x69, le32({1, 8 | 4, 0, 0, frequency})).status, 0x0100);
+  }
   void key(uint32_t k) { ASSERT_EQ(ioctl(0x82, le32({k})).status, 0x0100); }
   void monitor(uint16_t on) { ASSERT_EQ(ioctl(0x80, le16({on})).status, 0x0100); }
   void keyEnable(uint16_t on) { ASSERT_EQ(ioctl(0x81, le16({on})).status, 0x0100); }
   // A window given as a program gives it: x, y from the top, width, height.
-  void place(uint32_t x, uint32_t yFromTop, uint32_t w, uint32_t h) { ASSERT_EQ(window(x, yFromTop, w, h), 0x0100); }
+  void place(uint32_t x, uint32_t yFromTop, uint32_t w, uint32_t h) {
+    ASSERT_EQ(window(x, yFromTop, w, h), 0x0100);
+  }
 
   void fill(const Rect& r, LONG colour) {
     ASSERT_TRUE(stelo::gpi::fillRect(ps, {r.left, r.bottom, r.right, r.top}, colour));
@@ -76,7 +82,9 @@ struct OverlayRig : drvtest::CaptureRig {
   struct Shot {
     std::vector<uint32_t> rgb;
     uint32_t width, height;
-    uint32_t at(int32_t x, int32_t y) const { return rgb[size_t(height - 1 - uint32_t(y)) * width + uint32_t(x)]; }
+    uint32_t at(int32_t x, int32_t y) const {
+      return rgb[size_t(height - 1 - uint32_t(y)) * width + uint32_t(x)];
+    }
   };
   Shot shot(const char* name = nullptr) {
     Shot s{screen().scanOut(screen().bounds()), screen().mode().width, screen().mode().height};
@@ -89,8 +97,10 @@ struct OverlayRig : drvtest::CaptureRig {
   // the frame memory's render.
   uint32_t video(const Rect& r, int32_t x, int32_t y) {
     uint32_t ww = vp16(0xA4), wh = vp16(0xA6);
-    if (ww != pictureW_ || wh != pictureH_ || frames().livePicture() != pictureN_ || picture_.empty()) {
-      std::vector<uint8_t> yuv = stelo::FrameMemory::render(frames().currentSource(), frames().livePicture(), ww, wh);
+    if (ww != pictureW_ || wh != pictureH_ || frames().livePicture() != pictureN_ ||
+        picture_.empty()) {
+      std::vector<uint8_t> yuv =
+          stelo::FrameMemory::render(frames().currentSource(), frames().livePicture(), ww, wh);
       picture_ = stelo::y422ToRgb(yuv.data(), ww, wh);
       pictureW_ = ww;
       pictureH_ = wh;
@@ -128,7 +138,8 @@ TEST(Overlay, KeyPelsInsideTheWindowShowTheStationPicture) {
   int videoPels = 0;
   for (int32_t y = kWindow.bottom; y < kWindow.top; ++y)
     for (int32_t x = kWindow.left; x < kWindow.right; ++x) {
-      bool edge = x == kWindow.left || x == kWindow.right - 1 || y == kWindow.bottom || y == kWindow.top - 1;
+      bool edge = x == kWindow.left || x == kWindow.right - 1 || y == kWindow.bottom ||
+                  y == kWindow.top - 1;
       if (edge) {
         ASSERT_EQ(s.at(x, y), 0x000000u) << x << "," << y;
       } else {
@@ -152,8 +163,10 @@ TEST(Overlay, KeyBeyondTheWindowKeepsItsColourToThePel) {
   const uint32_t keyRgb = rig.screen().paletteEntry(13);
   for (int32_t y = wide.bottom; y < wide.top; ++y)
     for (int32_t x = wide.left; x < wide.right; ++x) {
-      if (kWindow.contains(x, y)) ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y)) << x << "," << y;
-      else ASSERT_EQ(s.at(x, y), keyRgb) << x << "," << y;
+      if (kWindow.contains(x, y))
+        ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y)) << x << "," << y;
+      else
+        ASSERT_EQ(s.at(x, y), keyRgb) << x << "," << y;
     }
 }
 
@@ -173,8 +186,10 @@ TEST(Overlay, TheDeviceValueIsKeyedNotTheColour) {
   EXPECT_EQ(rig.screen().desktop().at(150, 250), 40u);
   EXPECT_EQ(rig.screen().desktop().at(250, 250), 13u);
   for (int32_t y = 215; y < 335; y += 5) {
-    for (int32_t x = forty.left; x < forty.right; x += 5) ASSERT_EQ(s.at(x, y), rig.screen().paletteEntry(13));
-    for (int32_t x = thirteen.left; x < thirteen.right; x += 5) ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
+    for (int32_t x = forty.left; x < forty.right; x += 5)
+      ASSERT_EQ(s.at(x, y), rig.screen().paletteEntry(13));
+    for (int32_t x = thirteen.left; x < thirteen.right; x += 5)
+      ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
   }
 }
 
@@ -191,8 +206,10 @@ TEST(Overlay, SixteenBitDisplaysCompareTheLowByteOnly) {
   rig.place(100, 418, 200, 150);
   auto s = rig.shot("overlay-64k");
   for (int32_t y = 215; y < 335; y += 5) {
-    for (int32_t x = magenta.left; x < magenta.right; x += 5) ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
-    for (int32_t x = blue.left; x < blue.right; x += 5) ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
+    for (int32_t x = magenta.left; x < magenta.right; x += 5)
+      ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
+    for (int32_t x = blue.left; x < blue.right; x += 5)
+      ASSERT_EQ(s.at(x, y), rig.video(kWindow, x, y));
     for (int32_t x = red.left; x < red.right; x += 5) ASSERT_EQ(s.at(x, y), 0xFF0000u);
   }
 }
@@ -266,7 +283,8 @@ TEST(Overlay, XOffsetMovesThePictureTwoPelsAStep) {
   const uint32_t keyRgb = rig.screen().paletteEntry(13);
   for (int32_t y = 200; y < 350; y += 3) {
     for (int32_t x = 100; x < 108; ++x) ASSERT_EQ(s.at(x, y), keyRgb) << x << "," << y;
-    for (int32_t x = 108; x < 300; x += 3) ASSERT_EQ(s.at(x, y), rig.video(moved, x, y)) << x << "," << y;
+    for (int32_t x = 108; x < 300; x += 3)
+      ASSERT_EQ(s.at(x, y), rig.video(moved, x, y)) << x << "," << y;
   }
 }
 
@@ -306,12 +324,14 @@ TEST(Overlay, RectanglesBeyondTheScreenAreClippedAndEmptyOnesShowNothing) {
   const Rect whole{900, 768 - (1022 - 40), 1022 - 30, 768 - 700};
   auto s = rig.shot();
   for (int32_t y = 0; y < whole.top; y += 3)
-    for (int32_t x = whole.left; x < whole.right; x += 3) ASSERT_EQ(s.at(x, y), rig.video(whole, x, y));
+    for (int32_t x = whole.left; x < whole.right; x += 3)
+      ASSERT_EQ(s.at(x, y), rig.video(whole, x, y));
   EXPECT_EQ(s.at(899, 10), 0u);
   EXPECT_EQ(s.at(whole.right, 10), 0u);
   // Inverted (right before left) and empty rectangles show no video.
-  for (auto [l, r, t, b] : {std::array<uint32_t, 4>{400, 300, 100, 200}, std::array<uint32_t, 4>{300, 400, 200, 200},
-                            std::array<uint32_t, 4>{300, 300, 100, 200}}) {
+  for (auto [l, r, t, b] :
+       {std::array<uint32_t, 4>{400, 300, 100, 200}, std::array<uint32_t, 4>{300, 400, 200, 200},
+        std::array<uint32_t, 4>{300, 300, 100, 200}}) {
     set16(0xB0, l);
     set16(0xB4, r);
     set16(0xB8, t);

@@ -73,12 +73,15 @@ struct ClipRig : drvtest::CaptureRig {
   explicit ClipRig(const fs::path& clip) {
     std::vector<stelo::Station> stations;
     std::string why;
-    EXPECT_TRUE(stelo::parseStationList("59925:" + clip.string() + ",62325", stations, &why)) << why;
+    EXPECT_TRUE(stelo::parseStationList("59925:" + clip.string() + ",62325", stations, &why))
+        << why;
     board().setStations(stations);
     EXPECT_EQ(ioctl(0x69, le32({1, 8 | 4, 0, 0, 59925})).status, 0x0100);
     EXPECT_EQ(window(100, 418, 200, 150), 0x0100);
     ps = stelo::gpi::createTargetPS(
-        stelo::gpi::screenTarget(m.service<stelo::Screen>(), 0, 0, stelo::Region(m.service<stelo::Screen>().bounds())), 0);
+        stelo::gpi::screenTarget(m.service<stelo::Screen>(), 0, 0,
+                                 stelo::Region(m.service<stelo::Screen>().bounds())),
+        0);
     stelo::gpi::fillRect(ps, {100, 200, 300, 350}, 13);
   }
   // Moves the clock to the next time the live picture is k (modulo the clip).
@@ -88,15 +91,18 @@ struct ClipRig : drvtest::CaptureRig {
     ASSERT_EQ(frames().livePicture() % kFrames, k);
   }
   // The overlay's middle row.
-  std::vector<uint32_t> overlayRow() { return m.service<stelo::Screen>().scanOut({100, 275, 300, 276}); }
+  std::vector<uint32_t> overlayRow() {
+    return m.service<stelo::Screen>().scanOut({100, 275, 300, 276});
+  }
   HPS ps = 0;
 };
 
 class StationFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("stelo-clip-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("stelo-clip-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

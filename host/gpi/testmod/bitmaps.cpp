@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr uint32_t kDefault[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF, 0xFFFF00, 0xFFFFFF,
-                                   0x808080, 0x000080, 0x800000, 0x800080, 0x008000, 0x008080, 0x808000, 0xCCCCCC};
+constexpr uint32_t kDefault[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
+                                   0xFFFF00, 0xFFFFFF, 0x808080, 0x000080, 0x800000, 0x800080,
+                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
 constexpr uint32_t kInfo = 64, kTable = 16 * 4, kStride = 16, kBits = kStride * 32;
 constexpr uint32_t kOffBits = 14 + kInfo + kTable, kSize = kOffBits + kBits;
 

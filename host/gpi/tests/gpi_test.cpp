@@ -43,7 +43,8 @@ const POINTL* pt(LONG x, LONG y) {
 
 // A machine and a presentation space on its whole desktop.
 struct Canvas {
-  explicit Canvas(uint32_t colours = 256, uint32_t w = 320, uint32_t h = 240) : m(mode(colours, w, h)) {
+  explicit Canvas(uint32_t colours = 256, uint32_t w = 320, uint32_t h = 240)
+      : m(mode(colours, w, h)) {
     ps = gpi::createTargetPS(gpi::screenTarget(screen(), 0, 0, Region(screen().bounds())), 7);
   }
   ~Canvas() { GpiDestroyPS(ps); }
@@ -97,14 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Index mode: the default table's entries; on palette displays the
         // same index, elsewhere the entry's colour.
-        Resolution{16, false, 13, 13}, Resolution{256, false, 13, 13}, Resolution{256, false, CLR_PALEGRAY, 15},
-        Resolution{32768, false, 13, 0x0210}, Resolution{65536, false, 13, 0x0410},
-        Resolution{16777216, false, 13, 0x008080},
+        Resolution{16, false, 13, 13}, Resolution{256, false, 13, 13},
+        Resolution{256, false, CLR_PALEGRAY, 15}, Resolution{32768, false, 13, 0x0210},
+        Resolution{65536, false, 13, 0x0410}, Resolution{16777216, false, 13, 0x008080},
         // RGB mode: the nearest palette entry, lowest index on ties, or the
         // packed colour.
-        Resolution{256, true, 0x008080, 13}, Resolution{256, true, 0x020202, 0}, Resolution{256, true, 0x336699, 16 + 36 + 12 + 3},
-        Resolution{16, true, 0x336699, 13}, Resolution{32768, true, 0xFF8040, 0x7E08},
-        Resolution{65536, true, 0xFF8040, 0xFC08}, Resolution{16777216, true, 0x123456, 0x123456},
+        Resolution{256, true, 0x008080, 13}, Resolution{256, true, 0x020202, 0},
+        Resolution{256, true, 0x336699, 16 + 36 + 12 + 3}, Resolution{16, true, 0x336699, 13},
+        Resolution{32768, true, 0xFF8040, 0x7E08}, Resolution{65536, true, 0xFF8040, 0xFC08},
+        Resolution{16777216, true, 0x123456, 0x123456},
         // The constants.
         Resolution{256, false, CLR_TRUE, 255}, Resolution{65536, false, CLR_TRUE, 0xFFFF},
         Resolution{256, false, CLR_FALSE, 0}, Resolution{256, true, CLR_WHITE, 7},
@@ -259,8 +261,10 @@ TEST(Clip, DrawingStaysInsideTheRegionItWasGiven) {
   for (int32_t y = 0; y < 240; ++y)
     for (int32_t x = 0; x < 320; ++x) {
       uint32_t v = m.service<stelo::Screen>().desktop().at(x, y);
-      if (!update.contains(x, y)) ASSERT_EQ(v, 0u) << x << "," << y;
-      else ASSERT_EQ(v, y == 55 ? 2u : 4u) << x << "," << y;
+      if (!update.contains(x, y))
+        ASSERT_EQ(v, 0u) << x << "," << y;
+      else
+        ASSERT_EQ(v, y == 55 ? 2u : 4u) << x << "," << y;
     }
   GpiDestroyPS(ps);
 }
@@ -310,7 +314,8 @@ TEST(Shapes, FullArcFillsTheDiscAndOutlinesItsEdge) {
   auto inDisc = [](int x, int y) { return (x - 100) * (x - 100) + (y - 100) * (y - 100) <= 900; };
   for (int32_t y = 60; y < 140; ++y)
     for (int32_t x = 60; x < 140; ++x) {
-      bool edge = inDisc(x, y) && (!inDisc(x - 1, y) || !inDisc(x + 1, y) || !inDisc(x, y - 1) || !inDisc(x, y + 1));
+      bool edge = inDisc(x, y) && (!inDisc(x - 1, y) || !inDisc(x + 1, y) || !inDisc(x, y - 1) ||
+                                   !inDisc(x, y + 1));
       ASSERT_EQ(o.at(x, y) == 4, edge) << x << "," << y;
     }
   // An ellipse: twice as wide as high.
@@ -345,7 +350,8 @@ TEST(Shapes, PartialArcDrawsTheLineToItsStartThenTheArc) {
   // Every part of the quarter is drawn.
   for (int deg = 0; deg <= 90; deg += 5) {
     double t = deg * 3.14159265358979 / 180;
-    int px = int(std::lround(200 + 20 * std::cos(t))), py = int(std::lround(100 + 20 * std::sin(t)));
+    int px = int(std::lround(200 + 20 * std::cos(t))),
+        py = int(std::lround(100 + 20 * std::sin(t)));
     bool found = false;
     for (int dy = -1; dy <= 1; ++dy)
       for (int dx = -1; dx <= 1; ++dx) found = found || c.at(px + dx, py + dy) == 4;
@@ -470,7 +476,9 @@ TEST(Bitmap, TwentyFourBitRowsRoundTripBottomUp) {
   std::vector<uint8_t> back(stride * cy, 0xEE);
   EXPECT_EQ(GpiQueryBitmapBits(mem.ps, 0, LONG(cy), back.data(), h.data()), LONG(cy));
   for (uint32_t y = 0; y < cy; ++y)
-    EXPECT_TRUE(std::equal(back.begin() + y * stride, back.begin() + y * stride + cx * 3, bits.begin() + y * stride)) << y;
+    EXPECT_TRUE(std::equal(back.begin() + y * stride, back.begin() + y * stride + cx * 3,
+                           bits.begin() + y * stride))
+        << y;
   EXPECT_EQ(stelo::get32(h.data() + 4), cx);
   EXPECT_EQ(stelo::get32(h.data() + 8), cy);
   // More rows than the bitmap has: its rows are set, and counted.
@@ -512,7 +520,8 @@ TEST(Bitmap, IndexedBitsKeepTheirIndexAndConvertBetweenDepths) {
 TEST(Bitmap, BadHeadersAreRefused) {
   stelo::Machine m(mode(256));
   MemoryPS mem;
-  for (auto h : {header(0, 4, 24), header(4, 4, 3), header(4, 4, 24, 8), header(100000, 4, 24), header(4, 4, 24, 65)})
+  for (auto h : {header(0, 4, 24), header(4, 4, 3), header(4, 4, 24, 8), header(100000, 4, 24),
+                 header(4, 4, 24, 65)})
     EXPECT_EQ(GpiCreateBitmap(mem.ps, h.data(), 0, nullptr, nullptr), 0u);
   std::vector<uint8_t> twoPlanes = header(4, 4, 8);
   stelo::put16(twoPlanes.data() + 12, 2);
@@ -638,7 +647,8 @@ TEST(Bitmap, LoadFromAModulesResources) {
   EXPECT_EQ(bitCount, 4);
   ASSERT_TRUE(gpi::drawBitmap(c.ps, bmp, nullptr, {0, 0, 0, 0}, false, 0, 0, false));
   for (int32_t y = 0; y < 32; y += 3)
-    for (int32_t x = 0; x < 32; x += 3) ASSERT_EQ(c.at(x, y), uint32_t((x / 8 + 4 * (y / 8)) % 16)) << x << "," << y;
+    for (int32_t x = 0; x < 32; x += 3)
+      ASSERT_EQ(c.at(x, y), uint32_t((x / 8 + 4 * (y / 8)) % 16)) << x << "," << y;
   // At a stated size.
   HBITMAP small = GpiLoadBitmap(c.ps, mod, 1, 16, 8);
   ASSERT_TRUE(gpi::bitmapSize(small, cx, cy));
@@ -728,7 +738,7 @@ TEST(Handles, UnknownHandlesFailAndDeviceContextsStayWhileInUse) {
   EXPECT_FALSE(GpiSetColor(12345, 1));
   EXPECT_EQ(GpiBox(12345, DRO_FILL, pt(1, 1), 0, 0), GPI_ERROR);
   MemoryPS mem;
-  EXPECT_EQ(DevCloseDC(mem.dc), DEV_ERROR);  // its PS is still there
+  EXPECT_EQ(DevCloseDC(mem.dc), DEV_ERROR);     // its PS is still there
   EXPECT_EQ(GpiSetBitmap(c.ps, 0), HBM_ERROR);  // not a memory PS
   const PCSZ printer[2] = {"*", "PRINTER"};
   EXPECT_EQ(DevOpenDC(0, OD_MEMORY, "*", 2, printer, 0), 0u);

@@ -126,7 +126,8 @@ enum { LCOLOPT_REALIZED = 0x0001 };
 // start.. ; LCOLF_INDRGB: pairs (index, RGB); LCOLF_RGB: RGB mode;
 // LCOLF_DEFAULT: the default table. LCOL_RESET starts from the default
 // table; the table holds at most 4096 entries.
-BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count, const LONG* table);
+BOOL32 GpiCreateLogColorTable(HPS hps, ULONG options, LONG format, LONG start, LONG count,
+                              const LONG* table);
 // The RGB colour of a logical colour; LCOLOPT_REALIZED: the colour it paints.
 LONG GpiQueryRGBColor(HPS hps, ULONG options, LONG colour);
 // The colours the surface can show (the palette), from start: the number
@@ -138,7 +139,13 @@ enum { FM_DEFAULT = 0, FM_OVERPAINT = 2, FM_XOR = 4, FM_LEAVEALONE = 5 };
 enum { BM_DEFAULT = 0, BM_OVERPAINT = 2, BM_LEAVEALONE = 5 };
 // Patterns: 8 x 8 cells aligned to the surface; set bits take the colour,
 // clear bits the back colour (with BM_OVERPAINT) or nothing.
-enum { PATSYM_DEFAULT = 0, PATSYM_VERT = 9, PATSYM_SOLID = 16, PATSYM_HALFTONE = 17, PATSYM_BLANK = 64 };
+enum {
+  PATSYM_DEFAULT = 0,
+  PATSYM_VERT = 9,
+  PATSYM_SOLID = 16,
+  PATSYM_HALFTONE = 17,
+  PATSYM_BLANK = 64
+};
 #define LINEWIDTH_NORMAL MAKEFIXED(1, 0)
 #define LINEWIDTH_THICK MAKEFIXED(2, 0)
 
@@ -218,7 +225,8 @@ enum { CBM_INIT = 0x0004 };
 enum { BFT_BMAP = 0x4D42 };
 
 // header and info are read as the bytes above.
-HBITMAP GpiCreateBitmap(HPS hps, const void* header, ULONG options, const BYTE* bits, const void* info);
+HBITMAP GpiCreateBitmap(HPS hps, const void* header, ULONG options, const BYTE* bits,
+                        const void* info);
 BOOL32 GpiDeleteBitmap(HBITMAP hbm);
 // Selects a bitmap into a memory presentation space (0 deselects); answers
 // the bitmap selected before (0 for none) or HBM_ERROR.
@@ -270,8 +278,14 @@ typedef struct {
   LONG lMaxCharInc;
   LONG lMaxBaselineExt;
 } FONTMETRICS;
-enum { TXTBOX_TOPLEFT = 0, TXTBOX_BOTTOMLEFT = 1, TXTBOX_TOPRIGHT = 2, TXTBOX_BOTTOMRIGHT = 3,
-       TXTBOX_CONCAT = 4, TXTBOX_COUNT = 5 };
+enum {
+  TXTBOX_TOPLEFT = 0,
+  TXTBOX_BOTTOMLEFT = 1,
+  TXTBOX_TOPRIGHT = 2,
+  TXTBOX_BOTTOMRIGHT = 3,
+  TXTBOX_CONCAT = 4,
+  TXTBOX_COUNT = 5
+};
 enum { CHS_OPAQUE = 0x0001, CHS_CLIP = 0x0008 };
 
 // Text on the baseline from the point (GpiCharString: the current
@@ -281,7 +295,8 @@ LONG GpiCharStringAt(HPS hps, const POINTL* point, LONG count, PCCH text);
 LONG GpiCharString(HPS hps, LONG count, PCCH text);
 // As GpiCharStringAt; CHS_OPAQUE first fills rect with the back colour,
 // CHS_CLIP clips the text to rect.
-LONG GpiCharStringPosAt(HPS hps, const POINTL* point, const RECTL* rect, ULONG options, LONG count, PCCH text);
+LONG GpiCharStringPosAt(HPS hps, const POINTL* point, const RECTL* rect, ULONG options, LONG count,
+                        PCCH text);
 // The text's box relative to its start point (count of points: 5).
 BOOL32 GpiQueryTextBox(HPS hps, LONG count, PCCH text, LONG points, POINTL* box);
 BOOL32 GpiQueryFontMetrics(HPS hps, LONG size, FONTMETRICS* metrics);

@@ -361,12 +361,11 @@ TEST(SteloRun, ScreenVerbs) {
                            "boot SOLST.SYS\n"
                            "open SOLST 1$\n"
                            "pixel 50 190\n"
-                           "screenshot " << shot << " 10 10 4 2\n"
-                           "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
+                        << ("screenshot " + shot + " 10 10 4 2\n")
+                        << "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
                            "ioctl 1 0x8C 0x81 data=0000\n"
                            "pixel 50 190\n"
-                           "screenshot " << shot << " 300 200 100 100\n"
-                           "pixel 320 0\n";
+                        << ("screenshot " + shot + " 300 200 100 100\n") << "pixel 320 0\n";
   Result r = run("run " + script);
   std::remove(script.c_str());
   EXPECT_EQ(r.status, 1) << r.out;  // the last pel lies off the screen
