@@ -56,7 +56,8 @@ endfunction()
 # EXCLUDEd file names (tests one build of a deliverable has no use for); the program is
 # named after the folder (host/kernel -> host_kernel_tests). It runs after
 # the deliverables are built so that it can load them, and sees the whole
-# source tree.
+# source tree. Its main (host/base/testing) fails a test whose machine ended
+# with a fault rule that never fired.
 function(stelo_tests)
   cmake_parse_arguments(T "" "NAME;DIR" "EXCLUDE;LIBS;DEFINES;DEPENDS" ${ARGN})
   if(NOT T_DIR)
@@ -72,7 +73,7 @@ function(stelo_tests)
   endforeach()
   add_executable(${T_NAME} ${sources})
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${T_NAME} PRIVATE stelo GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE stelo stelo_test_main GTest::gtest ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE STELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              STELO_BINARY_DIR="${CMAKE_BINARY_DIR}" ${T_DEFINES})
   add_dependencies(${T_NAME} stelo_deliverables ${T_DEPENDS})

@@ -5,18 +5,24 @@
 #include <system_error>
 
 #include "host/devkit/drivers.h"
+#include "host/devkit/fault_points.h"
 #include "host/gpi/state.h"
+#include "host/kernel/fault_points.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
 #include "host/kernel/oemhlp.h"
 #include "host/kernel/sems.h"
 #include "host/mm/dvdevice.h"
+#include "host/mm/fault_points.h"
 #include "host/mm/hhp.h"
 #include "host/mm/mciconfig.h"
 #include "host/mm/resource.h"
+#include "host/prf/fault_points.h"
 #include "host/prf/handles.h"
+#include "host/shell/fault_points.h"
 #include "host/vcai/requests.h"
 #include "host/win/anchor.h"
+#include "host/win/fault_points.h"
 #include "host/win/help.h"
 #include "host/win/msgbox.h"
 #include "host/win/window.h"
@@ -52,6 +58,12 @@ Machine& Machine::current() {
 Machine* Machine::currentOrNull() { return dynamic_cast<Machine*>(MachineBase::currentOrNull()); }
 
 Machine::Machine(MachineConfig config) : config_(std::move(config)) {
+  // The fault names every service of the machine honours.
+  using Points = std::span<const FaultPoint>;
+  for (Points points : {Points(kKernelFaultPoints), Points(kDevkitFaultPoints),
+                        Points(kPrfFaultPoints), Points(kWinFaultPoints), Points(kMmFaultPoints),
+                        Points(kDigitalVideoFaultPoints), Points(kShellFaultPoints)})
+    faults().declare(points);
   scratch_ = makeTemp("stelo-scratch");
   if (config_.root.empty()) {
     root_ = makeTemp("stelo-drive");

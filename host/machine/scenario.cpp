@@ -92,7 +92,12 @@ BootResult bootDriver(Machine& m, const std::string& line) {
 Machine& VerbCall::machine() { return player.machine(); }
 
 bool VerbCall::fail(std::string text) {
-  error_ = std::move(text);
+  error_ = {line, std::move(text)};
+  return false;
+}
+
+bool VerbCall::fail(const ScenarioError& error) {
+  error_ = error;
   return false;
 }
 
@@ -194,7 +199,9 @@ Machine& ScenarioPlayer::machine() {
   return *machine_;
 }
 
-void ScenarioPlayer::powerOff() {
+bool ScenarioPlayer::powerOff(ScenarioError& error) {
+  bool ok = true;
+  for (auto& [type, state] : session_) ok = ok && state->machineEnds(*this, error);
   session_.clear();
   if (machine_) {
     for (auto& [n, h] : devices_) DosClose(h);
@@ -203,6 +210,7 @@ void ScenarioPlayer::powerOff() {
     machine_.reset();
   }
   config_ = MachineConfig{.root = config_.root};
+  return ok;
 }
 
 void ScenarioPlayer::setStations(std::vector<Station> stations) {
@@ -219,18 +227,29 @@ int ScenarioPlayer::addDevice(uint32_t handle) {
 bool ScenarioPlayer::play(std::istream& script, std::ostream& out) {
   std::string line;
   int number = 0;
-  while (std::getline(script, line)) {
-    ++number;
-    std::string error;
-    if (!playLine(line, out, error)) {
-      out << "error " << number << ": " << error << "\n";
-      return false;
-    }
+  ScenarioError error;
+  bool ok = true;
+  while (ok && std::getline(script, line)) ok = playLine(++number, line, out, error);
+  // The scenario's end ends its machine; what that finds counts only when
+  // nothing failed before.
+  ScenarioError atEnd;
+  if (!powerOff(atEnd) && ok) {
+    ok = false;
+    error = atEnd;
   }
-  return true;
+  if (!ok) out << "error " << error.line << ": " << error.text << "\n";
+  return ok;
 }
 
-bool ScenarioPlayer::playLine(const std::string& raw, std::ostream& out, std::string& error) {
+bool ScenarioPlayer::playLine(const std::string& line, std::ostream& out, std::string& error) {
+  ScenarioError e;
+  bool ok = playLine(1, line, out, e);
+  if (!ok) error = e.text;
+  return ok;
+}
+
+bool ScenarioPlayer::playLine(int number, const std::string& raw, std::ostream& out,
+                              ScenarioError& error) {
   std::string line = raw;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   size_t first = line.find_first_not_of(" \t");
@@ -238,14 +257,15 @@ bool ScenarioPlayer::playLine(const std::string& raw, std::ostream& out, std::st
   std::vector<std::string> words = splitWords(line);
   const Verb* verb = findVerb(words[0]);
   if (!verb) {
-    error = "unknown command " + words[0];
+    error = {number, "unknown command " + words[0]};
     return false;
   }
   std::vector<std::string> args(words.begin() + 1, words.end());
   const std::string rest = afterWords(line, 1);
-  VerbCall call(*this, *verb, args, rest, out);
+  VerbCall call(*this, *verb, number, args, rest, out);
   if (verb->run(call)) return true;
-  error = call.error().empty() ? "failed" : call.error();
+  error = call.error();
+  if (error.text.empty()) error = {number, "failed"};
   return false;
 }
 

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -32,15 +33,31 @@ namespace stelo {
 class ScenarioPlayer;
 struct Verb;
 
+// An error that stops a scenario: the line it belongs to and its text.
+struct ScenarioError {
+  int line = 0;
+  std::string text;
+};
+
+// State a verb area keeps for the current machine (ScenarioPlayer::session).
+class SessionState {
+ public:
+  virtual ~SessionState() = default;
+  // Called when the machine is about to end (poweroff, or the end of the
+  // scenario); an error stops the scenario.
+  virtual bool machineEnds(ScenarioPlayer&, ScenarioError&) { return true; }
+};
+
 // One call of a verb.
 class VerbCall {
  public:
-  VerbCall(ScenarioPlayer& p, const Verb& v, const std::vector<std::string>& w,
+  VerbCall(ScenarioPlayer& p, const Verb& v, int n, const std::vector<std::string>& w,
            const std::string& r, std::ostream& o)
-      : player(p), verb(v), words(w), rest(r), out(o) {}
+      : player(p), verb(v), line(n), words(w), rest(r), out(o) {}
 
   ScenarioPlayer& player;
   const Verb& verb;
+  const int line;                         // the line's number in the scenario
   const std::vector<std::string>& words;  // the words after the verb's name
   const std::string& rest;                // the line after the verb's name, as written
   std::ostream& out;                      // result lines
@@ -51,6 +68,8 @@ class VerbCall {
   // Ends the call with an error; the player prints it once, with the line's
   // number, and stops. Always returns false.
   bool fail(std::string text);
+  // An error that belongs to another line of the scenario.
+  bool fail(const ScenarioError& error);
   // fail("usage: " + the verb's usage).
   bool usage();
   // Parses words[i] as a number no greater than max; false (no error set)
@@ -61,10 +80,10 @@ class VerbCall {
   // "no open device N" for a number no device holds.
   bool device(size_t i, uint32_t& handle);
 
-  const std::string& error() const { return error_; }
+  const ScenarioError& error() const { return error_; }
 
  private:
-  std::string error_;
+  ScenarioError error_;
 };
 
 // A row of a verb table. The texts are the README's: usage is the syntax
@@ -91,10 +110,13 @@ class ScenarioPlayer {
   std::vector<const Verb*> verbs() const;
   const Verb* findVerb(std::string_view name) const;
 
-  // Plays a whole script; false when a line failed (the error is written
-  // once, as "error LINE: TEXT", and play stops).
+  // Plays a whole script, then ends its machine; false when a line failed
+  // (play stops there) or the machine's end found an error. The error is
+  // written once, as "error LINE: TEXT".
   bool play(std::istream& script, std::ostream& out);
-  // Plays one line; on failure error holds the text (without the number).
+  // Plays line number `number`; false with the error when it failed.
+  bool playLine(int number, const std::string& line, std::ostream& out, ScenarioError& error);
+  // The same for a line on its own: error holds the text.
   bool playLine(const std::string& line, std::ostream& out, std::string& error);
 
   // The machine, built from the `machine` line or the defaults at first use.
@@ -103,7 +125,9 @@ class ScenarioPlayer {
   MachineConfig& config() { return config_; }
   // Ends the machine (closing the scenario's devices and dropping the
   // verbs' session state); the configuration returns to the defaults.
-  void powerOff();
+  // False with the error when a session state's machineEnds() found one
+  // (the machine ends all the same).
+  bool powerOff(ScenarioError& error);
   // The stations the next machine's board receives (the `machine` line).
   void setStations(std::vector<Station> stations);
 
@@ -116,8 +140,9 @@ class ScenarioPlayer {
   // dropped when the machine powers off (before the machine ends).
   template <class T>
   T& session() {
+    static_assert(std::is_base_of_v<SessionState, T>);
     auto& slot = session_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
+    if (!slot) slot = std::make_unique<T>();
     return *static_cast<T*>(slot.get());
   }
 
@@ -129,7 +154,7 @@ class ScenarioPlayer {
   std::vector<const Verb*> order_;
   std::unordered_map<std::string_view, const Verb*> byName_;
   MachineConfig config_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> session_;
+  std::unordered_map<std::type_index, std::unique_ptr<SessionState>> session_;
   std::unique_ptr<Machine> machine_;
   std::map<int, uint32_t> devices_;
   int nextDevice_ = 1;

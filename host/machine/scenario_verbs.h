@@ -1,8 +1,9 @@
 // The host's verb areas, each a table in a file of its own, in the order
-// the runner's README lists them. A new area adds its table here.
+// the runner's README lists them. A new area declares its table here and
+// adds it to the list, one line each.
 #pragma once
-#include <array>
 #include <span>
+#include <vector>
 
 #include "host/machine/scenario.h"
 
@@ -20,10 +21,14 @@ std::span<const Verb> multimediaVerbs();
 std::span<const Verb> profileVerbs();
 // screenshot, pixel (verbs_screen.cpp)
 std::span<const Verb> screenVerbs();
+// fault (verbs_faults.cpp)
+std::span<const Verb> faultVerbs();
 
-inline std::array<std::span<const Verb>, 6> hostVerbAreas() {
-  return {machineVerbs(),    deviceVerbs(),  boardVerbs(),
-          multimediaVerbs(), profileVerbs(), screenVerbs()};
+inline std::vector<std::span<const Verb>> hostVerbAreas() {
+  return {
+      machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(),
+      profileVerbs(), screenVerbs(), faultVerbs(),
+  };
 }
 
 }  // namespace stelo

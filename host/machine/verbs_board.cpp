@@ -14,11 +14,11 @@ namespace stelo {
 namespace {
 
 // How much of the port log the scenario has shown.
-struct PortsShown {
+struct PortsShown : SessionState {
   size_t count = 0;
 };
 // How many of the media-control log's entries.
-struct MciShown {
+struct MciShown : SessionState {
   size_t count = 0;
 };
 

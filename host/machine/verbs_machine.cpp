@@ -72,9 +72,10 @@ bool advance(VerbCall& c) {
 }
 
 bool poweroff(VerbCall& c) {
-  c.player.powerOff();
+  ScenarioError error;
+  bool ok = c.player.powerOff(error);
   c.out << "power off\n";
-  return true;
+  return ok || c.fail(error);
 }
 
 constexpr Verb kVerbs[] = {

@@ -13,7 +13,7 @@ namespace {
 
 // The window the scenario's commands name as their callback window, so that
 // "notify" has somewhere to post (one per machine).
-struct ScenarioWindow {
+struct ScenarioWindow : SessionState {
   HWND window = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "host/kernel/files.h"
 #include "host/mm/dvplatform.h"
 #include "host/mm/dvregion.h"
+#include "host/mm/fault_points.h"
 #include "host/mm/mciconfig.h"
 #include "host/mm/y422bmp.h"
 #include "host/vcai/hostcalls.h"
@@ -84,11 +85,13 @@ namespace {
 // The one accessor of the device's per-machine state.
 DeviceState& deviceState(MachineBase& m) { return m.service<DigitalVideoDevices>().state(); }
 
-const std::vector<std::string> kFaultNames = {
-    "mci.open",    "mci.close",  "mci.connector", "mci.settuner", "mci.status",
-    "mci.info",    "mci.window", "mci.put",       "mci.set",      "mci.acquire",
-    "mci.sysinfo", "mci.audio",  "mci.image",
-};
+// The device's fault names (host/mm/fault_points.h).
+std::vector<std::string> faultNames() {
+  std::vector<std::string> names;
+  for (const FaultPoint& p : kDigitalVideoFaultPoints) names.emplace_back(p.name);
+  return names;
+}
+const std::vector<std::string> kFaultNames = faultNames();
 
 ULONG faultCode(MachineBase& m, const std::string& name) {
   uint32_t code = m.faults().check(name);

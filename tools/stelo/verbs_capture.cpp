@@ -53,7 +53,7 @@ uint16_t captureRequest(stelo::Machine& m, HFILE h, uint8_t* packet) {
 }
 
 // The stream handler a scenario started, for the current machine.
-struct StreamState {
+struct StreamState : stelo::SessionState {
   std::unique_ptr<stelo::StreamHandler> handler;
   size_t shown = 0;
   uint32_t delivered = 0;
@@ -107,7 +107,7 @@ bool streamStart(stelo::VerbCall& c, StreamState& state) {
     state.handler = std::make_unique<stelo::StreamHandler>(m);
     sh = state.handler.get();
     if (dev.empty() || sh->open(dev) != 0) {
-      state = StreamState{};
+      state.handler.reset();
       return c.fail("stream needs an installed driver");
     }
   }

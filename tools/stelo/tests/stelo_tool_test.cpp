@@ -350,6 +350,53 @@ TEST(SteloRun, MultimediaVerbs) {
   EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
 }
 
+// The fault verb: a named service fails at the chosen call; a name no
+// service honours and a rule that never fired are errors of their line.
+TEST(SteloRun, FaultsOnDemand) {
+  const std::string boot = "machine board=solstrand\nboot SOLST.SYS\n";
+  struct Case {
+    std::string script;
+    int status;
+    std::vector<std::string> lines;  // in this order in the output
+  } cases[] = {
+      {boot + "fault kernel.DosOpen 1 0x20\nopen SOLST 1$\nopen SOLST 1$\n",
+       0,
+       {"fault kernel.DosOpen call 1 code 32\n", "error 32\n", "handle 1\n"}},
+      {boot + "open SOLST 1$\nfault kernel.DosDevIOCtl 2\nioctl 1 0x8C 0x68\nioctl 1 0x8C 0x68\n",
+       0,
+       {"fault kernel.DosDevIOCtl call 2 code 87\n", "status 0x", "error 87\n"}},
+      {"fault list\n" + boot, 0, {"kernel.DosOpen 5 DosOpen answers", "installed SOLST 1$\n"}},
+      {boot + "fault kernel.DosOpne\n",
+       1,
+       {"error 3: unknown fault kernel.DosOpne (`fault list` names them)\n"}},
+      {boot + "fault kernel.DosOpen 0\n", 1, {"error 3: usage: fault NAME [AT] [CODE] | list\n"}},
+      {boot + "fault kernel.DosOpen 2\nopen SOLST 1$\n",
+       1,
+       {"handle 1\n",
+        "error 3: fault kernel.DosOpen never fired: the service was called once after this "
+        "line, not 2\n"}},
+      {boot + "fault win.WinMessageBox\npoweroff\nmachine board=vanta\n",
+       1,
+       {"power off\n",
+        "error 3: fault win.WinMessageBox never fired: the service was called 0 times after "
+        "this line, not 1\n"}},
+  };
+  for (const Case& c : cases) {
+    std::string path = tempFile();
+    std::ofstream(path) << c.script;
+    Result r = run("run " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, c.status) << c.script << r.out;
+    size_t at = 0;
+    for (const std::string& line : c.lines) {
+      size_t found = r.out.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.script << "\nwants: " << line << "\n" << r.out;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    EXPECT_EQ(r.err, "") << c.script;
+  }
+}
+
 }  // namespace
 
 namespace {
