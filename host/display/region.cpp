@@ -57,6 +57,12 @@ std::vector<Rect> Region::rects() const {
   return out;
 }
 
+int64_t Region::area() const {
+  int64_t n = 0;
+  for (const Rect& r : rects()) n += int64_t(r.width()) * r.height();
+  return n;
+}
+
 Region& Region::unite(const Region& o) {
   pixman_region32_union(&r_, &r_, const_cast<pixman_region32_t*>(&o.r_));
   return *this;

@@ -36,12 +36,23 @@ class Region {
   bool contains(int32_t x, int32_t y) const;
   std::vector<Rect> rects() const;
 
+  // Pels counted once.
+  int64_t area() const;
+
   Region& unite(const Region& o);
   Region& intersect(const Region& o);
   Region& subtract(const Region& o);
+  Region& unite(const Rect& r) { return unite(Region(r)); }
   Region& intersect(const Rect& r) { return intersect(Region(r)); }
+  Region& subtract(const Rect& r) { return subtract(Region(r)); }
+  Region& add(const Rect& r) { return unite(r); }
+  Region& add(const Region& o) { return unite(o); }
   Region& translate(int32_t dx, int32_t dy);
+  Region& offset(int32_t dx, int32_t dy) { return translate(dx, dy); }
+  void clear() { *this = Region(); }
+  // Same pels.
   bool operator==(const Region& o) const;
+  bool sameAs(const Region& o) const { return *this == o; }
 
   const pixman_region32_t* raw() const { return &r_; }
 
