@@ -194,16 +194,23 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         break;
       }
       case DevHlp_VerifyAccess: {
+        // The request runs for the current program, which may reach only
+        // memory of its own: its local descriptors and the tiles of its
+        // blocks, never a selector of the system or of a driver.
+        const Memory::Owner caller = mem.program();
         const Memory::Descriptor* desc = mem.descriptor(FAR_SEL(r.a));
         bool ok = desc && (desc->access & Memory::kPresent) && !(desc->access & Memory::kCode);
         if (ok && r.b && uint64_t(FAR_OFF(r.a)) + r.b - 1 > desc->limit) ok = false;
         if (ok && desc->tiled) {
           // A tile reaches the program's pages, whatever block made it: the
-          // range must lie in one committed block, whose own protection
-          // decides writing.
+          // range must lie in one committed block of the caller, whose own
+          // protection decides writing.
           const uint32_t linear = desc->base + FAR_OFF(r.a);
           if (r.b && !mem.at(linear, r.b)) ok = false;
+          if (ok && mem.blockOwner(linear) != caller) ok = false;
           if (ok && r.c == 1 && mem.readOnly(linear)) ok = false;
+        } else if (ok && (desc->owner != caller || desc->owner == Memory::kSystem)) {
+          ok = false;
         } else if (ok && r.c == 1 && !(desc->access & Memory::kWritable)) {
           ok = false;
         }

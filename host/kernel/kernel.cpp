@@ -18,7 +18,7 @@ namespace stelo {
 
 Kernel::Kernel(MachineBase& m, const KernelSetup& setup) : m_(m), memory_(m.faults()) {
   // The global information segment, kept equal to the virtual clock.
-  infoLinear_ = memory_.alloc(0x1000, nullptr);
+  infoLinear_ = memory_.allocSystem(0x1000);
   infoSel_ = 0x0220;
   memory_.setDescriptor(infoSel_, {memory_.at(infoLinear_, INFOSEG_SIZE), infoLinear_,
                                    INFOSEG_SIZE - 1, Memory::kReadOnlyData, false});
@@ -158,9 +158,10 @@ void Kernel::removeHandle(HFILE h) { handles_.erase(h); }
 
 Kernel::KernelBuffer Kernel::kernelBuffer(uint32_t size) {
   KernelBuffer b;
-  b.linear = memory_.alloc(size, nullptr);
+  b.linear = memory_.allocSystem(size);
   if (!b.linear) return b;
-  b.sel = memory_.makeLdtSelector(memory_.at(b.linear, size), b.linear, size, Memory::kData);
+  b.sel = memory_.makeLdtSelector(memory_.at(b.linear, size), b.linear, size, Memory::kData,
+                                  Memory::kSystem);
   return b;
 }
 

@@ -78,38 +78,51 @@ uint8_t* arenaBase() { return arena().base; }
 Memory::Memory(Faults& faults) : faults_(faults) { arena(); }
 
 Memory::~Memory() {
-  for (auto& [at, size] : blocks_) arena().give(at, size);
+  for (auto& [at, block] : blocks_) arena().give(at, block.size);
 }
 
-uint32_t Memory::alloc(uint32_t size, const char* faultName) {
+uint32_t Memory::allocFor(Owner owner, uint32_t size, const char* faultName) {
   if (faultName && faults_.check(faultName)) return 0;
   if (size == 0 || size > kArenaSize) return 0;
   uint32_t rounded = roundUp(size);
   uint32_t at = arena().take(rounded);
-  if (at) blocks_[at] = rounded;
+  if (at) blocks_[at] = Block{rounded, owner};
   return at;
 }
 
+uint32_t Memory::alloc(uint32_t size, const char* faultName) {
+  return allocFor(program_, size, faultName);
+}
+
+uint32_t Memory::allocSystem(uint32_t size) { return allocFor(kSystem, size, nullptr); }
+
+const Memory::Block* Memory::blockAt(uint32_t linear) const {
+  auto it = blocks_.upper_bound(linear);
+  if (it == blocks_.begin()) return nullptr;
+  --it;
+  if (uint64_t(linear) >= uint64_t(it->first) + it->second.size) return nullptr;
+  return &it->second;
+}
+
+Memory::Owner Memory::blockOwner(uint32_t linear) const {
+  const Block* b = blockAt(linear);
+  return b ? b->owner : kSystem;
+}
+
 void Memory::setReadOnly(uint32_t linear, bool ro) {
-  std::erase(readOnly_, linear);
-  if (ro) readOnly_.push_back(linear);
+  auto it = blocks_.find(linear);
+  if (it != blocks_.end()) it->second.readOnly = ro;
 }
 
 bool Memory::readOnly(uint32_t linear) const {
-  auto it = blocks_.upper_bound(linear);
-  if (it == blocks_.begin()) return false;
-  --it;
-  if (linear >= it->first + it->second) return false;
-  for (uint32_t b : readOnly_)
-    if (b == it->first) return true;
-  return false;
+  const Block* b = blockAt(linear);
+  return b && b->readOnly;
 }
 
 bool Memory::free(uint32_t linear) {
   auto it = blocks_.find(linear);
   if (it == blocks_.end()) return false;
-  std::erase(readOnly_, linear);
-  arena().give(it->first, it->second);
+  arena().give(it->first, it->second.size);
   blocks_.erase(it);
   return true;
 }
@@ -143,7 +156,7 @@ uint8_t* Memory::at(uint32_t linear, uint32_t length) {
   auto it = blocks_.upper_bound(linear);
   if (it == blocks_.begin()) return nullptr;
   --it;
-  uint64_t end = uint64_t(it->first) + it->second;
+  uint64_t end = uint64_t(it->first) + it->second.size;
   if (linear < it->first || uint64_t(linear) + length > end) return nullptr;
   return reinterpret_cast<uint8_t*>(uintptr_t(linear));
 }
@@ -194,9 +207,14 @@ uint16_t Memory::allocLdtSelector() {
 }
 
 uint16_t Memory::makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access) {
+  return makeLdtSelector(host, base, length, access, program_);
+}
+
+uint16_t Memory::makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access,
+                                 Owner owner) {
   uint16_t s = allocLdtSelector();
   if (!s) return 0;
-  setDescriptor(s, Descriptor{host, base, length ? length - 1 : 0, access, false});
+  setDescriptor(s, Descriptor{host, base, length ? length - 1 : 0, access, false, false, owner});
   if (!length) descriptors_[uint16_t(s & ~3u)].access &= uint8_t(~kPresent);
   return s;
 }

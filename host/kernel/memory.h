@@ -16,6 +16,13 @@ class Faults;
 
 class Memory {
  public:
+  // Memory belongs to a program or to the system. A program owns the blocks
+  // it allocates and the local descriptors made for it; the system owns the
+  // kernel's buffers, the drivers' segments and every global descriptor.
+  using Owner = uint16_t;
+  static constexpr Owner kSystem = 0;
+  static constexpr Owner kFirstProgram = 1;  // the machine's own program
+
   // The arena lies below 512 MiB, so every linear address in it also has a
   // tiled 16:16 form: selector (linear >> 16) << 3 | 7, offset linear & 0xFFFF.
   static constexpr uint32_t kArenaBase = 0x08000000u;
@@ -36,13 +43,35 @@ class Memory {
     uint8_t access = 0;
     bool flat = false;        // offsets are linear addresses
     bool tiled = false;       // a tile of the linear space: bytes through at()
+    Owner owner = kSystem;    // a tile's bytes belong to the owners of its blocks
   };
 
   explicit Memory(Faults& faults);
   ~Memory();
 
-  // Linear allocations (committed). 0 when out of memory or failed on demand.
+  // The program whose calls run now (the machine's own program unless a
+  // ProgramScope says otherwise); a new program's number.
+  Owner program() const { return program_; }
+  Owner newProgram() { return ++lastProgram_; }
+  class ProgramScope {
+   public:
+    ProgramScope(Memory& m, Owner program) : m_(m), saved_(m.program_) { m.program_ = program; }
+    ~ProgramScope() { m_.program_ = saved_; }
+    ProgramScope(const ProgramScope&) = delete;
+    ProgramScope& operator=(const ProgramScope&) = delete;
+
+   private:
+    Memory& m_;
+    Owner saved_;
+  };
+
+  // Linear allocations (committed), owned by the current program. 0 when
+  // out of memory or failed on demand.
   uint32_t alloc(uint32_t size, const char* faultName = "kernel.DosAllocMem");
+  // A block of the system's own (never failed on demand).
+  uint32_t allocSystem(uint32_t size);
+  // The owner of the block holding the linear address; kSystem where no block is.
+  Owner blockOwner(uint32_t linear) const;
   bool free(uint32_t linear);
   // Bytes at a linear address when [addr, addr+len) lies inside one block
   // (or an alias of one); else null.
@@ -67,8 +96,11 @@ class Memory {
   void freeSelector(uint16_t selector);
   uint16_t allocGdtSelector();  // 0 when none left
   uint16_t allocLdtSelector();
-  // A selector over linear memory (or over any host bytes, for kernel use).
+  // A local selector over linear memory (or over any host bytes, for kernel
+  // use), owned by the current program or by the owner given.
   uint16_t makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access);
+  uint16_t makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, uint8_t access,
+                           Owner owner);
 
   // The tiled far pointer of a linear address in the arena (0 when none):
   // what a program hands a 16-bit driver inside a record.
@@ -83,8 +115,16 @@ class Memory {
 
  private:
   Faults& faults_;
-  std::map<uint32_t, uint32_t> blocks_;   // linear -> size
-  std::vector<uint32_t> readOnly_;
+  struct Block {
+    uint32_t size;
+    Owner owner;
+    bool readOnly = false;
+  };
+  std::map<uint32_t, Block> blocks_;  // by linear address
+  const Block* blockAt(uint32_t linear) const;
+  uint32_t allocFor(Owner owner, uint32_t size, const char* faultName);
+  Owner program_ = kFirstProgram;
+  Owner lastProgram_ = kFirstProgram;
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> aliases_;  // alias -> (linear, size)
   std::map<uint16_t, Descriptor> descriptors_;
   std::map<uint32_t, std::pair<uint8_t*, uint32_t>> external_;  // linear -> (host, size)
