@@ -1,11 +1,10 @@
 // The digital-video device's window-system and display calls over today's
-// window core and the machine's display adapter: host windows carry no
-// position of their own yet, so each window's coordinates are the screen's;
-// the palette is the adapter's DAC.
+// window core and the machine's screen: host windows carry no position of
+// their own yet, so each window's coordinates are the screen's.
 #include "host/mm/dvplatform.h"
 
 #include "host/base/machine_base.h"
-#include "host/hw/display.h"
+#include "host/display/screen.h"
 
 namespace stelo {
 
@@ -22,20 +21,15 @@ BOOL32 dvPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
 
 DvDisplay dvQueryDisplay(MachineBase& m) {
   DvDisplay d;
-  DisplayAdapter* a = findDisplayAdapter(m);
-  if (!a) return d;
-  d.width = a->screenWidth;
-  d.height = a->screenHeight;
-  d.colours = a->screenColours;
-  if (d.colours <= 256) {
-    {
-      auto eight = [](uint8_t six) { return uint32_t(((six & 0x3F) << 2) | ((six & 0x3F) >> 4)); };
-      for (size_t i = 0; i < 256; ++i) {
-        const auto& c = a->palette[i];
-        d.palette[i] = (eight(c[0]) << 16) | (eight(c[1]) << 8) | eight(c[2]);
-      }
-    }
-  }
+  Screen* screen = m.findService<Screen>();
+  if (!screen) return d;
+  std::lock_guard<std::recursive_mutex> g(screen->lock());
+  d.width = screen->mode().width;
+  d.height = screen->mode().height;
+  d.colours = screen->mode().colours;
+  // The entries the display shows (none on a direct-colour display).
+  for (unsigned i = 0; i < screen->paletteSize() && i < d.palette.size(); ++i)
+    d.palette[i] = screen->paletteEntry(i);
   return d;
 }
 

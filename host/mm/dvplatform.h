@@ -23,7 +23,7 @@ BOOL32 dvIsWindow(HWND window);
 BOOL32 dvPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
 // The screen the board overlays: its size, colour count and, at up to 256
-// colours, the palette's real colours (0x00RRGGBB; zero above 256 colours).
+// colours, the palette entries the display shows (0x00RRGGBB, the rest 0).
 struct DvDisplay {
   uint32_t width = 0, height = 0, colours = 0;
   std::array<uint32_t, 256> palette{};

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/hw/board.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
@@ -41,9 +42,10 @@ struct Reply {
 struct Rig {
   std::unique_ptr<Machine> m;
   HWND window = 0;  // the callback window every command names
-  explicit Rig(BoardModel model, const std::string& line = "") {
+  explicit Rig(BoardModel model, const std::string& line = "", uint32_t colours = 256) {
     MachineConfig c;
     c.board = model;
+    c.displayColours = colours;
     m = std::make_unique<Machine>(c);
     m->kernel().setAutoEnter(true);
     m->board()->setStations({{kUk37, 2}});  // a still picture
@@ -248,6 +250,29 @@ TEST(DigitalVideo, TuningReachesTheTunerAndTheSignalFollowsTheStation) {
   ASSERT_EQ(r.send("settuner tv1 frequency 59925").rc, 0u);
   EXPECT_EQ(r.m->board()->takeBusLines(), lines({"start C0", "write 8E 30 27 E2", "stop"}));
   EXPECT_EQ(r.send("status tv1 valid signal wait").text, "TRUE");
+}
+
+TEST(DigitalVideo, TheFirstOpenSendsTheScreenWithItsPalette) {
+  for (uint32_t colours : {16u, 256u, 65536u}) {
+    SCOPED_TRACE(colours);
+    Rig r(BoardModel::Solstrand, "SOLST.SYS", colours);
+    Screen& screen = r.m->service<Screen>();
+    screen.setPalette(20, {0x123456});
+    ASSERT_EQ(r.send("open digitalvideo02 alias tv1 shareable wait").rc, 0u);
+    ASSERT_EQ(vcaiRequests(*r.m).size(), 1u);
+    const auto& info = vcaiRequests(*r.m)[0].dataSent;
+    ASSERT_EQ(info.size(), 1052u);
+    EXPECT_EQ(get32(info.data()), 1052u);
+    EXPECT_EQ(get32(info.data() + 8), 1024u);
+    EXPECT_EQ(get32(info.data() + 12), 768u);
+    EXPECT_EQ(get32(info.data() + 16), colours);
+    // The entries the display shows; the rest (all of them above 256 colours) zero.
+    for (unsigned i = 0; i < 256; ++i) {
+      uint32_t expected = i < screen.paletteSize() ? screen.paletteEntry(i) : 0;
+      ASSERT_EQ(get32(info.data() + 28 + 4 * i), expected) << "entry " << i;
+    }
+    EXPECT_EQ(get32(info.data() + 28 + 4 * 20), colours == 256 ? 0x123456u : 0u);
+  }
 }
 
 TEST(DigitalVideo, AttributesAndConnectorsReachTheBoard) {
