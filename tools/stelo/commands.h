@@ -18,6 +18,11 @@ int profileCommand(int argc, char** argv, std::string& out, std::string& err);
 // stelo shell list [--root DIR]
 int shellCommand(int argc, char** argv, std::string& out, std::string& err);
 
+// stelo desktop [--board B] [--root DIR] [--display WxHxC] [--scale N]
+//               [--until MS [--screenshot FILE]] [SCENARIO]
+// with a player that has every verb.
+int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& err);
+
 // The player's verbs as the README's Markdown table: a header, then one
 // row a verb, "| `USAGE` | RESULT |" ('|' in the usage escaped).
 std::string verbTable(const ScenarioPlayer& player);

@@ -21,6 +21,8 @@ int usage() {
       stderr,
       "usage: stelo boot [--board solstrand|vanta|none] [--keys TEXT] [--root DIR] LINE...\n"
       "       stelo run [--root DIR] SCENARIO\n"
+      "       stelo desktop [--board B] [--root DIR] [--display WxHxCOLOURS] [--scale N]\n"
+      "                     [--until MS [--screenshot FILE]] [SCENARIO]\n"
       "       stelo verbs\n"
       "       stelo profile dump [--root DIR] PLATFORM-PATH\n"
       "       stelo shell list [--root DIR]\n");
@@ -102,6 +104,15 @@ int verbs(int argc) {
   return 0;
 }
 
+int desktop(int argc, char** argv) {
+  stelo::ScenarioPlayer player;
+  addRunnerVerbs(player);
+  std::string err;
+  int rc = desktopCommand(argc - 1, argv + 1, player, err);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return rc == 2 && err.empty() ? usage() : rc;
+}
+
 int store(int (*command)(int, char**, std::string&, std::string&), int argc, char** argv) {
   std::string out, err;
   int rc = command(argc, argv, out, err);
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
   if (cmd == "boot") return boot(argc, argv);
   if (cmd == "run") return run(argc, argv);
   if (cmd == "verbs") return verbs(argc);
+  if (cmd == "desktop") return desktop(argc, argv);
   if (cmd == "profile") return store(profileCommand, argc - 1, argv + 1);
   if (cmd == "shell") return store(shellCommand, argc - 1, argv + 1);
   return usage();

@@ -1,6 +1,7 @@
 // The runner's command line, as checks outside the project use it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,10 +32,10 @@ std::string tempFile() {
   return name;
 }
 
-Result run(const std::string& args, const std::string& cwd = "") {
+Result run(const std::string& args, const std::string& cwd = "", const std::string& env = "") {
   std::string errFile = tempFile();
-  std::string cmd = (cwd.empty() ? "" : "cd " + cwd + " && ") + std::string(STELO_BINARY_DIR) +
-                    "/tools/stelo/stelo " + args + " 2>" + errFile;
+  std::string cmd = (cwd.empty() ? "" : "cd " + cwd + " && ") + env +
+                    std::string(STELO_BINARY_DIR) + "/tools/stelo/stelo " + args + " 2>" + errFile;
   Result r{};
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
@@ -431,6 +432,68 @@ TEST(SteloRun, ScreenVerbs) {
   std::ofstream(bad) << "machine display=320x240x100\n";
   EXPECT_EQ(run("run " + bad).status, 1);
   std::remove(bad.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// An X server of its own for the viewer, on a display it picks itself and
+// reports once it takes clients.
+struct Xserver {
+  pid_t pid = -1;
+  std::string display;
+  Xserver() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') display += c;
+    close(fds[0]);
+  }
+  ~Xserver() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+TEST(SteloDesktop, TheViewersScreenshotIsTheHeadlessOne) {
+  Xserver x;
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  std::string base = tempFile();
+  std::string scenario =
+      "machine display=320x240x256 stations=62325\n"
+      "boot SOLST.SYS\n"
+      "open SOLST 1$\n"
+      "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
+      "ioctl 1 0x8C 0x81 data=0000\n";
+  std::ofstream(base + ".scn") << scenario;
+  std::ofstream(base + "-run.scn")
+      << scenario << "advance 500\nscreenshot " << base << "-run.png\n";
+  // The display libraries keep a little memory to the end; the leak check
+  // is the headless run's.
+  Result viewer =
+      run("desktop --until 500 --screenshot " + base + "-view.png " + base + ".scn", "",
+          "DISPLAY=:" + x.display + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 ");
+  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+  Result headless = run("run " + base + "-run.scn");
+  EXPECT_EQ(headless.status, 0) << headless.out;
+  std::string a = readAll(base + "-view.png"), b = readAll(base + "-run.png");
+  EXPECT_GT(a.size(), 100u);
+  EXPECT_TRUE(a == b) << "the viewer's screenshot differs from the headless one";
+  for (const char* suffix : {".scn", "-run.scn", "-view.png", "-run.png", ""})
+    std::remove((base + suffix).c_str());
+  EXPECT_EQ(run("desktop --screenshot x.png").status, 2);  // a screenshot needs --until
 }
 
 }  // namespace
