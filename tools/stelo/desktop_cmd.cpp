@@ -40,7 +40,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
       o.root = argv[++i];
     } else if (a == "--display" && more) {
       unsigned w = 0, h = 0, c = 0;
-      if (std::sscanf(argv[++i], "%ux%ux%u", &w, &h, &c) != 3 || !DisplayMode{w, h, c}.valid()) return false;
+      if (std::sscanf(argv[++i], "%ux%ux%u", &w, &h, &c) != 3 || !DisplayMode{w, h, c}.valid())
+        return false;
       o.config.displayWidth = w;
       o.config.displayHeight = h;
       o.config.displayColours = c;
@@ -99,11 +100,12 @@ int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& e
     err = std::string("stelo: no display for the viewer: ") + SDL_GetError() + "\n";
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("stelo desktop", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                        w * o.scale, h * o.scale, 0);
+  SDL_Window* window = SDL_CreateWindow("stelo desktop", SDL_WINDOWPOS_UNDEFINED,
+                                        SDL_WINDOWPOS_UNDEFINED, w * o.scale, h * o.scale, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h) : nullptr;
+  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, w, h)
+                                  : nullptr;
   if (!texture) {
     err = std::string("stelo: cannot open the viewer: ") + SDL_GetError() + "\n";
     SDL_Quit();
@@ -130,7 +132,8 @@ int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& e
       if (!o.screenshot.empty()) {
         for (uint32_t& c : rgb) c &= 0xFFFFFF;
         std::string png;
-        if (!encodePng(rgb, uint32_t(w), uint32_t(h), png) || !writeMachineFile(m, o.screenshot, png)) {
+        if (!encodePng(rgb, uint32_t(w), uint32_t(h), png) ||
+            !writeMachineFile(m, o.screenshot, png)) {
           err = "stelo: cannot write " + o.screenshot + "\n";
           rc = 1;
         }
