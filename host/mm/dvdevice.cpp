@@ -85,14 +85,6 @@ namespace {
 // The one accessor of the device's per-machine state.
 DeviceState& deviceState(MachineBase& m) { return m.service<DigitalVideoDevices>().state(); }
 
-// The device's fault names (host/mm/fault_points.h).
-std::vector<std::string> faultNames() {
-  std::vector<std::string> names;
-  for (const FaultPoint& p : kDigitalVideoFaultPoints) names.emplace_back(p.name);
-  return names;
-}
-const std::vector<std::string> kFaultNames = faultNames();
-
 ULONG faultCode(MachineBase& m, const std::string& name) {
   uint32_t code = m.faults().check(name);
   return code == 1 ? ULONG(MCIERR_DRIVER) : ULONG(code);
@@ -763,7 +755,6 @@ ULONG sysinfoMessage(MachineBase& m, ULONG flags, PVOID params, Outcome& o, std:
 
 }  // namespace
 
-const std::vector<std::string>& digitalVideoFaultNames() { return kFaultNames; }
 
 std::vector<DvAliasState> digitalVideoAliases(MachineBase& m) {
   DeviceState& d = deviceState(m);

@@ -34,9 +34,6 @@ class DigitalVideoDevices {
   std::unique_ptr<State> state_;
 };
 
-// The fault names above, in that order.
-const std::vector<std::string>& digitalVideoFaultNames();
-
 // One open alias, as `show mci` lists it.
 struct DvAliasState {
   std::string alias;

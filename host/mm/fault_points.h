@@ -17,22 +17,25 @@ inline constexpr FaultPoint kMmFaultPoints[] = {
      "a device configuration query (SYSINFO) answers the code"},
 };
 
-// The digital-video device: each command fails before it sends anything to
-// the driver, with the code (1: MCIERR_DRIVER, the driver's refusal).
+// The digital-video devices: each command answers the code once its device
+// (alias or id) is found, before it sends anything to the driver or changes
+// anything (a code of 1 answers MCIERR_DRIVER, the driver's refusal).
 inline constexpr FaultPoint kDigitalVideoFaultPoints[] = {
-    {"mci.open", MCIERR_DRIVER, "open fails; no device id"},
-    {"mci.close", MCIERR_DRIVER, "close fails; the device stays open"},
-    {"mci.connector", MCIERR_DRIVER, "connector fails"},
-    {"mci.settuner", MCIERR_DRIVER, "settuner fails; the tuner keeps its channel"},
-    {"mci.status", MCIERR_DRIVER, "status fails"},
-    {"mci.info", MCIERR_DRIVER, "info fails"},
-    {"mci.window", MCIERR_DRIVER, "window fails"},
-    {"mci.put", MCIERR_DRIVER, "put fails; the rectangles stay"},
-    {"mci.set", MCIERR_DRIVER, "set fails"},
+    {"mci.open", MCIERR_DRIVER, "an open (string or message) fails; no alias, no device id"},
+    {"mci.close", MCIERR_DRIVER, "close fails; the alias stays open"},
+    {"mci.connector", MCIERR_DRIVER, "connector fails; the input stays"},
+    {"mci.settuner", MCIERR_DRIVER, "settuner fails; the tuner and the region stay"},
+    {"mci.status", MCIERR_DRIVER, "status fails with an empty reply"},
+    {"mci.info", MCIERR_DRIVER, "info fails with an empty reply"},
+    {"mci.window", MCIERR_DRIVER, "window fails; the monitor window stays"},
+    {"mci.put", MCIERR_DRIVER, "put fails; the destination stays"},
+    {"mci.set", MCIERR_DRIVER, "set fails; monitor and picture attributes stay"},
     {"mci.acquire", MCIERR_DRIVER, "acquire fails"},
-    {"mci.sysinfo", MCIERR_DRIVER, "the SYSINFO message fails"},
-    {"mci.audio", MCIERR_DRIVER, "the audio message fails"},
-    {"mci.image", MCIERR_DRIVER, "the image (capture) message fails"},
+    {"mci.sysinfo", MCIERR_DRIVER,
+     "the device count (SYSINFO quantity) fails: the machine seems to have no digital-video "
+     "device"},
+    {"mci.audio", MCIERR_DRIVER, "the audio-level message fails; the levels stay"},
+    {"mci.image", MCIERR_DRIVER, "the image message fails; no length, no picture"},
 };
 
 }  // namespace stelo

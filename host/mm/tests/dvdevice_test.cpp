@@ -594,13 +594,11 @@ TEST(DigitalVideoStrings, EachCommandFailsOnDemandBeforeItSendsAnything) {
     r.m->faults().failAt(c.fault, 1);  // code 1: the driver's refusal
     EXPECT_EQ(r.send(c.command).rc, ULONG(MCIERR_DRIVER));
   }
-  // The alias survived its failed close; every fault name is listed.
+  // The alias survived its failed close; every name is declared.
   EXPECT_EQ(r.send("close tv1").rc, 0u);
-  const auto& names = digitalVideoFaultNames();
-  for (auto& c : cases)
-    EXPECT_NE(std::find(names.begin(), names.end(), c.fault), names.end()) << c.fault;
+  for (auto& c : cases) EXPECT_NE(r.m->faults().find(c.fault), nullptr) << c.fault;
   for (const char* n : {"mci.sysinfo", "mci.audio", "mci.image"})
-    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+    EXPECT_NE(r.m->faults().find(n), nullptr) << n;
 }
 
 TEST(DigitalVideoStrings, ErrorStringsForEveryCode) {

@@ -323,6 +323,9 @@ TEST(SteloRun, MultimediaVerbs) {
                            "mciconfig\n"
                            "mci open digitalvideo05 alias x1 wait\n"
                            "show mci\n"
+                           "fault mci.settuner\n"
+                           "mci settuner tv1 tv channel 38 region UK wait\n"
+                           "fault list\n"
                            "profile write C:\\STELO\\USER.INI wpTelevision TV1 0A0B0C\n"
                            "profile write C:\\NOWHERE\\USER.INI wpTelevision TV1 0A\n"
                            "mci\n";
@@ -341,7 +344,9 @@ TEST(SteloRun, MultimediaVerbs) {
   // The second show lists only what came after the first.
   size_t second = r.out.rfind("mciSendString \"open digitalvideo05 alias x1 wait\" rc 5387 \"\"\n");
   EXPECT_NE(second, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("settuner", second), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("mciSendString \"settuner", second), std::string::npos) << r.out;
+  EXPECT_TRUE(has("fault mci.settuner call 1 code 0x1514\nrc 5396 \"\"\n")) << r.out;
+  EXPECT_TRUE(has("\nmci.sysinfo 0x1514 ")) << r.out;
   EXPECT_TRUE(has("written 3 bytes\n")) << r.out;
   EXPECT_TRUE(has("error 4355\n")) << r.out;
   EXPECT_TRUE(has("usage: mci TEXT")) << r.out;
