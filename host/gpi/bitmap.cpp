@@ -181,6 +181,68 @@ uint32_t ternaryRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
 
 }  // namespace
 
+HBITMAP bitmapFromFile(const uint8_t* p, size_t size, int32_t cx, int32_t cy) {
+  // Every length in the file is checked against the file's own.
+  Format f;
+  if (!p || size < BITMAPFILEHEADER2_SIZE || get16(p) != BFT_BMAP ||
+      !readFormat(p + BITMAPFILEHEADER2_SIZE, size - BITMAPFILEHEADER2_SIZE, true, f))
+    return 0;
+  const uint32_t offBits = get32(p + 10);
+  if (!f.cx || !f.cy || f.cx > kMaxSide || f.cy > kMaxSide ||
+      uint64_t(offBits) + uint64_t(strideOf(f.cx, f.bitCount)) * f.cy > size)
+    return 0;
+  Bitmap b = makeBitmap(f.cx, f.cy, f.bitCount,
+                        f.colours.empty() ? defaultColours(f.bitCount) : f.colours);
+  setBits(b, 0, LONG(f.cy), p + offBits, f);
+  if (cx > 0 && cy > 0 && (uint32_t(cx) != f.cx || uint32_t(cy) != f.cy)) {
+    if (uint32_t(cx) > kMaxSide || uint32_t(cy) > kMaxSide) return 0;
+    Bitmap sized = makeBitmap(uint32_t(cx), uint32_t(cy), f.bitCount,
+                              b.surface.table() ? b.surface.table()->rgb : std::vector<uint32_t>{});
+    for (int32_t y = 0; y < cy; ++y)
+      for (int32_t x = 0; x < cx; ++x)
+        sized.surface.set(x, y,
+                          b.surface.at(mapPel(x, 0, cx, 0, int32_t(f.cx), true),
+                                       mapPel(y, 0, cy, 0, int32_t(f.cy), true)));
+    return addBitmap(std::move(sized));
+  }
+  return addBitmap(std::move(b));
+}
+
+std::string bitmapFile(HBITMAP hbm) {
+  GpiState& st = state();
+  std::lock_guard<std::recursive_mutex> g(st.lock);
+  Bitmap* b = st.bitmap(hbm);
+  if (!b) return {};
+  const Surface& s = b->surface;
+  const uint32_t cx = uint32_t(s.width()), cy = uint32_t(s.height()), bits = uint32_t(b->bitCount);
+  const uint32_t colours = bits <= 8 ? (1u << bits) : 0, stride = strideOf(cx, bits);
+  const uint32_t offBits = BITMAPFILEHEADER2_SIZE + BITMAPINFOHEADER2_SIZE + 4 * colours;
+  std::string file(offBits + size_t(stride) * cy, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(file.data());
+  put16(p, BFT_BMAP);
+  put32(p + 2, uint32_t(file.size()));
+  put32(p + 10, offBits);
+  uint8_t* h = p + BITMAPFILEHEADER2_SIZE;
+  put32(h, BITMAPINFOHEADER2_SIZE);
+  put32(h + 4, cx);
+  put32(h + 8, cy);
+  put16(h + 12, 1);
+  put16(h + 14, uint16_t(bits));
+  put32(h + 20, stride * cy);
+  for (uint32_t i = 0; i < colours; ++i) {
+    uint32_t c = s.table()->rgb[i];
+    uint8_t* e = h + BITMAPINFOHEADER2_SIZE + 4 * i;
+    e[0] = uint8_t(c);
+    e[1] = uint8_t(c >> 8);
+    e[2] = uint8_t(c >> 16);
+  }
+  for (uint32_t y = 0; y < cy; ++y) {
+    uint8_t* row = p + offBits + size_t(y) * stride;
+    for (uint32_t x = 0; x < cx; ++x) writePel(row, x, bits, s.at(int32_t(x), int32_t(y)));
+  }
+  return file;
+}
+
 bool bitmapSize(HBITMAP hbm, int32_t& cx, int32_t& cy, int32_t* bitCount) {
   GpiState& st = state();
   std::lock_guard<std::recursive_mutex> g(st.lock);
@@ -371,39 +433,14 @@ BOOL32 GpiQueryBitmapInfoHeader(HBITMAP hbm, void* header) {
 
 HBITMAP GpiLoadBitmap(HPS hps, HMODULE module, ULONG id, LONG cx, LONG cy) {
   if (!findPS(hps)) return 0;
-  if (cx < 0 || cy < 0) return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
+  if (cx < 0 || cy < 0 || cx > LONG(kMaxSide) || cy > LONG(kMaxSide))
+    return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
   APIRET err = 0;
   const RESOURCEENTRY* e =
       findResource(MachineBase::current().service<Kernel>(), module, RT_BITMAP, id, err);
   if (!e || !e->pData) return fail<HBITMAP>(PMERR_RESOURCE_NOT_FOUND, 0);
-  // The resource is a bitmap file; every length in it is checked against
-  // the resource's own.
-  const auto* p = static_cast<const uint8_t*>(e->pData);
-  const size_t size = e->cb;
-  Format f;
-  if (size < BITMAPFILEHEADER2_SIZE || get16(p) != BFT_BMAP ||
-      !readFormat(p + BITMAPFILEHEADER2_SIZE, size - BITMAPFILEHEADER2_SIZE, true, f))
-    return fail<HBITMAP>(PMERR_INV_BITMAP_DATA, 0);
-  const uint32_t offBits = get32(p + 10);
-  if (!f.cx || !f.cy || f.cx > kMaxSide || f.cy > kMaxSide ||
-      uint64_t(offBits) + uint64_t(strideOf(f.cx, f.bitCount)) * f.cy > size)
-    return fail<HBITMAP>(PMERR_INV_BITMAP_DATA, 0);
-  Bitmap b = makeBitmap(f.cx, f.cy, f.bitCount,
-                        f.colours.empty() ? defaultColours(f.bitCount) : f.colours);
-  setBits(b, 0, LONG(f.cy), p + offBits, f);
-  if (cx && cy && (uint32_t(cx) != f.cx || uint32_t(cy) != f.cy)) {
-    if (uint32_t(cx) > kMaxSide || uint32_t(cy) > kMaxSide)
-      return fail<HBITMAP>(PMERR_INV_GRAPHICS_PARM, 0);
-    Bitmap sized = makeBitmap(uint32_t(cx), uint32_t(cy), f.bitCount,
-                              b.surface.table() ? b.surface.table()->rgb : std::vector<uint32_t>{});
-    for (int32_t y = 0; y < cy; ++y)
-      for (int32_t x = 0; x < cx; ++x)
-        sized.surface.set(x, y,
-                          b.surface.at(mapPel(x, 0, cx, 0, int32_t(f.cx), true),
-                                       mapPel(y, 0, cy, 0, int32_t(f.cy), true)));
-    return addBitmap(std::move(sized));
-  }
-  return addBitmap(std::move(b));
+  HBITMAP h = bitmapFromFile(static_cast<const uint8_t*>(e->pData), e->cb, cx, cy);
+  return h ? h : fail<HBITMAP>(PMERR_INV_BITMAP_DATA, 0);
 }
 
 LONG GpiBitBlt(HPS target, HPS source, LONG count, const POINTL* points, LONG rop, ULONG) {

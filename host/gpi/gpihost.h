@@ -53,6 +53,13 @@ bool fillRect(HPS hps, const RECTL& rect, LONG colour);
 // the PS's colour and back colour with imageAttrs. Pels map by their centres.
 bool drawBitmap(HPS hps, HBITMAP hbm, const RECTL* source, const RECTL& dest, bool stretch, LONG fg,
                 LONG bg, bool imageAttrs);
+// A bitmap from the bytes of a bitmap file (platform/gpi.h), stretched to
+// cx x cy when both are given; 0 when the bytes are no bitmap file this
+// layer takes (every length is checked against size).
+HBITMAP bitmapFromFile(const uint8_t* bytes, size_t size, int32_t cx = 0, int32_t cy = 0);
+// The bytes of a bitmap file of a bitmap, in its own depth and colours;
+// empty for an unknown handle.
+std::string bitmapFile(HBITMAP hbm);
 // A bitmap's size and bit count; false for an unknown handle.
 bool bitmapSize(HBITMAP hbm, int32_t& cx, int32_t& cy, int32_t* bitCount = nullptr);
 

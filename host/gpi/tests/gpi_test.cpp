@@ -637,7 +637,7 @@ TEST(Bitmap, BitBltCopiesStretchesAndCombines) {
 TEST(Bitmap, LoadFromAModulesResources) {
   Canvas c;
   HMODULE mod = 0;
-  ASSERT_EQ(c.m.kernel().loadModule("GPITEST", mod), 0u);
+  ASSERT_EQ(c.m.service<stelo::Kernel>().loadModule("GPITEST", mod), 0u);
   HBITMAP bmp = GpiLoadBitmap(c.ps, mod, 1, 0, 0);
   ASSERT_NE(bmp, 0u);
   int32_t cx = 0, cy = 0, bitCount = 0;
@@ -743,6 +743,41 @@ TEST(Handles, UnknownHandlesFailAndDeviceContextsStayWhileInUse) {
   const PCSZ printer[2] = {"*", "PRINTER"};
   EXPECT_EQ(DevOpenDC(0, OD_MEMORY, "*", 2, printer, 0), 0u);
   EXPECT_EQ(GpiCreatePS(0, mem.dc, nullptr, PU_PELS | GPIA_ASSOC), 0u);  // the DC has one
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BitmapFile, WrittenFilesReadBackAndLyingOnesAreRefused) {
+  Canvas c;
+  MemoryPS mem;
+  HBITMAP bmp = numberedBitmap(mem.ps);
+  std::string file = gpi::bitmapFile(bmp);
+  ASSERT_EQ(file.size(), 14u + 64 + 96 * 32);
+  const auto* p = reinterpret_cast<const uint8_t*>(file.data());
+  EXPECT_EQ(file.substr(0, 2), "BM");
+  EXPECT_EQ(stelo::get32(p + 2), file.size());
+  EXPECT_EQ(stelo::get32(p + 14), 64u);
+  EXPECT_EQ(stelo::get16(p + 14 + 14), 24u);
+  // Row 0 is the bottom row: pel (1, 0) is number 1, blue green red.
+  EXPECT_EQ(p[78 + 3 + 1], 1);
+  HBITMAP back = gpi::bitmapFromFile(p, file.size());
+  ASSERT_NE(back, 0u);
+  EXPECT_EQ(gpi::bitmapFile(back), file);
+  // A 4-bit file keeps its depth and its colours.
+  HMODULE mod = 0;
+  ASSERT_EQ(c.m.service<stelo::Kernel>().loadModule("GPITEST", mod), 0u);
+  HBITMAP four = GpiLoadBitmap(c.ps, mod, 1, 0, 0);
+  std::string f4 = gpi::bitmapFile(four);
+  EXPECT_EQ(f4.size(), 14u + 64 + 16 * 4 + 16 * 32);
+  EXPECT_EQ(
+      gpi::bitmapFile(gpi::bitmapFromFile(reinterpret_cast<const uint8_t*>(f4.data()), f4.size())),
+      f4);
+  // Cut short anywhere, the file is refused.
+  for (size_t cut : {size_t(0), size_t(13), size_t(40), file.size() - 1})
+    EXPECT_EQ(gpi::bitmapFromFile(p, cut), 0u) << cut;
+  EXPECT_TRUE(gpi::bitmapFile(12345).empty());
 }
 
 }  // namespace
