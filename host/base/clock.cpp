@@ -49,4 +49,10 @@ void Clock::setPeriod(int id, uint64_t periodUs) {
 
 void Clock::remove(int id) { timers_.erase(id); }
 
+uint64_t Clock::nextDueUs() const {
+  uint64_t next = UINT64_MAX;
+  for (const auto& [id, t] : timers_) next = t.due < next ? t.due : next;
+  return next;
+}
+
 }  // namespace stelo

@@ -26,6 +26,8 @@ class Clock {
   void setPeriod(int id, uint64_t periodUs);
   void remove(int id);
   bool exists(int id) const { return timers_.count(id) != 0; }
+  // When the earliest timer falls due (UINT64_MAX with none).
+  uint64_t nextDueUs() const;
 
   // Called whenever the time changes (the information segment follows it).
   void onChange(Callback cb) { watchers_.push_back(std::move(cb)); }

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "host/base/machine_base.h"
+#include "host/kernel/threads.h"
 #include "platform/dos.h"
 
 extern "C" APIRET DosBeep(ULONG frequency, ULONG duration) {
   stelo::MachineBase& m = stelo::MachineBase::current();
   if (APIRET rc = m.faults().check("kernel.DosBeep")) return rc;
   m.log().add("kernel", "DosBeep " + std::to_string(frequency) + " " + std::to_string(duration));
-  m.clock().advanceMs(duration);
-  return NO_ERROR;
+  return DosSleep(duration);
 }

@@ -6,6 +6,7 @@
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/threads.h"
 #include "platform/devhlp.h"
 #include "platform/dos.h"
 #include "stelo/bytes.h"
@@ -299,8 +300,27 @@ ULONG DosFlatToFar16(const void* p) {
 }
 
 APIRET DosSleep(ULONG milliseconds) {
-  MachineBase::current().clock().advanceMs(milliseconds);
+  MachineBase& m = MachineBase::current();
+  // A thread the system started sleeps while the others run; any other
+  // thread runs the clock out itself.
+  if (stelo::Threads* t = m.findService<stelo::Threads>(); t && t->currentTid() != 0) return t->sleep(milliseconds);
+  m.clock().advanceMs(milliseconds);
   return NO_ERROR;
+}
+
+APIRET DosCreateThread(TID* tid, PFNTHREAD fn, uintptr_t argument, ULONG flags, ULONG stackSize) {
+  stelo::Threads* t = MachineBase::current().findService<stelo::Threads>();
+  return t ? t->create(tid, fn, argument, flags, stackSize) : APIRET(ERROR_MAX_THRDS_REACHED);
+}
+
+APIRET DosResumeThread(TID tid) {
+  stelo::Threads* t = MachineBase::current().findService<stelo::Threads>();
+  return t ? t->resume(tid) : APIRET(ERROR_INVALID_THREADID);
+}
+
+APIRET DosWaitThread(TID* tid, ULONG option) {
+  stelo::Threads* t = MachineBase::current().findService<stelo::Threads>();
+  return t ? t->wait(tid, option) : APIRET(ERROR_INVALID_THREADID);
 }
 
 APIRET DosFindFirst(PCSZ pattern, HDIR* dir, ULONG attributes, FILEFINDBUF* buffer, ULONG length,

@@ -24,6 +24,8 @@ inline constexpr FaultPoint kKernelFaultPoints[] = {
      "DosCreateMutexSem answers the code; no semaphore is made"},
     {"kernel.DosRequestMutexSem", ERROR_TIMEOUT,
      "DosRequestMutexSem answers the code without taking the semaphore"},
+    {"kernel.DosCreateThread", ERROR_MAX_THRDS_REACHED,
+     "DosCreateThread answers the code; no thread starts"},
     {"kernel.DosExecPgm", ERROR_NOT_ENOUGH_MEMORY,
      "DosExecPgm answers the code; the program does not start"},
     {"oemhlp.ioctl", 1,

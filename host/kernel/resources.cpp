@@ -22,3 +22,16 @@ const RESOURCEENTRY* findResource(Kernel& kernel, HMODULE hmod, ULONG idType, UL
 }
 
 }  // namespace stelo
+
+namespace stelo {
+
+bool findResource(Kernel& kernel, HMODULE hmod, ULONG idType, ULONG idName,
+                  std::span<const uint8_t>& out) {
+  APIRET err;
+  const RESOURCEENTRY* e = findResource(kernel, hmod, idType, idName, err);
+  if (!e || (!e->pData && e->cb)) return false;
+  out = std::span<const uint8_t>(static_cast<const uint8_t*>(e->pData), e->cb);
+  return true;
+}
+
+}  // namespace stelo

@@ -10,6 +10,7 @@
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
 #include "host/kernel/sems.h"
+#include "host/kernel/threads.h"
 #include "platform/dos.h"
 
 namespace {
@@ -33,6 +34,22 @@ bool validName(PCSZ name) {
 uint32_t fault(const char* name) {
   stelo::MachineBase* m = stelo::MachineBase::currentOrNull();
   return m ? m->faults().check(name) : 0;
+}
+
+// The scheduler of the calling thread's machine when the system started
+// the thread (its waits go through it), else null.
+stelo::Threads* systemThreads() {
+  stelo::MachineBase* m = stelo::MachineBase::currentOrNull();
+  stelo::Threads* t = m ? m->findService<stelo::Threads>() : nullptr;
+  return t && t->currentTid() != 0 ? t : nullptr;
+}
+
+// Waits through the scheduler until ready() holds or the time-out passes.
+stelo::Threads::Wake scheduledWait(stelo::Threads& t, ULONG timeout, const std::function<bool()>& ready) {
+  stelo::MachineBase& m = stelo::MachineBase::current();
+  const uint64_t deadline = timeout == SEM_INDEFINITE_WAIT ? stelo::Threads::kNever
+                                                           : m.clock().nowUs() + uint64_t(timeout) * 1000;
+  return t.block(ready, deadline, stelo::Threads::WaitOptions{});
 }
 
 void advance(ULONG ms) {
@@ -89,7 +106,10 @@ APIRET DosCloseEventSem(HEV sem) {
   std::lock_guard g(s.lock);
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
-  if (--it->second.opens == 0) s.events.erase(it);
+  if (--it->second.opens == 0) {
+    s.events.erase(it);
+    s.changed.notify_all();  // a waiter learns that the semaphore is gone
+  }
   return NO_ERROR;
 }
 
@@ -140,6 +160,19 @@ APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
   auto it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
   if (it->second.posted) return NO_ERROR;
+  if (stelo::Threads* t = systemThreads(); t && timeout != SEM_IMMEDIATE_RETURN) {
+    g.unlock();
+    auto wake = scheduledWait(*t, timeout, [&] {
+      std::lock_guard l(s.lock);
+      auto i = s.events.find(sem);
+      return i == s.events.end() || i->second.posted;
+    });
+    g.lock();
+    it = s.events.find(sem);
+    if (it == s.events.end()) return ERROR_INVALID_HANDLE;
+    if (it->second.posted) return NO_ERROR;
+    return wake == stelo::Threads::Wake::Timeout ? ERROR_TIMEOUT : ERROR_INTERRUPT;
+  }
   if (timeout == SEM_INDEFINITE_WAIT) {
     s.changed.wait(g, [&] {
       auto i = s.events.find(sem);
@@ -207,7 +240,10 @@ APIRET DosCloseMutexSem(HMTX sem) {
   auto it = s.mutexes.find(sem);
   if (it == s.mutexes.end()) return ERROR_INVALID_HANDLE;
   if (it->second.depth && it->second.owner != std::this_thread::get_id()) return ERROR_SEM_BUSY;
-  if (--it->second.opens == 0) s.mutexes.erase(it);
+  if (--it->second.opens == 0) {
+    s.mutexes.erase(it);
+    s.changed.notify_all();
+  }
   return NO_ERROR;
 }
 
@@ -225,7 +261,15 @@ APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
   if (!s.mutexes.count(sem)) return ERROR_INVALID_HANDLE;
   if (!free()) {
     if (timeout == SEM_IMMEDIATE_RETURN) return ERROR_TIMEOUT;
-    if (timeout == SEM_INDEFINITE_WAIT) {
+    if (stelo::Threads* t = systemThreads()) {
+      g.unlock();
+      auto wake = scheduledWait(*t, timeout, [&] {
+        std::lock_guard l(s.lock);
+        return free();
+      });
+      g.lock();
+      if (!free()) return wake == stelo::Threads::Wake::Timeout ? ERROR_TIMEOUT : ERROR_INTERRUPT;
+    } else if (timeout == SEM_INDEFINITE_WAIT) {
       s.changed.wait(g, free);
     } else {
       g.unlock();

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/devkit/drivers.h"
+#include "host/hw/display.h"
 #include "host/devkit/fault_points.h"
 #include "host/gpi/state.h"
 #include "host/kernel/fault_points.h"
@@ -12,6 +13,7 @@
 #include "host/kernel/lasterror.h"
 #include "host/kernel/oemhlp.h"
 #include "host/kernel/sems.h"
+#include "host/kernel/threads.h"
 #include "host/mm/dvdevice.h"
 #include "host/mm/fault_points.h"
 #include "host/mm/hhp.h"
@@ -25,7 +27,7 @@
 #include "host/win/fault_points.h"
 #include "host/win/help.h"
 #include "host/win/msgbox.h"
-#include "host/win/window.h"
+#include "host/win/winsys.h"
 #include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +94,8 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   // The platform libraries' state. It comes before the kernel, so that it
   // outlives the modules the kernel unloads: a module's end still calls
   // them (a coder closes its semaphore and destroys its heap).
+  // The machine's threads: one scheduler, whose thread 1 is this one.
+  threads_ = &addService<Threads>(*this);
   addService<LastErrors>();
   addService<Semaphores>();
   addService<Heaps>();
@@ -99,7 +103,12 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   addService<ProfileHandles>();
   addService<AnchorBlocks>();
   addService<gpi::GpiState>();
-  addService<HostWindows>();
+  WindowSystem::Config screen;
+  if (DisplayAdapter* d = findDisplayAdapter(*this)) {
+    screen.screenWidth = LONG(d->screenWidth);
+    screen.screenHeight = LONG(d->screenHeight);
+  }
+  addService<WindowSystem>(*this, *threads_, screen);
   addService<MessageBoxes>();
   addService<HelpInstances>();
   addService<MciDevices>();
@@ -114,6 +123,9 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
 }
 
 Machine::~Machine() {
+  // The machine's threads end first, while every service they may use is
+  // still there.
+  if (threads_) threads_->stopAll();
   destroyServices();
   std::error_code ec;
   fs::remove_all(scratch_, ec);

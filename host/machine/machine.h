@@ -19,6 +19,7 @@ namespace stelo {
 
 class Kernel;
 class DriverModel;
+class Threads;
 
 struct MachineConfig {
   BoardModel board = BoardModel::Solstrand;
@@ -72,6 +73,7 @@ class Machine : public MachineBase {
   CaptureBoard* board_ = nullptr;
   Kernel* kernel_ = nullptr;
   DriverModel* drivers_ = nullptr;
+  Threads* threads_ = nullptr;
 };
 
 }  // namespace stelo

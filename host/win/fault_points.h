@@ -13,6 +13,9 @@ inline constexpr FaultPoint kWinFaultPoints[] = {
     {"win.WinTerminate", PMERR_INVALID_HAB,
      "WinTerminate releases the anchor block but answers 0 (PMERR_INVALID_HAB, whatever the "
      "code)"},
+    {"win.WinCreateWindow", PMERR_INVALID_PARAMETER,
+     "WinCreateWindow (and every window made from a template or a frame) answers no window, the "
+     "code its error"},
     {"win.WinMessageBox", PMERR_INVALID_PARAMETER,
      "WinMessageBox shows nothing and answers MBID_ERROR, the code its error"},
     {"win.WinCreateHelpInstance", HMERR_INVALID_INIT,

@@ -1,119 +1,57 @@
-// Window handles of the current machine. The desktop always exists; every
-// other window is created by a host service (or a test) with a handler for
-// the messages it is sent.
+// Host windows over the window manager.
 #include "host/win/window.h"
 
-#include <map>
-#include <mutex>
-
 #include "host/base/machine_base.h"
-#include "host/hw/display.h"
-#include "host/kernel/lasterror.h"
+#include "host/win/winsys.h"
 
 namespace stelo {
-namespace {
-HostWindows& windows(MachineBase& m) { return m.service<HostWindows>(); }
-}  // namespace
 
 HWND createHostWindow(MachineBase& m, std::string cls, WindowHandler handler) {
-  HostWindows& s = windows(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  HWND h = s.next++;
-  s.windows[h] = {std::move(cls), std::move(handler)};
-  return h;
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
+  return ws.createHostWindow(std::move(cls), std::move(handler));
 }
 
 void destroyHostWindow(MachineBase& m, HWND window) {
-  HostWindows& s = windows(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  s.windows.erase(window);
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
+  if (ws.find(window)) ws.destroyWindow(window);
 }
 
 bool windowExists(MachineBase& m, HWND window) {
-  if (window == HWND_DESKTOP) return true;
-  HostWindows& s = windows(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  return s.windows.count(window) != 0;
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
+  Window* w = ws.find(window);
+  return w && !w->destroying;
 }
 
 std::string windowClass(MachineBase& m, HWND window) {
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
   if (window == HWND_DESKTOP) return "desktop";
-  HostWindows& s = windows(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  auto it = s.windows.find(window);
-  return it == s.windows.end() ? std::string() : it->second.cls;
+  Window* w = ws.find(window);
+  if (!w) return {};
+  return w->hostClass.empty() ? w->cls->name : w->hostClass;
 }
 
-const std::vector<PostedMessage>& postedMessages(MachineBase& m) { return windows(m).posted; }
+std::vector<PostedMessage> postedMessages(MachineBase& m) {
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
+  std::vector<PostedMessage> out;
+  if (MessageQueue* q = ws.currentQueue())
+    for (const QMSG& p : q->posted) out.push_back({p.hwnd, p.msg, p.mp1, p.mp2});
+  return out;
+}
 
 size_t dispatchPostedMessages(MachineBase& m) {
-  HostWindows& s = windows(m);
-  std::vector<PostedMessage> queue;
-  {
-    std::lock_guard<std::mutex> g(s.lock);
-    queue.swap(s.posted);
-  }
-  for (auto& p : queue) WinSendMsg(p.window, p.message, p.mp1, p.mp2);
-  return queue.size();
+  WindowSystem& ws = m.service<WindowSystem>();
+  auto g = ws.gate();
+  MessageQueue* q = ws.currentQueue();
+  if (!q) return 0;
+  std::deque<QMSG> taken;
+  taken.swap(q->posted);
+  for (const QMSG& p : taken) ws.dispatch(p);
+  return taken.size();
 }
 
 }  // namespace stelo
-
-using stelo::MachineBase;
-
-extern "C" {
-
-HWND WinQueryDesktopWindow(HAB, ULONG) { return HWND_DESKTOP; }
-
-BOOL32 WinIsWindow(HAB, HWND window) {
-  return stelo::windowExists(MachineBase::current(), window) ? 1 : 0;
-}
-
-LONG WinQuerySysValue(HWND desktop, LONG index) {
-  MachineBase& m = MachineBase::current();
-  if (desktop != HWND_DESKTOP) {
-    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
-    return 0;
-  }
-  switch (index) {
-    case SV_CXSCREEN:
-      if (stelo::DisplayAdapter* d = stelo::findDisplayAdapter(m)) return LONG(d->screenWidth);
-      break;
-    case SV_CYSCREEN:
-      if (stelo::DisplayAdapter* d = stelo::findDisplayAdapter(m)) return LONG(d->screenHeight);
-      break;
-  }
-  stelo::setLastError(m, PMERR_INVALID_PARAMETER);
-  return 0;
-}
-
-MRESULT WinSendMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  MachineBase& m = MachineBase::current();
-  stelo::WindowHandler handler;
-  {
-    stelo::HostWindows& s = stelo::windows(m);
-    std::lock_guard<std::mutex> g(s.lock);
-    auto it = s.windows.find(window);
-    if (it != s.windows.end()) handler = it->second.handler;
-    else window = 0;
-  }
-  if (!window) {
-    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
-    return 0;
-  }
-  return handler ? handler(window, message, mp1, mp2) : 0;
-}
-
-BOOL32 WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
-  MachineBase& m = MachineBase::current();
-  if (window == HWND_DESKTOP || !stelo::windowExists(m, window)) {
-    stelo::setLastError(m, PMERR_INVALID_PARAMETER);
-    return 0;
-  }
-  stelo::HostWindows& s = stelo::windows(m);
-  std::lock_guard<std::mutex> g(s.lock);
-  s.posted.push_back({window, message, mp1, mp2});
-  return 1;
-}
-
-}  // extern "C"

@@ -54,6 +54,10 @@ enum {
   ERROR_ALREADY_POSTED = 299,
   ERROR_ALREADY_RESET = 300,
   ERROR_SEM_BUSY = 301,
+  ERROR_INTERRUPT = 95,
+  ERROR_MAX_THRDS_REACHED = 164,
+  ERROR_THREAD_NOT_TERMINATED = 294,
+  ERROR_INVALID_THREADID = 309,
   // A device driver's error status comes back as this base plus the status
   // word's low byte.
   ERROR_DEVICE_BASE = 0xFF00,
@@ -149,6 +153,18 @@ APIRET DosOpenMutexSem(PCSZ name, HMTX* sem);
 APIRET DosCloseMutexSem(HMTX sem);
 APIRET DosRequestMutexSem(HMTX sem, ULONG timeout);
 APIRET DosReleaseMutexSem(HMTX sem);
+
+// Threads. A thread runs fn(argument) and ends when fn returns; the
+// argument is pointer-sized here so that an address always fits. The stack
+// size asked for is a minimum. DosWaitThread with *tid 0 waits for any
+// thread of the machine and answers its id.
+typedef uint32_t TID;
+typedef void (*PFNTHREAD)(uintptr_t argument);
+enum { CREATE_READY = 0, CREATE_SUSPENDED = 1, STACK_SPARSE = 0, STACK_COMMITTED = 2 };
+enum { DCWW_WAIT = 0, DCWW_NOWAIT = 1 };
+APIRET DosCreateThread(TID* tid, PFNTHREAD fn, uintptr_t argument, ULONG flags, ULONG stackSize);
+APIRET DosResumeThread(TID tid);
+APIRET DosWaitThread(TID* tid, ULONG option);
 
 // Time and sound.
 APIRET DosSleep(ULONG milliseconds);

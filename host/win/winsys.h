@@ -1,0 +1,400 @@
+// The window manager of one machine: every window, class, queue, timer and
+// the focus, activation and capture state, kept in one service reached
+// through windowSystem(). All of it lives under the machine's gate
+// (Threads::Gate): each platform call takes the gate, window procedures run
+// under it, and a thread that waits lets it go.
+//
+// Host code (built-in classes, the scenario verbs, tests) uses the methods
+// below; programs use the platform calls in platform/window.h, which are
+// thin wrappers over them.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "host/kernel/threads.h"
+#include "host/win/measure.h"
+#include "host/display/region.h"
+#include "host/win/trace.h"
+#include "platform/window.h"
+
+namespace stelo {
+
+class MachineBase;
+class Kernel;
+class WindowSystem;
+struct MessageQueue;
+
+// A host-side handler for a window without a class procedure of its own
+// (windows that host services and tests make).
+using WindowHandler = std::function<MRESULT(HWND, ULONG, MPARAM, MPARAM)>;
+
+struct WindowClass {
+  std::string name;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  ULONG words = 0;  // bytes of user window words
+  bool builtin = false;
+};
+
+// State a built-in class keeps for each of its windows (a frame's layout, a
+// dialog's result, a control's items). Destroyed with the window.
+struct ClassData {
+  virtual ~ClassData() = default;
+};
+
+// A window made from a dialog template.
+struct DialogState {
+  bool dismissed = false;
+  ULONG result = 0;
+  bool secondary = false;  // WinLoadSecondaryWindow
+  bool modal = false;      // inside WinProcessDlg
+};
+
+struct Window {
+  HWND hwnd = 0;
+  HWND parent = 0;
+  HWND owner = 0;
+  std::vector<HWND> children;  // the z-order, topmost first
+  WindowClass* cls = nullptr;
+  PFNWP proc = nullptr;
+  ULONG style = 0;
+  USHORT id = 0;
+  std::string text;
+  LONG x = 0, y = 0, cx = 0, cy = 0;  // in the parent's coordinates
+  std::vector<uintptr_t> words;       // one slot per 4 bytes of user words
+  MessageQueue* queue = nullptr;      // the thread that owns the window
+  Region update;                      // window coordinates
+  bool destroying = false;
+  ULONG minmax = 0;                   // SWP_MINIMIZE or SWP_MAXIMIZE while so
+  SWP restore{};                      // position before a minimize or maximize
+  HWND focusSave = 0;                 // a frame's focus window while inactive
+  std::unique_ptr<ClassData> data;
+  std::vector<std::pair<ULONG, std::vector<uint8_t>>> presParams;
+  WindowHandler handler;              // host windows
+  std::string hostClass;              // host windows: the class their maker named
+  bool dialog = false;                // made from a dialog template
+  std::unique_ptr<DialogState> dlg;
+  SIZEL defaultSize{};                // what WinDefSecondaryWindowProc restores
+};
+
+struct SentMessage {
+  HWND hwnd;
+  ULONG msg;
+  MPARAM mp1, mp2;
+  MRESULT result = 0;
+  bool done = false;
+  MessageQueue* from = nullptr;
+};
+
+struct MessageQueue {
+  HMQ hmq = 0;
+  HAB hab = 0;
+  TID tid = 0;  // 0: a thread the system did not start
+  std::thread::id osId;
+  std::deque<QMSG> posted;
+  std::deque<SentMessage*> incoming;  // sends from other threads, oldest first
+  int inSend = 0;
+  bool implicit = false;  // made by the host for its own windows
+};
+
+struct WinTimer {
+  HWND hwnd = 0;
+  ULONG id = 0;
+  uint64_t periodUs = 0;
+  int clockTimer = 0;
+  uint64_t dueUs = 0;
+  bool waiting = false;  // a WM_TIMER of it is in the queue
+  MessageQueue* queue = nullptr;
+};
+
+// What WM_PAINT delivery hands the graphics library: where a window's
+// pels are on the screen and what of them may be drawn.
+struct PaintTarget {
+  HWND hwnd = 0;
+  POINTL origin{};  // the window's lower left corner on the screen
+  Rect window;      // (0, 0, cx, cy)
+  Region clip;      // screen coordinates: the visible part (and the update region while painting)
+};
+
+// The graphics library's side of painting, set when the machine is wired.
+// Without one, WinBeginPaint and WinGetPS answer handles that draw nothing.
+class PaintDevice {
+ public:
+  virtual ~PaintDevice() = default;
+  virtual HPS beginPaint(const PaintTarget& target, HPS own) = 0;
+  virtual void endPaint(HPS ps) = 0;
+  virtual HPS getPS(const PaintTarget& target) = 0;
+  virtual void releasePS(HPS ps) = 0;
+  // Fills a window's rectangle (window coordinates) with a system colour (SYSCLR_*).
+  virtual void erase(HPS ps, const Rect& rect, LONG sysColour) = 0;
+};
+
+class WindowSystem {
+ public:
+  struct Config {
+    LONG screenWidth = 1024;
+    LONG screenHeight = 768;
+  };
+  WindowSystem(MachineBase& m, Threads& threads, Config config);
+  ~WindowSystem();
+  WindowSystem(const WindowSystem&) = delete;
+  WindowSystem& operator=(const WindowSystem&) = delete;
+
+  MachineBase& machine() { return m_; }
+  Threads& threads() { return threads_; }
+  Kernel& kernel();
+  Threads::Gate gate() { return Threads::Gate(threads_); }
+
+  // Errors of the calling thread (WinGetLastError).
+  void fail(ERRORID error);
+
+  // Classes.
+  bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG words, bool builtin = false);
+  WindowClass* findClass(std::string_view name);
+
+  // Windows. find() answers null for a handle that is not (or no longer) a
+  // window; the desktop and the object window are windows.
+  Window* find(HWND hwnd);
+  Window& desktop() { return *find(HWND_DESKTOP); }
+  struct Create {
+    HWND parent = HWND_DESKTOP;
+    HWND owner = 0;
+    HWND insertBehind = HWND_TOP;
+    std::string_view cls;
+    std::string_view text;
+    ULONG style = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    ULONG id = 0;
+    PVOID ctlData = nullptr;
+    PVOID presParams = nullptr;
+    WindowHandler handler;  // host windows only
+  };
+  HWND createWindow(const Create& c);
+  bool destroyWindow(HWND hwnd);
+  // Host windows (help instances, tests): a window of the host class whose
+  // messages go to handler, on the calling thread's queue (made if needed).
+  HWND createHostWindow(std::string cls, WindowHandler handler);
+
+  // The tree.
+  bool isDescendant(HWND hwnd, HWND ancestor);  // hwnd itself counts
+  // The child of the desktop (or of the object window) that holds hwnd.
+  HWND topLevel(HWND hwnd);
+  // The nearest frame window at or above hwnd, or 0.
+  HWND frameOf(HWND hwnd);
+  bool isFrame(HWND hwnd);
+  bool setParent(HWND hwnd, HWND parent, bool redraw);
+  HWND childFromId(HWND parent, ULONG id);
+  // Visible with every ancestor up to the desktop.
+  bool showing(HWND hwnd);
+  // Every window of the tree below root (root first, children in z-order).
+  std::vector<HWND> subtree(HWND root);
+
+  // Messages.
+  MRESULT send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+  bool post(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+  bool postQueue(MessageQueue* q, const QMSG& m);
+  MRESULT dispatch(const QMSG& m);
+  // Calls the window's procedure on this thread (no queue involved).
+  MRESULT call(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+  enum class Get { Message, Quit, None, Ended };
+  // Takes (or, without remove, looks at) the next message for the calling
+  // thread; with wait, waits for one. Sent messages are delivered first.
+  Get getMessage(QMSG& out, HWND filter, ULONG first, ULONG last, bool remove, bool wait);
+  MessageQueue* currentQueue();
+  MessageQueue* queueOf(HMQ hmq);
+  HMQ createQueue(HAB hab);
+  bool destroyQueue(HMQ hmq);
+  bool queueAlive(MessageQueue* q);
+  // The message being dispatched on this thread (WinQueryMsgTime).
+  const QMSG& currentMessage() const { return current_; }
+  // The calling thread's own messages: sends waiting for it, then posts,
+  // timers and paints, until none is left (the player's and tests' pump).
+  size_t pump();
+  // True when the queue has anything to take (sent, posted, or a paint).
+  bool hasWork(MessageQueue* q);
+
+  // Geometry.
+  Rect rectOf(HWND hwnd);          // (0, 0, cx, cy)
+  POINTL screenOrigin(HWND hwnd);  // the window's lower left on the screen
+  Rect screenRect(HWND hwnd);
+  bool mapPoints(HWND from, HWND to, POINTL* points, LONG count);
+  bool setWindowPos(SWP swp);
+  // Moves the window in its siblings' z-order (HWND_TOP, HWND_BOTTOM or
+  // behind a sibling) without messages.
+  void raise(HWND hwnd, HWND insertBehind);
+  // WM_MOVE to the window (when self) and to the windows below it whose
+  // class asks for moves.
+  void notifyMoved(HWND hwnd, bool self);
+  bool queryWindowPos(HWND hwnd, SWP& swp);
+  HWND windowFromPoint(HWND parent, POINTL screenPoint, bool children, bool enabledOnly);
+
+  // Painting.
+  void invalidate(HWND hwnd, const Region& region, bool children);
+  void invalidateAll(HWND hwnd, bool children) { invalidate(hwnd, Region(rectOf(hwnd)), children); }
+  void validate(HWND hwnd, const Region& region, bool children);
+  // Invalidates what of the screen region (screen coordinates) each
+  // showing window below sees (exposure after a move, hide or destroy).
+  void expose(const Region& screen, HWND except);
+  // The part of the window that is on the screen and not covered by
+  // siblings above it (or their ancestors' siblings), nor by its children
+  // when clipChildren (screen coordinates).
+  Region visibleRegion(HWND hwnd, bool clipChildren);
+  // The next window of the queue's thread that wants WM_PAINT, or 0.
+  HWND paintCandidate(MessageQueue* q);
+  void paintNow(HWND hwnd);
+  // Paints, now, the calling thread's synchronous-paint windows that
+  // became invalid (called at the end of the calls that invalidate).
+  void flushSyncPaint();
+  PaintTarget paintTarget(HWND hwnd, bool forUpdate);
+  void setPaintDevice(PaintDevice* device) { paintDevice_ = device; }
+  PaintDevice* paintDevice() { return paintDevice_; }
+  HPS beginPaint(HWND hwnd, HPS own, Rect* updateBounds);
+  bool endPaint(HPS ps);
+  HPS getPS(HWND hwnd);
+  bool releasePS(HPS ps);
+
+  // Timers.
+  ULONG startTimer(HWND hwnd, ULONG id, ULONG ms);
+  bool stopTimer(HWND hwnd, ULONG id);
+  uint64_t nextTimerDueUs();
+  size_t timerCount() const { return timers_.size(); }
+
+  // Focus, activation, capture.
+  HWND focus() const { return focus_; }
+  HWND active() const { return active_; }
+  HWND capture() const { return capture_; }
+  bool setFocus(HWND hwnd);
+  bool setActive(HWND hwnd);
+  bool setCapture(HWND hwnd);
+  // True while the window manager itself delivers WM_SETFOCUS/WM_FOCUSCHANGE
+  // to hwnd (a WM_SETFOCUS a program sends or posts itself is inert).
+  bool inFocusChange(HWND hwnd) const;
+  void deactivateActive();
+
+  // Frames.
+  // A frame control of the frame by its id, whether it is attached or
+  // parked under the object window.
+  HWND frameControl(HWND frame, ULONG id);
+  // WM_TRACKFRAME: moves or sizes the frame by the delta a test or
+  // scenario scripted (there is no user to drag); without one, nothing.
+  bool trackFrame(HWND frame, ULONG flags);
+  void scriptTrack(POINTL delta) { trackDelta_ = delta; }
+  bool translateAccel(HWND frame, QMSG* qmsg);
+
+  // Dialogs.
+  HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params, bool secondary);
+  ULONG processDialog(HWND dialog);
+  bool dismissDialog(HWND dialog, ULONG result);
+  bool restoreDefaultSize(HWND frame);
+
+  // Popup menus that are up (the input router closes them on a click elsewhere).
+  void notePopup(HWND menu);
+  void forgetPopup(HWND menu);
+  const std::vector<HWND>& popups() const { return popups_; }
+
+  // The pointer: its position on the screen and its shape.
+  POINTL pointerPos() const { return pointer_; }
+  void setPointerPos(POINTL p) { pointer_ = p; }
+  HPOINTER addPointer(HMODULE module, ULONG id);
+  bool removePointer(HPOINTER pointer);
+  void setPointerShape(HPOINTER pointer) { pointerShape_ = pointer; }
+  HPOINTER pointerShape() const { return pointerShape_; }
+
+  // Presentation parameters.
+  void applyPresParams(HWND hwnd, PVOID presParams);
+  void setPresParam(Window& w, ULONG attribute, std::vector<uint8_t> value);
+
+  // System values.
+  LONG sysValue(LONG index) const;
+  bool setSysValue(LONG index, LONG value);
+
+  // The measuring interface (text extents and bitmap sizes).
+  Measurer& measurer() { return *measurer_; }
+  void setMeasurer(std::unique_ptr<Measurer> m) { measurer_ = m ? std::move(m) : std::make_unique<FixedMeasurer>(); }
+
+  // The message trace.
+  MessageTrace& trace() { return trace_; }
+
+  // The scenario player's and tests' view of time: run every thread's work
+  // at the current time; move the clock (dispatching the calling thread's
+  // messages as they fall due); run until nothing is left to wait for.
+  void settle();
+  void advance(uint64_t ms);
+  // Answers the milliseconds it ran.
+  uint64_t idle(uint64_t maxMs);
+
+  // Window words of a built-in class's private data.
+  template <class T>
+  T* data(HWND hwnd) {
+    Window* w = find(hwnd);
+    return w ? dynamic_cast<T*>(w->data.get()) : nullptr;
+  }
+
+
+ private:
+  MachineBase& m_;
+  Threads& threads_;
+  Config config_;
+  std::map<std::string, std::unique_ptr<WindowClass>, std::less<>> classes_;
+  std::unordered_map<HWND, std::unique_ptr<Window>> windows_;
+  HWND nextHandle_ = 0x80000010;
+  std::vector<std::unique_ptr<MessageQueue>> queues_;
+  HMQ nextQueue_ = 0x00020001;
+  std::vector<WinTimer> timers_;
+  HWND focus_ = 0, active_ = 0, capture_ = 0;
+  std::vector<HWND> focusNotifying_;
+  std::map<LONG, LONG> sysValues_;
+  std::unique_ptr<Measurer> measurer_;
+  PaintDevice* paintDevice_ = nullptr;
+  MessageTrace trace_;
+  HPS nextPs_ = 0x00030001;
+  struct OpenPs {
+    HPS ps;
+    HWND hwnd;
+    bool painting;  // WinBeginPaint (else WinGetPS)
+  };
+  std::vector<OpenPs> openPs_;
+  static constexpr size_t kQueueLimit = 4096;
+  static constexpr int kSettleRounds = 10000;
+  MessageQueue* lastQueue_ = nullptr;
+  std::set<HWND> syncPending_;
+  POINTL pointer_{};
+  QMSG current_{};
+  ULONG nextThreadTimer_ = 0x8000;
+  uint64_t focusGeneration_ = 0;
+  std::optional<POINTL> trackDelta_;
+  std::vector<HWND> popups_;
+  std::map<HPOINTER, std::pair<HMODULE, ULONG>> pointers_;
+  HPOINTER nextPointer_ = 0x00060001;
+  HPOINTER pointerShape_ = 0x00050001;
+
+  void registerBuiltins();
+  MRESULT sendTo(Window& w, ULONG msg, MPARAM mp1, MPARAM mp2);
+  MRESULT crossThreadSend(Window& w, MessageQueue* from, ULONG msg, MPARAM mp1, MPARAM mp2);
+  bool deliverIncoming(MessageQueue* q);
+  void unlink(Window& w);
+  void link(Window& w, HWND parent, HWND insertBehind);
+  void destroyTree(HWND hwnd);
+  void threadEnded(TID tid);
+  void dropMessagesFor(HWND hwnd);
+  void focusChange(HWND from, HWND to);
+  void activate(HWND frame);
+  std::vector<HWND> activationTargets(HWND frame);
+  void timerTaken(const QMSG& m);
+  void fireTimer(HWND hwnd, ULONG id, MessageQueue* q);
+};
+
+// The window manager of the current machine.
+WindowSystem& windowSystem();
+
+}  // namespace stelo
