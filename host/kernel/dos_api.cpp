@@ -303,7 +303,8 @@ APIRET DosSleep(ULONG milliseconds) {
   MachineBase& m = MachineBase::current();
   // A thread the system started sleeps while the others run; any other
   // thread runs the clock out itself.
-  if (stelo::Threads* t = m.findService<stelo::Threads>(); t && t->currentTid() != 0) return t->sleep(milliseconds);
+  if (stelo::Threads* t = m.findService<stelo::Threads>(); t && t->currentTid() != 0)
+    return t->sleep(milliseconds);
   m.clock().advanceMs(milliseconds);
   return NO_ERROR;
 }

@@ -45,10 +45,12 @@ stelo::Threads* systemThreads() {
 }
 
 // Waits through the scheduler until ready() holds or the time-out passes.
-stelo::Threads::Wake scheduledWait(stelo::Threads& t, ULONG timeout, const std::function<bool()>& ready) {
+stelo::Threads::Wake scheduledWait(stelo::Threads& t, ULONG timeout,
+                                   const std::function<bool()>& ready) {
   stelo::MachineBase& m = stelo::MachineBase::current();
-  const uint64_t deadline = timeout == SEM_INDEFINITE_WAIT ? stelo::Threads::kNever
-                                                           : m.clock().nowUs() + uint64_t(timeout) * 1000;
+  const uint64_t deadline = timeout == SEM_INDEFINITE_WAIT
+                                ? stelo::Threads::kNever
+                                : m.clock().nowUs() + uint64_t(timeout) * 1000;
   return t.block(ready, deadline, stelo::Threads::WaitOptions{});
 }
 

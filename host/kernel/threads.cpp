@@ -77,7 +77,8 @@ namespace {
 // Lets a thread's gate go for the length of a wait.
 class GateReleased {
  public:
-  GateReleased(int depth, std::function<void(int)> again) : depth_(depth), again_(std::move(again)) {}
+  GateReleased(int depth, std::function<void(int)> again)
+      : depth_(depth), again_(std::move(again)) {}
   ~GateReleased() { again_(depth_); }
 
  private:
@@ -114,7 +115,8 @@ Threads::Thread* Threads::findLocked(TID tid) {
 APIRET Threads::create(TID* tid, PFNTHREAD fn, uintptr_t argument, ULONG flags, ULONG stackSize) {
   if (!tid || !fn || stackSize == 0 || (flags & ~ULONG(CREATE_SUSPENDED | STACK_COMMITTED)))
     return ERROR_INVALID_PARAMETER;
-  if (uint32_t rc = m_.faults().check("kernel.DosCreateThread")) return rc == 1 ? APIRET(ERROR_MAX_THRDS_REACHED) : rc;
+  if (uint32_t rc = m_.faults().check("kernel.DosCreateThread"))
+    return rc == 1 ? APIRET(ERROR_MAX_THRDS_REACHED) : rc;
   std::unique_lock l(mu_);
   size_t alive = 0;
   for (auto& t : threads_)
@@ -145,7 +147,8 @@ APIRET Threads::create(TID* tid, PFNTHREAD fn, uintptr_t argument, ULONG flags, 
   t->started = true;
   *tid = t->tid;
   l.unlock();
-  m_.log().add("kernel", "DosCreateThread " + std::to_string(*tid) + " stack " + std::to_string(stackSize) +
+  m_.log().add("kernel", "DosCreateThread " + std::to_string(*tid) + " stack " +
+                             std::to_string(stackSize) +
                              ((flags & CREATE_SUSPENDED) ? " suspended" : ""));
   return NO_ERROR;
 }
@@ -195,13 +198,11 @@ void Threads::run(Thread* t) {
 bool Threads::eligible(Thread* t) {
   switch (t->state.load()) {
     case State::Fresh:
-    case State::Yielding:
-      return true;
+    case State::Yielding: return true;
     case State::Blocked:
       if (t->deadline != kNever && m_.clock().nowUs() >= t->deadline) return true;
       return t->ready && *t->ready && (*t->ready)();
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -309,7 +310,8 @@ Threads::Wake Threads::switchAway(std::unique_lock<std::mutex>& l, Thread* me) {
 
 // Waiting.
 
-Threads::Wake Threads::block(const std::function<bool()>& ready, uint64_t deadlineUs, WaitOptions options) {
+Threads::Wake Threads::block(const std::function<bool()>& ready, uint64_t deadlineUs,
+                             WaitOptions options) {
   GateReleased held(releaseGate(), [this](int d) { reacquireGate(d); });
   std::unique_lock l(mu_);
   Thread* me = selfLocked();
@@ -505,14 +507,16 @@ size_t Threads::liveSystemThreads() {
 
 void Threads::park(std::unique_lock<std::mutex>& l, Thread* me) {
   me->state = State::Parked;
-  m_.log().add("kernel", "thread " + std::to_string(me->tid) + " parked: it keeps waiting while the machine stops");
+  m_.log().add("kernel", "thread " + std::to_string(me->tid) +
+                             " parked: it keeps waiting while the machine stops");
   handTo(stopper_ ? stopper_ : main_, Wake::Stopping);
   l.unlock();
-  // Left waiting for good, on state that outlives every machine.
-  static std::mutex graveLock;
-  static std::condition_variable grave;
-  std::unique_lock g(graveLock);
-  for (;;) grave.wait(g);
+  // Left waiting for good, on state that outlives every machine and the
+  // process's own ending (it is never destroyed, so exit does not wait on it).
+  static auto* graveLock = new std::mutex;
+  static auto* grave = new std::condition_variable;
+  std::unique_lock g(*graveLock);
+  for (;;) grave->wait(g);
 }
 
 void Threads::stopAll() {
@@ -529,7 +533,8 @@ void Threads::stopAll() {
     for (auto& c : threads_) {
       State s = c->state;
       if (c.get() != me && c.get() != main_ &&
-          (s == State::Fresh || s == State::Suspended || s == State::Blocked || s == State::Yielding)) {
+          (s == State::Fresh || s == State::Suspended || s == State::Blocked ||
+           s == State::Yielding)) {
         t = c.get();
         break;
       }

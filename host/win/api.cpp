@@ -7,8 +7,8 @@
 #include "host/base/machine_base.h"
 #include "host/win/winsys.h"
 
-using stelo::Region;
 using stelo::Rect;
+using stelo::Region;
 using stelo::Window;
 using stelo::WindowSystem;
 
@@ -67,7 +67,8 @@ BOOL32 WinGetMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last) {
 BOOL32 WinPeekMsg(HAB, QMSG* qmsg, HWND filter, ULONG first, ULONG last, ULONG options) {
   auto g = ws().gate();
   if (!qmsg) return FALSE;
-  WindowSystem::Get r = ws().getMessage(*qmsg, filter, first, last, (options & PM_REMOVE) != 0, false);
+  WindowSystem::Get r =
+      ws().getMessage(*qmsg, filter, first, last, (options & PM_REMOVE) != 0, false);
   if (r == WindowSystem::Get::None || r == WindowSystem::Get::Ended) {
     // A loop that only peeks lets the machine's other threads run.
     ws().threads().yield();
@@ -124,8 +125,9 @@ BOOL32 WinRegisterClass(HAB, PCSZ className, PFNWP proc, ULONG classStyle, ULONG
   return ws().registerClass(className, proc, classStyle, windowWords) ? TRUE : FALSE;
 }
 
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND owner, HWND insertBehind, ULONG id, PVOID ctlData, PVOID presParams) {
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
+                     PVOID presParams) {
   auto g = ws().gate();
   if (!className) {
     ws().fail(PMERR_INVALID_PARAMETER);
@@ -178,20 +180,13 @@ HWND WinQueryWindow(HWND window, LONG relation) {
     return it + 1 == p->children.end() ? 0 : *(it + 1);
   };
   switch (relation) {
-    case QW_PARENT:
-      return w->parent;
-    case QW_OWNER:
-      return w->owner;
-    case QW_NEXT:
-      return sibling(1);
-    case QW_PREV:
-      return sibling(-1);
-    case QW_TOP:
-      return w->children.empty() ? 0 : w->children.front();
-    case QW_BOTTOM:
-      return w->children.empty() ? 0 : w->children.back();
-    case QW_FRAMEOWNER:
-      return ws().frameOf(w->owner);
+    case QW_PARENT: return w->parent;
+    case QW_OWNER: return w->owner;
+    case QW_NEXT: return sibling(1);
+    case QW_PREV: return sibling(-1);
+    case QW_TOP: return w->children.empty() ? 0 : w->children.front();
+    case QW_BOTTOM: return w->children.empty() ? 0 : w->children.back();
+    case QW_FRAMEOWNER: return ws().frameOf(w->owner);
     case QW_NEXTTOP:
     case QW_PREVTOP: {
       Window* d = ws().find(HWND_DESKTOP);
@@ -267,14 +262,10 @@ ULONG WinQueryWindowULong(HWND window, LONG index) {
     return 0;
   }
   switch (index) {
-    case QWL_STYLE:
-      return w->style;
-    case QWS_ID:
-      return w->id;
-    case QWL_HMQ:
-      return w->queue ? w->queue->hmq : 0;
-    case QWL_HWNDFOCUSSAVE:
-      return w->focusSave;
+    case QWL_STYLE: return w->style;
+    case QWS_ID: return w->id;
+    case QWL_HMQ: return w->queue ? w->queue->hmq : 0;
+    case QWL_HWNDFOCUSSAVE: return w->focusSave;
   }
   size_t slot;
   if (!userSlot(w, index, slot)) {
@@ -483,7 +474,8 @@ BOOL32 WinEnableWindow(HWND window, BOOL32 enable) {
   else
     w->style |= WS_DISABLED;
   // A disabled window gives up the focus and the capture.
-  if (!enable && ws().focus() && ws().isDescendant(ws().focus(), window)) ws().setFocus(ws().frameOf(w->parent));
+  if (!enable && ws().focus() && ws().isDescendant(ws().focus(), window))
+    ws().setFocus(ws().frameOf(w->parent));
   if (!enable && ws().capture() == window) ws().setCapture(0);
   if (ws().find(window)) ws().send(window, WM_ENABLE, MPFROMSHORT(enable ? TRUE : FALSE), 0);
   if (ws().find(window)) ws().invalidateAll(window, true);
@@ -533,8 +525,8 @@ BOOL32 WinSetPresParam(HWND window, ULONG attribute, ULONG length, const void* v
   return TRUE;
 }
 
-ULONG WinQueryPresParam(HWND window, ULONG attribute, ULONG attribute2, ULONG* found, ULONG length, void* value,
-                        ULONG) {
+ULONG WinQueryPresParam(HWND window, ULONG attribute, ULONG attribute2, ULONG* found, ULONG length,
+                        void* value, ULONG) {
   auto g = ws().gate();
   Window* w = ws().find(window);
   if (!w || !value) return 0;
@@ -562,7 +554,8 @@ BOOL32 WinRemovePresParam(HWND window, ULONG attribute) {
 
 // Geometry.
 
-BOOL32 WinSetWindowPos(HWND window, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
+BOOL32 WinSetWindowPos(HWND window, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                       ULONG flags) {
   auto g = ws().gate();
   SWP swp{flags, x, y, cx, cy, insertBehind, window, 0};
   return ws().setWindowPos(swp) ? TRUE : FALSE;
@@ -621,7 +614,9 @@ BOOL32 WinSetRectEmpty(HAB, RECTL* rect) {
   return TRUE;
 }
 
-BOOL32 WinIsRectEmpty(HAB, const RECTL* rect) { return !rect || toRect(*rect).empty() ? TRUE : FALSE; }
+BOOL32 WinIsRectEmpty(HAB, const RECTL* rect) {
+  return !rect || toRect(*rect).empty() ? TRUE : FALSE;
+}
 
 BOOL32 WinCopyRect(HAB, RECTL* to, const RECTL* from) {
   if (!to || !from) return FALSE;
@@ -631,7 +626,8 @@ BOOL32 WinCopyRect(HAB, RECTL* to, const RECTL* from) {
 
 BOOL32 WinEqualRect(HAB, const RECTL* a, const RECTL* b) {
   if (!a || !b) return FALSE;
-  return a->xLeft == b->xLeft && a->yBottom == b->yBottom && a->xRight == b->xRight && a->yTop == b->yTop;
+  return a->xLeft == b->xLeft && a->yBottom == b->yBottom && a->xRight == b->xRight &&
+         a->yTop == b->yTop;
 }
 
 BOOL32 WinOffsetRect(HAB, RECTL* rect, LONG dx, LONG dy) {
@@ -667,8 +663,8 @@ BOOL32 WinUnionRect(HAB, RECTL* result, const RECTL* a, const RECTL* b) {
   } else if (rb.empty()) {
     *result = *a;
   } else {
-    *result = RECTL{std::min(ra.left, rb.left), std::min(ra.bottom, rb.bottom), std::max(ra.right, rb.right),
-                    std::max(ra.top, rb.top)};
+    *result = RECTL{std::min(ra.left, rb.left), std::min(ra.bottom, rb.bottom),
+                    std::max(ra.right, rb.right), std::max(ra.top, rb.top)};
   }
   return WinIsRectEmpty(0, result) ? FALSE : TRUE;
 }

@@ -25,7 +25,8 @@ LONG menuBarHeight(WindowSystem& ws, HWND menu, LONG width);
 HWND createSystemMenu(WindowSystem& ws, HWND frame);
 HWND createMinMaxMenu(WindowSystem& ws, HWND frame, bool min, bool max);
 // Popup menus: shown at a screen point (options PU_*), closed without a pick.
-void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item, ULONG options);
+void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item,
+               ULONG options);
 void closePopup(WindowSystem& ws, HWND menu);
 void closePopupsFrom(WindowSystem& ws, HWND menu);
 bool isMenu(WindowSystem& ws, HWND hwnd);

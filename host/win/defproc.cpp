@@ -30,7 +30,8 @@ extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       const auto* p = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
       if (!p) return FALSE;
       if (p->fsStatus & WPM_TEXT) {
-        w->text = p->pszText ? std::string(p->pszText, strnlen(p->pszText, p->cchText ? p->cchText : 0xFFFF))
+        w->text = p->pszText ? std::string(p->pszText,
+                                           strnlen(p->pszText, p->cchText ? p->cchText : 0xFFFF))
                              : std::string();
         ws.invalidateAll(hwnd, false);
       }
@@ -53,8 +54,7 @@ extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       }
       return TRUE;
     }
-    case WM_CONTROLPOINTER:
-      return mp2;
+    case WM_CONTROLPOINTER: return mp2;
     case WM_ERASEBACKGROUND:
     case WM_SETFOCUS:
     case WM_FOCUSCHANGE:
@@ -62,8 +62,7 @@ extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
     case WM_TRANSLATEACCEL:
-    case WM_CHAR:
-      return FALSE;
+    case WM_CHAR: return FALSE;
     case WM_COMMAND:
       // A frame passes its commands to its client.
       if (ws.isFrame(hwnd))

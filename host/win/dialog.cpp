@@ -33,13 +33,14 @@ bool readItem(ByteReader& r, TemplateItem& t, size_t& budget, int depth) {
   uint16_t size, children, id, clsLen, textLen, ctlLen, ppLen;
   uint32_t style, flags;
   int16_t x, y, cx, cy;
-  if (!r.u16(size) || !r.u16(children) || !r.u32(style) || !r.u32(flags) || !r.i16(x) || !r.i16(y) ||
-      !r.i16(cx) || !r.i16(cy) || !r.u16(id) || !r.u16(clsLen) || !r.u16(textLen) || !r.u16(ctlLen) ||
-      !r.u16(ppLen))
+  if (!r.u16(size) || !r.u16(children) || !r.u32(style) || !r.u32(flags) || !r.i16(x) ||
+      !r.i16(y) || !r.i16(cx) || !r.i16(cy) || !r.u16(id) || !r.u16(clsLen) || !r.u16(textLen) ||
+      !r.u16(ctlLen) || !r.u16(ppLen))
     return false;
   if (size_t(size) != 30u + clsLen + textLen + ctlLen + ppLen) return false;
   std::span<const uint8_t> ctl, pp;
-  if (!r.text(clsLen, t.cls) || !r.text(textLen, t.text) || !r.bytes(ctlLen, ctl) || !r.bytes(ppLen, pp))
+  if (!r.text(clsLen, t.cls) || !r.text(textLen, t.text) || !r.bytes(ctlLen, ctl) ||
+      !r.bytes(ppLen, pp))
     return false;
   if (r.offset() - start != size) return false;
   t.style = style;
@@ -75,13 +76,15 @@ bool readItem(ByteReader& r, TemplateItem& t, size_t& budget, int depth) {
 bool readTemplate(std::span<const uint8_t> bytes, TemplateItem& root) {
   ByteReader r(bytes);
   uint16_t version, count;
-  if (!r.u16(version) || version != 1 || !r.u16(count) || count == 0 || count > kMaxItems) return false;
+  if (!r.u16(version) || version != 1 || !r.u16(count) || count == 0 || count > kMaxItems)
+    return false;
   size_t budget = count;
   if (!readItem(r, root, budget, 0)) return false;
   return budget == 0 && r.left() == 0;
 }
 
-bool createChildren(WindowSystem& ws, HWND dialog, HWND parent, const std::vector<TemplateItem>& items) {
+bool createChildren(WindowSystem& ws, HWND dialog, HWND parent,
+                    const std::vector<TemplateItem>& items) {
   for (const TemplateItem& t : items) {
     WindowSystem::Create c;
     c.parent = parent;
@@ -101,8 +104,8 @@ bool createChildren(WindowSystem& ws, HWND dialog, HWND parent, const std::vecto
     c.presParams = pp.empty() ? nullptr : pp.data();
     HWND h = ws.createWindow(c);
     if (!h) {
-      ws.machine().log().add("win", "dialog control " + std::to_string(t.id) + " of class \"" + t.cls +
-                                        "\" could not be made");
+      ws.machine().log().add("win", "dialog control " + std::to_string(t.id) + " of class \"" +
+                                        t.cls + "\" could not be made");
       return false;
     }
     if (!createChildren(ws, dialog, h, t.children)) return false;
@@ -114,15 +117,16 @@ HWND firstTabStop(WindowSystem& ws, HWND dialog) {
   for (HWND h : ws.subtree(dialog)) {
     if (h == dialog) continue;
     Window* w = ws.find(h);
-    if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) return h;
+    if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
+      return h;
   }
   return 0;
 }
 
 }  // namespace
 
-HWND WindowSystem::loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params,
-                              bool secondary) {
+HWND WindowSystem::loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id,
+                              PVOID params, bool secondary) {
   std::span<const uint8_t> bytes;
   if (!findResource(kernel(), module, RT_DIALOG, id, bytes)) {
     m_.log().add("win", "dialog " + std::to_string(id) + ": no template");
@@ -254,7 +258,8 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, P
   return ws.loadDialog(parent, owner, proc, module, id, createParams, false);
 }
 
-HWND WinLoadSecondaryWindow(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID createParams) {
+HWND WinLoadSecondaryWindow(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id,
+                            PVOID createParams) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   return ws.loadDialog(parent, owner, proc, module, id, createParams, true);
@@ -286,25 +291,22 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   switch (msg) {
-    case WM_INITDLG:
-      return FALSE;
+    case WM_INITDLG: return FALSE;
     case WM_COMMAND:
       // A command the dialog did not take ends it with the command's id.
       ws.dismissDialog(dialog, SHORT1FROMMP(mp1));
       return 0;
-    case WM_CLOSE:
-      ws.dismissDialog(dialog, DID_CANCEL);
-      return 0;
+    case WM_CLOSE: ws.dismissDialog(dialog, DID_CANCEL); return 0;
   }
-  return ws.isFrame(dialog) ? stelo::frameProc(dialog, msg, mp1, mp2) : WinDefWindowProc(dialog, msg, mp1, mp2);
+  return ws.isFrame(dialog) ? stelo::frameProc(dialog, msg, mp1, mp2)
+                            : WinDefWindowProc(dialog, msg, mp1, mp2);
 }
 
 MRESULT WinDefSecondaryWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   switch (msg) {
-    case WM_INITDLG:
-      return FALSE;
+    case WM_INITDLG: return FALSE;
     case WM_COMMAND:
     case WM_SYSCOMMAND:
       // The default-size item is this procedure's; any other command is
@@ -313,11 +315,11 @@ MRESULT WinDefSecondaryWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2
         ws.restoreDefaultSize(ws.frameOf(window));
         return TRUE;
       }
-      if (msg == WM_SYSCOMMAND && ws.isFrame(window)) return stelo::frameProc(window, msg, mp1, mp2);
+      if (msg == WM_SYSCOMMAND && ws.isFrame(window))
+        return stelo::frameProc(window, msg, mp1, mp2);
       return 0;
     case WM_SETFOCUS:
-    case WM_FOCUSCHANGE:
-      return 0;
+    case WM_FOCUSCHANGE: return 0;
     case WM_CLOSE:
       if (ws.find(window) && ws.find(window)->dlg) {
         ws.dismissDialog(window, DID_CANCEL);
@@ -325,7 +327,8 @@ MRESULT WinDefSecondaryWindowProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2
       }
       break;
   }
-  return ws.isFrame(window) ? stelo::frameProc(window, msg, mp1, mp2) : WinDefWindowProc(window, msg, mp1, mp2);
+  return ws.isFrame(window) ? stelo::frameProc(window, msg, mp1, mp2)
+                            : WinDefWindowProc(window, msg, mp1, mp2);
 }
 
 BOOL32 WinInsertDefaultSize(HWND frame, PCSZ text) {
@@ -337,7 +340,8 @@ BOOL32 WinInsertDefaultSize(HWND frame, PCSZ text) {
   }
   HWND sys = ws.frameControl(frame, FID_SYSMENU);
   MENUITEM top{};
-  if (!sys || !ws.send(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&top)) || !top.hwndSubMenu) {
+  if (!sys || !ws.send(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&top)) ||
+      !top.hwndSubMenu) {
     ws.fail(PMERR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -345,9 +349,12 @@ BOOL32 WinInsertDefaultSize(HWND frame, PCSZ text) {
   mi.afStyle = MIS_TEXT;
   mi.id = SC_DEFAULTSIZE;
   // Before the separator above Close.
-  const SHORT sep = SHORT(ws.send(top.hwndSubMenu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(0, FALSE), 0));
+  const SHORT sep =
+      SHORT(ws.send(top.hwndSubMenu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(0, FALSE), 0));
   mi.iPosition = sep >= 0 ? sep : SHORT(MIT_END);
-  return ws.send(top.hwndSubMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text)) != MRESULT(MIT_ERROR) ? TRUE : FALSE;
+  return ws.send(top.hwndSubMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text)) != MRESULT(MIT_ERROR)
+             ? TRUE
+             : FALSE;
 }
 
 }  // extern "C"

@@ -45,12 +45,14 @@ void WindowSystem::activate(HWND frame) {
   const HWND old = active_;
   if (old) {
     if (Window* o = find(old); o && focus_ && isDescendant(focus_, old)) o->focusSave = focus_;
-    for (HWND t : activationTargets(old)) send(t, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(frame));
+    for (HWND t : activationTargets(old))
+      send(t, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(frame));
   }
   active_ = frame;
   if (!frame) return;
   // The active frame comes to the top of its siblings.
-  if (Window* w = find(frame); w && w->parent == HWND_DESKTOP && find(HWND_DESKTOP)->children.front() != frame) {
+  if (Window* w = find(frame);
+      w && w->parent == HWND_DESKTOP && find(HWND_DESKTOP)->children.front() != frame) {
     const bool wasShowing = showing(frame);
     raise(frame, HWND_TOP);
     if (wasShowing) invalidateAll(frame, true);
@@ -85,7 +87,8 @@ void WindowSystem::focusChange(HWND from, HWND to) {
          h = find(h)->parent)
       up.push_back(h);
   if (to && find(to))
-    for (HWND h = to; h && h != HWND_DESKTOP && h != HWND_OBJECT && !(from && isDescendant(from, h));
+    for (HWND h = to;
+         h && h != HWND_DESKTOP && h != HWND_OBJECT && !(from && isDescendant(from, h));
          h = find(h)->parent)
       down.push_back(h);
   std::reverse(down.begin(), down.end());
@@ -150,7 +153,8 @@ bool WindowSystem::setActive(HWND hwnd) {
   activate(top);
   if (active_ != top) return true;
   HWND to = top;
-  if (Window* t = find(top); t && t->focusSave && find(t->focusSave) && isDescendant(t->focusSave, top))
+  if (Window* t = find(top);
+      t && t->focusSave && find(t->focusSave) && isDescendant(t->focusSave, top))
     to = t->focusSave;
   else if (HWND client = childFromId(top, FID_CLIENT))
     to = client;

@@ -111,7 +111,8 @@ void layoutFrame(WindowSystem& ws, HWND frame) {
     }
     if (minmax) {
       LONG buttons = LONG(ws.send(minmax, MM_QUERYITEMCOUNT, 0, 0));
-      const LONG w = std::min(ws.sysValue(SV_CXMINMAXBUTTON) * std::max<LONG>(buttons, 1), right - left);
+      const LONG w =
+          std::min(ws.sysValue(SV_CXMINMAXBUTTON) * std::max<LONG>(buttons, 1), right - left);
       place(ws, minmax, {right - w, bottom, right, in.top});
       right -= w;
     }
@@ -125,7 +126,9 @@ void layoutFrame(WindowSystem& ws, HWND frame) {
   }
   if (hscroll) {
     const LONG h = std::min(ws.sysValue(SV_CYHSCROLL), in.height());
-    place(ws, hscroll, {in.left, in.bottom, in.right - (vscroll ? ws.sysValue(SV_CXVSCROLL) : 0), in.bottom + h});
+    place(
+        ws, hscroll,
+        {in.left, in.bottom, in.right - (vscroll ? ws.sysValue(SV_CXVSCROLL) : 0), in.bottom + h});
     in.bottom += h;
   }
   if (vscroll) {
@@ -133,7 +136,9 @@ void layoutFrame(WindowSystem& ws, HWND frame) {
     place(ws, vscroll, {in.right - w, in.bottom, in.right, in.top});
     in.right -= w;
   }
-  if (client) place(ws, client, {in.left, in.bottom, std::max(in.left, in.right), std::max(in.bottom, in.top)});
+  if (client)
+    place(ws, client,
+          {in.left, in.bottom, std::max(in.left, in.right), std::max(in.bottom, in.top)});
 }
 
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -169,7 +174,8 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         Window* c = ws.find(client);
         RECTL cr{c->x, c->y, c->x + c->cx, c->y + c->cy};
         if (ws.send(client, WM_ERASEBACKGROUND, MPFROMLONG(ps), MPFROMP(&cr)) && ws.paintDevice())
-          ws.paintDevice()->erase(ps, Rect{cr.xLeft, cr.yBottom, cr.xRight, cr.yTop}, SYSCLR_WINDOW);
+          ws.paintDevice()->erase(ps, Rect{cr.xLeft, cr.yBottom, cr.xRight, cr.yTop},
+                                  SYSCLR_WINDOW);
       }
       if (ws.paintDevice()) ws.paintDevice()->erase(ps, ws.rectOf(hwnd), SYSCLR_DIALOGBACKGROUND);
       ws.endPaint(ps);
@@ -180,9 +186,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2) && ws.inFocusChange(hwnd) && !w->dialog)
         if (HWND client = ws.childFromId(hwnd, FID_CLIENT)) ws.setFocus(client);
       return 0;
-    case WM_BUTTON1DOWN:
-      ws.setActive(hwnd);
-      return TRUE;
+    case WM_BUTTON1DOWN: ws.setActive(hwnd); return TRUE;
     case WM_SYSCOMMAND: {
       const USHORT cmd = SHORT1FROMMP(mp1);
       SWP swp{0, 0, 0, 0, 0, 0, hwnd, 0};
@@ -196,12 +200,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CLOSE:
       // The client closes for its frame.
-      if (HWND client = ws.childFromId(hwnd, FID_CLIENT)) return ws.send(client, WM_CLOSE, mp1, mp2);
+      if (HWND client = ws.childFromId(hwnd, FID_CLIENT))
+        return ws.send(client, WM_CLOSE, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    case WM_TRACKFRAME:
-      return MRFROMLONG(ws.trackFrame(hwnd, SHORT1FROMMP(mp1)));
-    case WM_MINMAXFRAME:
-      return FALSE;
+    case WM_TRACKFRAME: return MRFROMLONG(ws.trackFrame(hwnd, SHORT1FROMMP(mp1)));
+    case WM_MINMAXFRAME: return FALSE;
     case WM_TRANSLATEACCEL:
       return MRFROMLONG(ws.translateAccel(hwnd, static_cast<QMSG*>(PVOIDFROMMP(mp1))));
     case WM_SETWINDOWPARAMS: {
@@ -234,9 +237,7 @@ MRESULT titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   Window* w = ws.find(hwnd);
   if (!w) return 0;
   switch (msg) {
-    case WM_CREATE:
-      w->data = std::make_unique<TitleData>();
-      return 0;
+    case WM_CREATE: w->data = std::make_unique<TitleData>(); return 0;
     case WM_BUTTON1DOWN: {
       // Pressing the title bar activates the frame and starts to move it.
       HWND frame = w->owner ? w->owner : w->parent;
@@ -248,7 +249,8 @@ MRESULT titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       HWND frame = w->owner ? w->owner : w->parent;
       SWP swp;
       ws.queryWindowPos(frame, swp);
-      ws.send(frame, WM_SYSCOMMAND, MPFROMSHORT((swp.fl & SWP_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE), 0);
+      ws.send(frame, WM_SYSCOMMAND, MPFROMSHORT((swp.fl & SWP_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE),
+              0);
       return TRUE;
     }
     case TBM_SETHILITE:
@@ -320,8 +322,9 @@ bool WindowSystem::trackFrame(HWND frame, ULONG flags) {
 
 using stelo::WindowSystem;
 
-extern "C" HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* flags, PCSZ clientClass, PCSZ title,
-                                   ULONG clientStyle, HMODULE module, ULONG resourceId, HWND* client) {
+extern "C" HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* flags, PCSZ clientClass,
+                                   PCSZ title, ULONG clientStyle, HMODULE module, ULONG resourceId,
+                                   HWND* client) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   if (client) *client = 0;
@@ -341,7 +344,7 @@ extern "C" HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, ULONG* flags, 
     cc.owner = frame;
     cc.insertBehind = HWND_BOTTOM;
     cc.cls = clientClass;
-    cc.style = clientStyle;
+    cc.style = clientStyle | WS_VISIBLE;  // a client is shown with its frame
     cc.id = FID_CLIENT;
     HWND made = ws.createWindow(cc);
     if (!made) {

@@ -15,7 +15,8 @@ Rect WindowSystem::rectOf(HWND hwnd) {
 
 POINTL WindowSystem::screenOrigin(HWND hwnd) {
   POINTL p{0, 0};
-  for (Window* w = find(hwnd); w && w->hwnd != HWND_DESKTOP && w->hwnd != HWND_OBJECT; w = find(w->parent)) {
+  for (Window* w = find(hwnd); w && w->hwnd != HWND_DESKTOP && w->hwnd != HWND_OBJECT;
+       w = find(w->parent)) {
     p.x += w->x;
     p.y += w->y;
   }
@@ -86,7 +87,8 @@ void WindowSystem::notifyMoved(HWND hwnd, bool self) {
   for (HWND h : subtree(hwnd)) {
     Window* w = find(h);
     if (!w) continue;
-    if ((h == hwnd && self) || (h != hwnd && w->cls && (w->cls->style & CS_MOVENOTIFY))) send(h, WM_MOVE, 0, 0);
+    if ((h == hwnd && self) || (h != hwnd && w->cls && (w->cls->style & CS_MOVENOTIFY)))
+      send(h, WM_MOVE, 0, 0);
   }
 }
 
@@ -128,7 +130,9 @@ bool WindowSystem::setWindowPos(SWP swp) {
   const ULONG state = fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE);
   ULONG newMinmax = w->minmax;
   if (state && isFrame(hwnd)) {
-    ULONG want = (state & SWP_MINIMIZE) ? ULONG(SWP_MINIMIZE) : (state & SWP_MAXIMIZE) ? ULONG(SWP_MAXIMIZE) : 0;
+    ULONG want = (state & SWP_MINIMIZE)   ? ULONG(SWP_MINIMIZE)
+                 : (state & SWP_MAXIMIZE) ? ULONG(SWP_MAXIMIZE)
+                                          : 0;
     if (want != w->minmax) {
       SWP mm = swp;
       mm.fl = fl;
@@ -164,7 +168,8 @@ bool WindowSystem::setWindowPos(SWP swp) {
     // The window (or its subclass) may change the record before it applies.
     send(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), 0);
     if (!(w = find(hwnd))) return false;
-    fl = (swp.fl & ~(SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)) | (fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE));
+    fl = (swp.fl & ~(SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)) |
+         (fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE));
   }
   const SWP old{0, w->x, w->y, w->cx, w->cy, 0, hwnd, 0};
   const bool wasShowing = showing(hwnd);

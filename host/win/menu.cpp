@@ -20,8 +20,8 @@
 namespace stelo {
 namespace {
 
-constexpr LONG kTextPad = 8;     // either side of a text item's text
-constexpr LONG kSeparator = 8;   // a separator's width in a bar, height in a popup
+constexpr LONG kTextPad = 8;    // either side of a text item's text
+constexpr LONG kSeparator = 8;  // a separator's width in a bar, height in a popup
 
 struct Item {
   MENUITEM mi{};
@@ -181,12 +181,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   MenuData* d = menuOf(ws, hwnd);
   switch (msg) {
-    case WM_CREATE:
-      w->data = std::make_unique<MenuData>();
-      return 0;
-    case WM_SIZE:
-      layout(ws, hwnd, w->cx, true);
-      return 0;
+    case WM_CREATE: w->data = std::make_unique<MenuData>(); return 0;
+    case WM_SIZE: layout(ws, hwnd, w->cx, true); return 0;
     case MM_INSERTITEM: {
       const auto* mi = static_cast<const MENUITEM*>(PVOIDFROMMP(mp1));
       if (!d || !mi) return MRFROMLONG(MIT_ERROR);
@@ -195,7 +191,9 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (const char* t = static_cast<const char*>(PVOIDFROMMP(mp2))) it.text = t;
       if (it.mi.hwndSubMenu)
         if (Window* s = ws.find(it.mi.hwndSubMenu)) s->owner = hwnd;
-      size_t at = mi->iPosition < 0 || size_t(mi->iPosition) > d->items.size() ? d->items.size() : size_t(mi->iPosition);
+      size_t at = mi->iPosition < 0 || size_t(mi->iPosition) > d->items.size()
+                      ? d->items.size()
+                      : size_t(mi->iPosition);
       d->items.insert(d->items.begin() + long(at), it);
       relayout(ws, hwnd);
       return MRFROMLONG(at);
@@ -233,8 +231,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       relayout(ws, f.menu);
       return TRUE;
     }
-    case MM_QUERYITEMCOUNT:
-      return d ? MRFROMLONG(d->items.size()) : 0;
+    case MM_QUERYITEMCOUNT: return d ? MRFROMLONG(d->items.size()) : 0;
     case MM_SETITEMHANDLE: {
       Found f = findItem(ws, hwnd, SHORT1FROMMP(mp1), true);
       if (!f.menu) return FALSE;
@@ -269,7 +266,9 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_QUERYITEMATTR: {
       Found f = findItem(ws, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-      return f.menu ? MRFROMSHORT(menuOf(ws, f.menu)->items[f.index].mi.afAttribute & SHORT1FROMMP(mp2)) : 0;
+      return f.menu ? MRFROMSHORT(menuOf(ws, f.menu)->items[f.index].mi.afAttribute &
+                                  SHORT1FROMMP(mp2))
+                    : 0;
     }
     case MM_SETITEMATTR: {
       Found f = findItem(ws, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
@@ -291,7 +290,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_ISITEMVALID: {
       Found f = findItem(ws, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-      return MRFROMLONG(f.menu && !(menuOf(ws, f.menu)->items[f.index].mi.afAttribute & MIA_DISABLED));
+      return MRFROMLONG(f.menu &&
+                        !(menuOf(ws, f.menu)->items[f.index].mi.afAttribute & MIA_DISABLED));
     }
     case MM_QUERYITEMRECT: {
       Found f = findItem(ws, hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
@@ -313,10 +313,10 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return TRUE;
     }
     case MM_QUERYSELITEMID:
-      if (!d || d->selected < 0 || size_t(d->selected) >= d->items.size()) return MRFROMSHORT(MIT_NONE);
+      if (!d || d->selected < 0 || size_t(d->selected) >= d->items.size())
+        return MRFROMSHORT(MIT_NONE);
       return MRFROMSHORT(d->items[size_t(d->selected)].mi.id);
-    case MM_QUERYDEFAULTITEMID:
-      return d ? MRFROMSHORT(d->defaultId) : 0;
+    case MM_QUERYDEFAULTITEMID: return d ? MRFROMSHORT(d->defaultId) : 0;
     case MM_SETDEFAULTITEMID:
       if (d) d->defaultId = SHORT1FROMMP(mp1);
       return TRUE;
@@ -325,8 +325,7 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (msg == MM_ENDMENUMODE) closePopup(ws, hwnd);
       return TRUE;
     case WM_BUTTON1DOWN:
-    case WM_BUTTON2DOWN:
-      return TRUE;
+    case WM_BUTTON2DOWN: return TRUE;
     case WM_BUTTON1UP:
     case WM_BUTTON2UP: {
       if (!d) return FALSE;
@@ -353,7 +352,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
       // Esc closes a popup without a pick.
-      if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC && !(SHORT1FROMMP(mp1) & KC_KEYUP)) {
+      if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_ESC &&
+          !(SHORT1FROMMP(mp1) & KC_KEYUP)) {
         closePopupsFrom(ws, hwnd);
         return TRUE;
       }
@@ -367,7 +367,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // Popups.
 
-void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item, ULONG options) {
+void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item,
+               ULONG options) {
   Window* w = ws.find(menu);
   MenuData* d = menuOf(ws, menu);
   if (!w || !d) return;
@@ -421,7 +422,9 @@ void closePopupsFrom(WindowSystem& ws, HWND menu) {
   HWND top = menu;
   for (Window* w = ws.find(menu); w;) {
     Window* o = ws.find(w->owner);
-    if (!o || !o->cls || o->cls->name != WC_MENU || !(o->style & WS_VISIBLE) || o->parent != HWND_DESKTOP) break;
+    if (!o || !o->cls || o->cls->name != WC_MENU || !(o->style & WS_VISIBLE) ||
+        o->parent != HWND_DESKTOP)
+      break;
     top = o->hwnd;
     w = o;
   }
@@ -429,7 +432,9 @@ void closePopupsFrom(WindowSystem& ws, HWND menu) {
   closePopup(ws, menu);
 }
 
-LONG menuBarHeight(WindowSystem& ws, HWND menu, LONG width) { return layout(ws, menu, width, false); }
+LONG menuBarHeight(WindowSystem& ws, HWND menu, LONG width) {
+  return layout(ws, menu, width, false);
+}
 
 bool isMenu(WindowSystem& ws, HWND hwnd) { return menuOf(ws, hwnd) != nullptr; }
 
@@ -450,7 +455,8 @@ HWND makeMenu(WindowSystem& ws, HWND parent, HWND owner, ULONG style, ULONG id) 
   return ws.createWindow(c);
 }
 
-void addItem(WindowSystem& ws, HWND menu, USHORT id, USHORT style, const char* text, HWND sub, USHORT attr) {
+void addItem(WindowSystem& ws, HWND menu, USHORT id, USHORT style, const char* text, HWND sub,
+             USHORT attr) {
   MENUITEM mi{};
   mi.iPosition = SHORT(MIT_END);
   mi.afStyle = style;
@@ -494,8 +500,8 @@ bool readMenu(WindowSystem& ws, ByteReader& r, HWND menu, HWND owner, int depth)
   for (uint16_t i = 0; i < count; ++i) {
     uint16_t size, style, attr, id, textLen;
     std::string text;
-    if (!r.u16(size) || !r.u16(style) || !r.u16(attr) || !r.u16(id) || !r.u16(textLen) || size != 10 + textLen ||
-        !r.text(textLen, text))
+    if (!r.u16(size) || !r.u16(style) || !r.u16(attr) || !r.u16(id) || !r.u16(textLen) ||
+        size != 10 + textLen || !r.text(textLen, text))
       return false;
     HWND sub = 0;
     if (style & MIS_SUBMENU) {
@@ -528,7 +534,9 @@ HWND loadMenu(WindowSystem& ws, HWND owner, HMODULE module, ULONG id, HWND paren
   return menu;
 }
 
-void registerMenuClass(WindowSystem& ws) { ws.registerClass(WC_MENU, menuProc, CS_SAVEBITS, 0, true); }
+void registerMenuClass(WindowSystem& ws) {
+  ws.registerClass(WC_MENU, menuProc, CS_SAVEBITS, 0, true);
+}
 
 }  // namespace stelo
 
@@ -546,7 +554,8 @@ HWND WinLoadMenu(HWND owner, HMODULE module, ULONG id) {
   // A menu loaded for a frame becomes its menu bar; for any other window a
   // popup menu, kept hidden until WinPopupMenu.
   const bool frame = ws.isFrame(owner);
-  HWND menu = stelo::loadMenu(ws, owner, module, id, frame ? owner : HWND(HWND_OBJECT), frame ? FID_MENU : id);
+  HWND menu = stelo::loadMenu(ws, owner, module, id, frame ? owner : HWND(HWND_OBJECT),
+                              frame ? FID_MENU : id);
   if (menu && frame) stelo::layoutFrame(ws, owner);
   return menu;
 }

@@ -93,7 +93,8 @@ MRESULT WindowSystem::call(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   PFNWP proc = w->proc;
   if (wantsTrace(trace_))
-    trace_.add({TraceEntry::Kind::Send, trace_.depth, threads_.currentTid(), m_.clock().nowUs(), hwnd, msg, mp1, mp2});
+    trace_.add({TraceEntry::Kind::Send, trace_.depth, threads_.currentTid(), m_.clock().nowUs(),
+                hwnd, msg, mp1, mp2});
   ++trace_.depth;
   MRESULT r = proc ? proc(hwnd, msg, mp1, mp2) : 0;
   --trace_.depth;
@@ -107,11 +108,14 @@ MRESULT WindowSystem::send(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return 0;
   }
   MessageQueue* target = w->queue;
-  if (!target || target->tid == 0 || target->osId == std::this_thread::get_id()) return call(hwnd, msg, mp1, mp2);
+  if (!target || target->tid == 0 || target->osId == std::this_thread::get_id())
+    return call(hwnd, msg, mp1, mp2);
   MessageQueue* from = currentQueue();
   if (threads_.currentTid() == 0) {
     // Only threads the system started wait for one another.
-    m_.log().add("win", "WinSendMsg refused: a thread the system did not start sends to another thread's window");
+    m_.log().add(
+        "win",
+        "WinSendMsg refused: a thread the system did not start sends to another thread's window");
     fail(PMERR_INVALID_PARAMETER);
     return 0;
   }
@@ -162,13 +166,15 @@ bool WindowSystem::queueAlive(MessageQueue* q) {
 bool WindowSystem::postQueue(MessageQueue* q, const QMSG& m) {
   if (!q) return false;
   if (q->posted.size() >= kQueueLimit) {
-    m_.log().add("win", "message queue full: message " + MessageTrace::messageName(m.msg) + " dropped");
+    m_.log().add("win",
+                 "message queue full: message " + MessageTrace::messageName(m.msg) + " dropped");
     fail(PMERR_QUEUE_FULL);
     return false;
   }
   q->posted.push_back(m);
   if (wantsTrace(trace_))
-    trace_.add({TraceEntry::Kind::Post, trace_.depth, q->tid, m_.clock().nowUs(), m.hwnd, m.msg, m.mp1, m.mp2});
+    trace_.add({TraceEntry::Kind::Post, trace_.depth, q->tid, m_.clock().nowUs(), m.hwnd, m.msg,
+                m.mp1, m.mp2});
   threads_.poke();
   return true;
 }
@@ -205,8 +211,8 @@ void WindowSystem::timerTaken(const QMSG& m) {
     if (t.hwnd == m.hwnd && t.id == ULONG(SHORT1FROMMP(m.mp1)) && t.waiting) t.waiting = false;
 }
 
-WindowSystem::Get WindowSystem::getMessage(QMSG& out, HWND filter, ULONG first, ULONG last, bool remove,
-                                           bool wait) {
+WindowSystem::Get WindowSystem::getMessage(QMSG& out, HWND filter, ULONG first, ULONG last,
+                                           bool remove, bool wait) {
   MessageQueue* q = currentQueue();
   if (!q) {
     fail(PMERR_NO_MSG_QUEUE);
@@ -259,8 +265,8 @@ MRESULT WindowSystem::dispatch(const QMSG& m) {
   if (!w) return 0;
   PFNWP proc = w->proc;
   if (wantsTrace(trace_))
-    trace_.add({TraceEntry::Kind::Dispatch, trace_.depth, threads_.currentTid(), m_.clock().nowUs(), m.hwnd, m.msg,
-                m.mp1, m.mp2});
+    trace_.add({TraceEntry::Kind::Dispatch, trace_.depth, threads_.currentTid(), m_.clock().nowUs(),
+                m.hwnd, m.msg, m.mp1, m.mp2});
   ++trace_.depth;
   const QMSG saved = current_;
   current_ = m;

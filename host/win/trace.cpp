@@ -94,9 +94,10 @@ std::string MessageTrace::messageName(ULONG msg) {
 std::string MessageTrace::format(const TraceEntry& e) {
   static const char* kKinds[] = {"send", "dispatch", "post"};
   char buf[160];
-  std::snprintf(buf, sizeof buf, "%s %*s%s hwnd=0x%08X mp1=0x%llX mp2=0x%llX thread %u", kKinds[int(e.kind)],
-                int(e.depth) * 2, "", messageName(e.msg).c_str(), unsigned(e.hwnd), (unsigned long long)e.mp1,
-                (unsigned long long)e.mp2, unsigned(e.tid));
+  std::snprintf(buf, sizeof buf, "%s %*s%s hwnd=0x%08X mp1=0x%llX mp2=0x%llX thread %u",
+                kKinds[int(e.kind)], int(e.depth) * 2, "", messageName(e.msg).c_str(),
+                unsigned(e.hwnd), (unsigned long long)e.mp1, (unsigned long long)e.mp2,
+                unsigned(e.tid));
   return buf;
 }
 

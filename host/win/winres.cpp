@@ -69,8 +69,8 @@ HPOINTER WinLoadPointer(HWND, HMODULE module, ULONG id) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   std::span<const uint8_t> bytes;
-  if (!stelo::findResource(ws.kernel(), module, RT_POINTER, id, bytes) || bytes.size() < 2 || bytes[0] != 'B' ||
-      bytes[1] != 'M') {
+  if (!stelo::findResource(ws.kernel(), module, RT_POINTER, id, bytes) || bytes.size() < 2 ||
+      bytes[0] != 'B' || bytes[1] != 'M') {
     ws.fail(PMERR_RESOURCE_NOT_FOUND);
     return 0;
   }

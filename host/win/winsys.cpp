@@ -63,11 +63,11 @@ WindowSystem::WindowSystem(MachineBase& m, Threads& threads, Config config)
   make(HWND_DESKTOP, "#Desktop", WS_VISIBLE | WS_CLIPCHILDREN);
   make(HWND_OBJECT, "#Object", 0);
   sysValues_ = {
-      {SV_CXBORDER, 1},        {SV_CYBORDER, 1},        {SV_CXSIZEBORDER, 4},   {SV_CYSIZEBORDER, 4},
-      {SV_CXDLGFRAME, 4},      {SV_CYDLGFRAME, 4},      {SV_CYTITLEBAR, 20},    {SV_CYMENU, 20},
-      {SV_CXMINMAXBUTTON, 20}, {SV_CYMINMAXBUTTON, 20}, {SV_CXICON, 32},        {SV_CYICON, 32},
-      {SV_CXPOINTER, 32},      {SV_CYPOINTER, 32},      {SV_DBLCLKTIME, 500},   {SV_CXDBLCLK, 4},
-      {SV_CYDBLCLK, 4},        {SV_CXVSCROLL, 16},      {SV_CYHSCROLL, 16},     {SV_CXMINTRACK, 80},
+      {SV_CXBORDER, 1},        {SV_CYBORDER, 1},        {SV_CXSIZEBORDER, 4}, {SV_CYSIZEBORDER, 4},
+      {SV_CXDLGFRAME, 4},      {SV_CYDLGFRAME, 4},      {SV_CYTITLEBAR, 20},  {SV_CYMENU, 20},
+      {SV_CXMINMAXBUTTON, 20}, {SV_CYMINMAXBUTTON, 20}, {SV_CXICON, 32},      {SV_CYICON, 32},
+      {SV_CXPOINTER, 32},      {SV_CYPOINTER, 32},      {SV_DBLCLKTIME, 500}, {SV_CXDBLCLK, 4},
+      {SV_CYDBLCLK, 4},        {SV_CXVSCROLL, 16},      {SV_CYHSCROLL, 16},   {SV_CXMINTRACK, 80},
       {SV_CYMINTRACK, 40},     {SV_CMOUSEBUTTONS, 3},
   };
   registerBuiltins();
@@ -101,7 +101,8 @@ void WindowSystem::fail(ERRORID error) { setLastError(m_, error); }
 
 // Classes.
 
-bool WindowSystem::registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG words, bool builtin) {
+bool WindowSystem::registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG words,
+                                 bool builtin) {
   if (name.empty() || !proc) return false;
   auto it = classes_.find(name);
   if (it != classes_.end()) {
@@ -200,9 +201,8 @@ HWND WindowSystem::createWindow(const Create& c) {
   link(w, c.parent, c.insertBehind);
 
   std::string text(c.text), clsName(c.cls);
-  CREATESTRUCT cs{c.presParams, c.ctlData,    c.id,  c.insertBehind, c.owner,      c.cy,
-                  c.cx,         c.y,          c.x,   c.style,        text.c_str(), clsName.c_str(),
-                  c.parent};
+  CREATESTRUCT cs{c.presParams, c.ctlData, c.id,    c.insertBehind, c.owner,         c.cy,    c.cx,
+                  c.y,          c.x,       c.style, text.c_str(),   clsName.c_str(), c.parent};
   if (c.presParams) applyPresParams(hwnd, c.presParams);
   MRESULT refused = send(hwnd, WM_CREATE, MPFROMP(c.ctlData), MPFROMP(&cs));
   Window* made = find(hwnd);
@@ -319,8 +319,7 @@ bool WindowSystem::setParent(HWND hwnd, HWND parent, bool redraw) {
 }
 
 void WindowSystem::dropMessagesFor(HWND hwnd) {
-  for (auto& q : queues_)
-    std::erase_if(q->posted, [&](const QMSG& m) { return m.hwnd == hwnd; });
+  for (auto& q : queues_) std::erase_if(q->posted, [&](const QMSG& m) { return m.hwnd == hwnd; });
 }
 
 void WindowSystem::destroyTree(HWND hwnd) {

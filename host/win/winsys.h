@@ -75,16 +75,16 @@ struct Window {
   MessageQueue* queue = nullptr;      // the thread that owns the window
   Region update;                      // window coordinates
   bool destroying = false;
-  ULONG minmax = 0;                   // SWP_MINIMIZE or SWP_MAXIMIZE while so
-  SWP restore{};                      // position before a minimize or maximize
-  HWND focusSave = 0;                 // a frame's focus window while inactive
+  ULONG minmax = 0;    // SWP_MINIMIZE or SWP_MAXIMIZE while so
+  SWP restore{};       // position before a minimize or maximize
+  HWND focusSave = 0;  // a frame's focus window while inactive
   std::unique_ptr<ClassData> data;
   std::vector<std::pair<ULONG, std::vector<uint8_t>>> presParams;
-  WindowHandler handler;              // host windows
-  std::string hostClass;              // host windows: the class their maker named
-  bool dialog = false;                // made from a dialog template
+  WindowHandler handler;  // host windows
+  std::string hostClass;  // host windows: the class their maker named
+  bool dialog = false;    // made from a dialog template
   std::unique_ptr<DialogState> dlg;
-  SIZEL defaultSize{};                // what WinDefSecondaryWindowProc restores
+  SIZEL defaultSize{};  // what WinDefSecondaryWindowProc restores
 };
 
 struct SentMessage {
@@ -159,7 +159,8 @@ class WindowSystem {
   void fail(ERRORID error);
 
   // Classes.
-  bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG words, bool builtin = false);
+  bool registerClass(std::string_view name, PFNWP proc, ULONG style, ULONG words,
+                     bool builtin = false);
   WindowClass* findClass(std::string_view name);
 
   // Windows. find() answers null for a handle that is not (or no longer) a
@@ -292,7 +293,8 @@ class WindowSystem {
   bool translateAccel(HWND frame, QMSG* qmsg);
 
   // Dialogs.
-  HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params, bool secondary);
+  HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params,
+                  bool secondary);
   ULONG processDialog(HWND dialog);
   bool dismissDialog(HWND dialog, ULONG result);
   bool restoreDefaultSize(HWND frame);
@@ -320,7 +322,9 @@ class WindowSystem {
 
   // The measuring interface (text extents and bitmap sizes).
   Measurer& measurer() { return *measurer_; }
-  void setMeasurer(std::unique_ptr<Measurer> m) { measurer_ = m ? std::move(m) : std::make_unique<FixedMeasurer>(); }
+  void setMeasurer(std::unique_ptr<Measurer> m) {
+    measurer_ = m ? std::move(m) : std::make_unique<FixedMeasurer>();
+  }
 
   // The message trace.
   MessageTrace& trace() { return trace_; }
@@ -339,7 +343,6 @@ class WindowSystem {
     Window* w = find(hwnd);
     return w ? dynamic_cast<T*>(w->data.get()) : nullptr;
   }
-
 
  private:
   MachineBase& m_;

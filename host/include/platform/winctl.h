@@ -53,7 +53,7 @@ constexpr ULONG BM_QUERYCHECKINDEX = 0x0121;
 constexpr ULONG BM_QUERYHILITE = 0x0122;
 constexpr ULONG BM_SETHILITE = 0x0123;
 constexpr ULONG BM_QUERYCHECK = 0x0124;  // 0, 1, 2 (indeterminate)
-constexpr ULONG BM_SETCHECK = 0x0125;  // mp1 the state; notifies nothing; answers the old state
+constexpr ULONG BM_SETCHECK = 0x0125;    // mp1 the state; notifies nothing; answers the old state
 constexpr ULONG BM_SETDEFAULT = 0x0126;
 constexpr ULONG BN_CLICKED = 1;
 constexpr ULONG BN_DBLCLICKED = 2;
@@ -95,7 +95,7 @@ constexpr ULONG ES_COMMAND = 0x0040;
 constexpr ULONG ES_UNREADABLE = 0x0080;
 constexpr ULONG EM_QUERYCHANGED = 0x0130;
 constexpr ULONG EM_QUERYSEL = 0x0131;
-constexpr ULONG EM_SETSEL = 0x0132;  // mp1 (first, last)
+constexpr ULONG EM_SETSEL = 0x0132;        // mp1 (first, last)
 constexpr ULONG EM_SETTEXTLIMIT = 0x0133;  // mp1 the most characters
 constexpr ULONG EM_CUT = 0x0134;
 constexpr ULONG EM_COPY = 0x0135;
@@ -128,8 +128,8 @@ constexpr LONG LIT_MEMERROR = -2;
 constexpr ULONG LM_QUERYITEMCOUNT = 0x0140;
 constexpr ULONG LM_INSERTITEM = 0x0141;  // mp1 index or LIT_*, mp2 text; answers the index
 constexpr ULONG LM_SETTOPINDEX = 0x0142;
-constexpr ULONG LM_DELETEITEM = 0x0143;  // mp1 index; answers the items left
-constexpr ULONG LM_SELECTITEM = 0x0144;  // mp1 index (LIT_NONE: all off), mp2 TRUE on
+constexpr ULONG LM_DELETEITEM = 0x0143;      // mp1 index; answers the items left
+constexpr ULONG LM_SELECTITEM = 0x0144;      // mp1 index (LIT_NONE: all off), mp2 TRUE on
 constexpr ULONG LM_QUERYSELECTION = 0x0145;  // mp1 LIT_FIRST or the index after which to look
 constexpr ULONG LM_SETITEMTEXT = 0x0146;
 constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0147;
@@ -169,7 +169,7 @@ constexpr ULONG SBS_VERT = 0x0001;
 constexpr ULONG SBS_THUMBSIZE = 0x0002;
 constexpr ULONG SBS_AUTOTRACK = 0x0004;
 constexpr ULONG SBM_SETSCROLLBAR = 0x0158;  // mp1 position, mp2 (first, last); notifies nothing
-constexpr ULONG SBM_SETPOS = 0x0159;  // notifies nothing
+constexpr ULONG SBM_SETPOS = 0x0159;        // notifies nothing
 constexpr ULONG SBM_QUERYPOS = 0x015A;
 constexpr ULONG SBM_QUERYRANGE = 0x015B;
 constexpr ULONG SBM_SETTHUMBSIZE = 0x015C;
@@ -213,7 +213,8 @@ typedef struct {
   USHORT usScale2Spacing;
 } SLDCDATA;
 constexpr ULONG SLM_QUERYSLIDERINFO = 0x0160;  // mp1 (SMA_ what, SMA_ unit)
-constexpr ULONG SLM_SETSLIDERINFO = 0x0161;  // mp1 (SMA_ what, SMA_ unit), mp2 value; notifies nothing
+constexpr ULONG SLM_SETSLIDERINFO =
+    0x0161;  // mp1 (SMA_ what, SMA_ unit), mp2 value; notifies nothing
 constexpr ULONG SLM_SETTICKSIZE = 0x0162;
 constexpr ULONG SLM_QUERYTICKPOS = 0x0163;
 constexpr ULONG SLM_SETSCALETEXT = 0x0164;
@@ -221,7 +222,7 @@ constexpr ULONG SMA_SHAFTDIMENSIONS = 0;
 constexpr ULONG SMA_SHAFTPOSITION = 1;
 constexpr ULONG SMA_SLIDERARMDIMENSIONS = 2;
 constexpr ULONG SMA_SLIDERARMPOSITION = 3;
-constexpr ULONG SMA_RANGEVALUE = 0;  // unit: pels along the shaft
+constexpr ULONG SMA_RANGEVALUE = 0;      // unit: pels along the shaft
 constexpr ULONG SMA_INCREMENTVALUE = 1;  // unit: increments of the primary scale
 constexpr ULONG SLN_CHANGE = 1;
 constexpr ULONG SLN_SLIDERTRACK = 2;
@@ -240,9 +241,9 @@ constexpr ULONG SPBS_SERVANT = 0x0000;
 constexpr ULONG SPBS_NOBORDER = 0x0020;
 constexpr ULONG SPBS_PADWITHZEROS = 0x0080;
 constexpr ULONG SPBS_FASTSPIN = 0x0100;
-constexpr ULONG SPBM_SETLIMITS = 0x0168;  // mp1 upper, mp2 lower
+constexpr ULONG SPBM_SETLIMITS = 0x0168;        // mp1 upper, mp2 lower
 constexpr ULONG SPBM_SETCURRENTVALUE = 0x0169;  // notifies SPBN_CHANGE, the same value included
-constexpr ULONG SPBM_QUERYVALUE = 0x016A;  // mp1 LONG*, mp2 (0, SPBQ_*)
+constexpr ULONG SPBM_QUERYVALUE = 0x016A;       // mp1 LONG*, mp2 (0, SPBQ_*)
 constexpr ULONG SPBM_SETTEXTLIMIT = 0x016B;
 constexpr ULONG SPBM_SPINUP = 0x016C;
 constexpr ULONG SPBM_SPINDOWN = 0x016D;
@@ -276,9 +277,9 @@ typedef struct {
 constexpr ULONG VM_QUERYITEM = 0x0170;  // mp1 (row, column) from 1
 constexpr ULONG VM_QUERYITEMATTR = 0x0171;
 constexpr ULONG VM_QUERYSELECTEDITEM = 0x0172;  // answers (row, column)
-constexpr ULONG VM_SELECTITEM = 0x0173;  // notifies nothing
-constexpr ULONG VM_SETITEM = 0x0174;  // mp1 (row, column), mp2 the value
-constexpr ULONG VM_SETITEMATTR = 0x0175;  // mp1 (row, column), mp2 (VIA_*, TRUE set)
+constexpr ULONG VM_SELECTITEM = 0x0173;         // notifies nothing
+constexpr ULONG VM_SETITEM = 0x0174;            // mp1 (row, column), mp2 the value
+constexpr ULONG VM_SETITEMATTR = 0x0175;        // mp1 (row, column), mp2 (VIA_*, TRUE set)
 constexpr ULONG VIA_BITMAP = 0x1;
 constexpr ULONG VIA_ICON = 0x2;
 constexpr ULONG VIA_TEXT = 0x4;
@@ -302,7 +303,8 @@ constexpr ULONG BKA_FIRST = 0x0004;
 constexpr ULONG BKA_NEXT = 0x0008;
 constexpr ULONG BKA_PREV = 0x0010;
 constexpr ULONG BKA_TOP = 0x0020;
-constexpr ULONG BKM_INSERTPAGE = 0x0180;  // mp1 the page to insert next to, mp2 (style, order); answers the id
+constexpr ULONG BKM_INSERTPAGE =
+    0x0180;  // mp1 the page to insert next to, mp2 (style, order); answers the id
 constexpr ULONG BKM_DELETEPAGE = 0x0181;
 constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x0182;  // mp1 page id, mp2 the page window
 constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x0183;
@@ -329,7 +331,7 @@ typedef struct {
 
 // Menus: menu bars, popup menus, the system menu.
 constexpr ULONG MS_ACTIONBAR = 0x0001;  // items side by side (a menu bar)
-constexpr ULONG MS_FLAT = 0x0002;  // items drawn without raised frames (bitmap toolbars)
+constexpr ULONG MS_FLAT = 0x0002;       // items drawn without raised frames (bitmap toolbars)
 constexpr ULONG MS_VERTICALFLIP = 0x0004;
 constexpr ULONG MS_CONDITIONALCASCADE = 0x0040;
 constexpr ULONG MIS_TEXT = 0x0001;
@@ -360,8 +362,8 @@ typedef struct {
 } MENUITEM;
 constexpr ULONG MM_INSERTITEM = 0x0190;  // mp1 MENUITEM*, mp2 text; answers the position
 constexpr ULONG MM_DELETEITEM = 0x0191;  // mp1 (id, TRUE: submenus searched)
-constexpr ULONG MM_QUERYITEM = 0x0192;  // mp1 (id, search), mp2 MENUITEM*
-constexpr ULONG MM_SETITEM = 0x0193;  // mp1 (0, search), mp2 MENUITEM*
+constexpr ULONG MM_QUERYITEM = 0x0192;   // mp1 (id, search), mp2 MENUITEM*
+constexpr ULONG MM_SETITEM = 0x0193;     // mp1 (0, search), mp2 MENUITEM*
 constexpr ULONG MM_QUERYITEMCOUNT = 0x0194;
 constexpr ULONG MM_STARTMENUMODE = 0x0195;
 constexpr ULONG MM_ENDMENUMODE = 0x0196;
@@ -371,13 +373,14 @@ constexpr ULONG MM_QUERYSELITEMID = 0x0199;
 constexpr ULONG MM_QUERYITEMTEXT = 0x019A;  // mp1 (id, buffer size), mp2 buffer
 constexpr ULONG MM_QUERYITEMTEXTLENGTH = 0x019B;
 constexpr ULONG MM_SETITEMHANDLE = 0x019C;  // mp1 id, mp2 bitmap
-constexpr ULONG MM_SETITEMTEXT = 0x019D;  // mp1 id, mp2 text
+constexpr ULONG MM_SETITEMTEXT = 0x019D;    // mp1 id, mp2 text
 constexpr ULONG MM_ITEMPOSITIONFROMID = 0x019E;
 constexpr ULONG MM_ITEMIDFROMPOSITION = 0x019F;
 constexpr ULONG MM_QUERYITEMATTR = 0x01A0;  // mp1 (id, search), mp2 mask
-constexpr ULONG MM_SETITEMATTR = 0x01A1;  // mp1 (id, search), mp2 (mask, value)
+constexpr ULONG MM_SETITEMATTR = 0x01A1;    // mp1 (id, search), mp2 (mask, value)
 constexpr ULONG MM_ISITEMVALID = 0x01A2;
-constexpr ULONG MM_QUERYITEMRECT = 0x01A3;  // mp1 (id, search), mp2 RECTL* (menu-window coordinates)
+constexpr ULONG MM_QUERYITEMRECT =
+    0x01A3;  // mp1 (id, search), mp2 RECTL* (menu-window coordinates)
 constexpr ULONG MM_QUERYDEFAULTITEMID = 0x01A4;
 constexpr ULONG MM_SETDEFAULTITEMID = 0x01A5;
 // WinPopupMenu options (their values are the system's).

@@ -62,8 +62,10 @@ typedef struct {
 #define MPFROMHWND(h) ((MPARAM)(h))
 #define MPFROMLONG(l) ((MPARAM)(uint32_t)(l))
 #define MPFROMSHORT(s) ((MPARAM)(uint16_t)(s))
-#define MPFROM2SHORT(s1, s2) ((MPARAM)(((uint32_t)(uint16_t)(s1)) | (((uint32_t)(uint16_t)(s2)) << 16)))
-#define MPFROMSH2CH(s, c1, c2) MPFROM2SHORT((s), ((uint16_t)(uint8_t)(c1)) | (((uint16_t)(uint8_t)(c2)) << 8))
+#define MPFROM2SHORT(s1, s2) \
+  ((MPARAM)(((uint32_t)(uint16_t)(s1)) | (((uint32_t)(uint16_t)(s2)) << 16)))
+#define MPFROMSH2CH(s, c1, c2) \
+  MPFROM2SHORT((s), ((uint16_t)(uint8_t)(c1)) | (((uint16_t)(uint8_t)(c2)) << 8))
 #define PVOIDFROMMP(mp) ((void*)(mp))
 #define HWNDFROMMP(mp) ((HWND)(mp))
 #define LONGFROMMP(mp) ((LONG)(uint32_t)(mp))
@@ -99,41 +101,47 @@ constexpr ULONG WM_NULL = 0x0000;
 constexpr ULONG WM_CREATE = 0x0001;  // mp1 control data, mp2 CREATESTRUCT*; nonzero refuses
 constexpr ULONG WM_DESTROY = 0x0002;
 constexpr ULONG WM_ENABLE = 0x0003;  // mp1 TRUE enabled
-constexpr ULONG WM_SHOW = 0x0004;  // mp1 TRUE shown
+constexpr ULONG WM_SHOW = 0x0004;    // mp1 TRUE shown
 constexpr ULONG WM_MOVE = 0x0005;
-constexpr ULONG WM_SIZE = 0x0006;  // mp1 old (cx, cy), mp2 new (cx, cy)
-constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0007;  // mp1 SWP* the window may change
+constexpr ULONG WM_SIZE = 0x0006;              // mp1 old (cx, cy), mp2 new (cx, cy)
+constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0007;   // mp1 SWP* the window may change
 constexpr ULONG WM_WINDOWPOSCHANGED = 0x0008;  // mp1 SWP[2]: new, old; mp2 the applied flags
-constexpr ULONG WM_SETWINDOWPARAMS = 0x0009;  // mp1 WNDPARAMS*
+constexpr ULONG WM_SETWINDOWPARAMS = 0x0009;   // mp1 WNDPARAMS*
 constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000A;
-constexpr ULONG WM_ACTIVATE = 0x000B;  // mp1 low 16 TRUE becoming active, mp2 the other frame
-constexpr ULONG WM_SETFOCUS = 0x000C;  // mp1 the other window, mp2 low 16 TRUE gaining
+constexpr ULONG WM_ACTIVATE = 0x000B;     // mp1 low 16 TRUE becoming active, mp2 the other frame
+constexpr ULONG WM_SETFOCUS = 0x000C;     // mp1 the other window, mp2 low 16 TRUE gaining
 constexpr ULONG WM_FOCUSCHANGE = 0x000D;  // mp1 the other window, mp2 low 16 1 gaining, 0 losing
 constexpr ULONG WM_PRESPARAMCHANGED = 0x000E;  // mp1 the attribute
 constexpr ULONG WM_SYSCOLORCHANGE = 0x000F;
 constexpr ULONG WM_REALIZEPALETTE = 0x0010;
 constexpr ULONG WM_PAINT = 0x0011;
-constexpr ULONG WM_ERASEBACKGROUND = 0x0012;  // mp1 HPS, mp2 RECTL*; reply TRUE to have the frame erase
+constexpr ULONG WM_ERASEBACKGROUND =
+    0x0012;                         // mp1 HPS, mp2 RECTL*; reply TRUE to have the frame erase
 constexpr ULONG WM_TIMER = 0x0013;  // mp1 low 16 the timer id
 constexpr ULONG WM_CLOSE = 0x0014;
 constexpr ULONG WM_QUIT = 0x0015;
-constexpr ULONG WM_COMMAND = 0x0020;  // mp1 low 16 the command id, mp2 low 16 CMDSRC_*, high 16 TRUE from the pointer
+constexpr ULONG WM_COMMAND =
+    0x0020;  // mp1 low 16 the command id, mp2 low 16 CMDSRC_*, high 16 TRUE from the pointer
 constexpr ULONG WM_SYSCOMMAND = 0x0021;
 constexpr ULONG WM_HELP = 0x0022;
 constexpr ULONG WM_CONTROL = 0x0023;  // mp1 (id, notification), mp2 control data
 constexpr ULONG WM_HSCROLL = 0x0024;  // mp1 id, mp2 (position, SB_* command)
 constexpr ULONG WM_VSCROLL = 0x0025;
-constexpr ULONG WM_INITDLG = 0x0026;  // mp1 the window that got the focus, mp2 the creation parameter
-constexpr ULONG WM_CONTROLPOINTER = 0x0027;  // mp1 the control's id, mp2 the pointer it would show; reply the pointer
+constexpr ULONG WM_INITDLG =
+    0x0026;  // mp1 the window that got the focus, mp2 the creation parameter
+constexpr ULONG WM_CONTROLPOINTER =
+    0x0027;  // mp1 the control's id, mp2 the pointer it would show; reply the pointer
 constexpr ULONG WM_INITMENU = 0x0028;
 constexpr ULONG WM_MENUSELECT = 0x0029;
 constexpr ULONG WM_MENUEND = 0x002A;
-constexpr ULONG WM_CONTEXTMENU = 0x002B;  // mp1 the pointer position, mp2 high 16 TRUE from the keyboard
+constexpr ULONG WM_CONTEXTMENU =
+    0x002B;  // mp1 the pointer position, mp2 high 16 TRUE from the keyboard
 constexpr ULONG WM_TRANSLATEACCEL = 0x002C;  // mp1 QMSG* of the key; reply TRUE when translated
-constexpr ULONG WM_UPDATEFRAME = 0x0030;  // mp1 FCF_* of the frame controls that changed
-constexpr ULONG WM_MINMAXFRAME = 0x0031;  // mp1 SWP*; reply TRUE to stop the change
-constexpr ULONG WM_TRACKFRAME = 0x0032;  // mp1 TF_* flags
-constexpr ULONG WM_MOUSEMOVE = 0x0040;  // mp1 (x, y) in window coordinates, mp2 (hit test, KC_* flags)
+constexpr ULONG WM_UPDATEFRAME = 0x0030;     // mp1 FCF_* of the frame controls that changed
+constexpr ULONG WM_MINMAXFRAME = 0x0031;     // mp1 SWP*; reply TRUE to stop the change
+constexpr ULONG WM_TRACKFRAME = 0x0032;      // mp1 TF_* flags
+constexpr ULONG WM_MOUSEMOVE =
+    0x0040;  // mp1 (x, y) in window coordinates, mp2 (hit test, KC_* flags)
 constexpr ULONG WM_BUTTON1DOWN = 0x0041;
 constexpr ULONG WM_BUTTON1UP = 0x0042;
 constexpr ULONG WM_BUTTON1CLICK = 0x0043;
@@ -170,9 +178,11 @@ constexpr ULONG WS_GROUP = 0x00010000;
 
 // Class styles. The WS_ bits among them are given to every window of the class.
 constexpr ULONG CS_MOVENOTIFY = 0x00000001;  // WM_MOVE also when an ancestor moves
-constexpr ULONG CS_SIZEREDRAW = 0x00000002;  // the whole window is invalidated when its size changes
+constexpr ULONG CS_SIZEREDRAW =
+    0x00000002;  // the whole window is invalidated when its size changes
 constexpr ULONG CS_HITTEST = 0x00000004;
-constexpr ULONG CS_SYNCPAINT = WS_SYNCPAINT;  // WM_PAINT is sent at once when the window becomes invalid
+constexpr ULONG CS_SYNCPAINT =
+    WS_SYNCPAINT;  // WM_PAINT is sent at once when the window becomes invalid
 constexpr ULONG CS_CLIPCHILDREN = WS_CLIPCHILDREN;
 constexpr ULONG CS_CLIPSIBLINGS = WS_CLIPSIBLINGS;
 constexpr ULONG CS_PARENTCLIP = WS_PARENTCLIP;
@@ -189,9 +199,9 @@ constexpr LONG QWL_HMQ = -4;
 constexpr LONG QWL_HWNDFOCUSSAVE = -5;
 
 // WinQueryWindow relations.
-constexpr ULONG QW_NEXT = 0;  // the next sibling below in the z-order
-constexpr ULONG QW_PREV = 1;  // the sibling above
-constexpr ULONG QW_TOP = 2;  // the topmost child
+constexpr ULONG QW_NEXT = 0;    // the next sibling below in the z-order
+constexpr ULONG QW_PREV = 1;    // the sibling above
+constexpr ULONG QW_TOP = 2;     // the topmost child
 constexpr ULONG QW_BOTTOM = 3;  // the bottom child
 constexpr ULONG QW_OWNER = 4;
 constexpr ULONG QW_PARENT = 5;
@@ -264,8 +274,9 @@ ULONG WinQueryMsgTime(HAB hab);
 
 // Classes and windows.
 BOOL32 WinRegisterClass(HAB hab, PCSZ className, PFNWP proc, ULONG classStyle, ULONG windowWords);
-HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
-                     HWND owner, HWND insertBehind, ULONG id, PVOID ctlData, PVOID presParams);
+HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, HWND owner, HWND insertBehind, ULONG id, PVOID ctlData,
+                     PVOID presParams);
 BOOL32 WinDestroyWindow(HWND window);
 BOOL32 WinIsWindow(HAB hab, HWND window);
 HWND WinQueryDesktopWindow(HAB hab, ULONG display);
@@ -314,7 +325,8 @@ MRESULT WinDefWindowProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT WinDefDlgProc(HWND dialog, ULONG message, MPARAM mp1, MPARAM mp2);
 
 // Geometry.
-BOOL32 WinSetWindowPos(HWND window, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);
+BOOL32 WinSetWindowPos(HWND window, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                       ULONG flags);
 BOOL32 WinSetMultWindowPos(HAB hab, SWP* swps, ULONG count);
 BOOL32 WinQueryWindowPos(HWND window, SWP* swp);
 // The window's rectangle in its own coordinates: (0, 0, cx, cy).

@@ -68,14 +68,14 @@ inline void put32(Bytes& b, uint32_t v) {
 inline void putBytes(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
 
 struct PresParam {
-  ULONG attribute;
-  Bytes value;
+  ULONG attribute = 0;
+  Bytes value = {};
 };
 
 // One window of a template: a control, or the dialog window itself.
 struct Item {
-  std::string cls;
-  std::string text;
+  std::string cls = {};
+  std::string text = {};
   ULONG style = 0;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   USHORT id = 0;
@@ -130,7 +130,7 @@ inline Bytes dialog(const Item& window) {
 }
 
 struct MenuItem {
-  std::string text;
+  std::string text = {};
   USHORT id = 0;
   USHORT style = 0;      // MIS_*
   USHORT attribute = 0;  // MIA_*
@@ -160,9 +160,9 @@ inline Bytes menu(const std::vector<MenuItem>& items) {
 }
 
 struct Accel {
-  USHORT flags;  // AF_*
-  USHORT key;
-  USHORT command;
+  USHORT flags = 0;  // AF_*
+  USHORT key = 0;
+  USHORT command = 0;
 };
 
 inline Bytes accelTable(std::initializer_list<Accel> entries, USHORT codepage = 850) {
