@@ -5,9 +5,9 @@
 #include <system_error>
 
 #include "host/devkit/drivers.h"
-#include "host/hw/display.h"
 #include "host/devkit/fault_points.h"
 #include "host/gpi/state.h"
+#include "host/hw/display.h"
 #include "host/kernel/fault_points.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"

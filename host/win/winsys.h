@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/display/region.h"
 #include "host/kernel/threads.h"
 #include "host/win/measure.h"
-#include "host/display/region.h"
 #include "host/win/trace.h"
 #include "platform/window.h"
 

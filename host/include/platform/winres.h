@@ -37,14 +37,6 @@
 #include "platform/resource.h"
 #include "platform/window.h"
 
-constexpr ULONG RT_POINTER = 1;
-constexpr ULONG RT_BITMAP = 2;
-constexpr ULONG RT_MENU = 3;
-constexpr ULONG RT_DIALOG = 4;
-constexpr ULONG RT_STRING = 5;
-constexpr ULONG RT_ACCELTABLE = 8;
-constexpr ULONG RT_HELPTABLE = 18;
-
 #ifdef __cplusplus
 #include <initializer_list>
 #include <string>
