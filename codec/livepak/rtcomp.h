@@ -48,6 +48,12 @@ ULONG QualityLevel(ULONG ulQualParm);
 extern bool fLutInitialized;
 extern std::array<uint16_t, 32768> _RGB16TOYUV;
 extern std::array<uint8_t, 65536> _compare;
+// The profile nibbles of _compare (flags 0x80 to 0x10) for a 6-bit luma s
+// against a 6-bit mean m, by mean: _profileLow[m * 64 + s] in bits 3-0,
+// _profileHigh[m * 64 + s] in bits 7-4. Rebuilt with _compare, so that a
+// quadrant's profile byte is one lookup in each.
+extern std::array<uint8_t, 64 * 64> _profileLow;
+extern std::array<uint8_t, 64 * 64> _profileHigh;
 extern ULONG ulIFrameCounter;
 extern ULONG ulIFrameInterval;
 extern std::array<uint16_t, 65536> YUVBuf;
@@ -57,7 +63,7 @@ extern std::array<uint32_t, 65536> YProfileBuf;
 extern const std::array<uint8_t, 4096> _UV422TOUV;
 extern const std::array<uint8_t, 4096> _UV411TOUV;
 
-// Rebuilds _compare for the quality; always 0.
+// Rebuilds _compare and the profile nibbles for the quality; always 0.
 LONG SetupRTCompTable(ULONG ulQualParm);
 
 // Results of LoadLookupTable.

@@ -11,6 +11,8 @@ namespace livepak {
 bool fLutInitialized = false;
 std::array<uint16_t, 32768> _RGB16TOYUV{};
 std::array<uint8_t, 65536> _compare{};
+std::array<uint8_t, 64 * 64> _profileLow{};
+std::array<uint8_t, 64 * 64> _profileHigh{};
 ULONG ulIFrameCounter = 0;
 ULONG ulIFrameInterval = 0;
 std::array<uint16_t, 65536> YUVBuf{};
@@ -87,6 +89,12 @@ LONG SetupRTCompTable(ULONG ulQualParm) {
       _compare[size_t(a) * 256 + size_t(b)] = f;
     }
   }
+  for (size_t m = 0; m < 64; ++m)
+    for (size_t s = 0; s < 64; ++s) {
+      const uint8_t nibble = uint8_t(_compare[s * 256 + m] >> 4);
+      _profileLow[m * 64 + s] = nibble;
+      _profileHigh[m * 64 + s] = uint8_t(nibble << 4);
+    }
   return 0;
 }
 
