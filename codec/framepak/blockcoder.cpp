@@ -1,5 +1,8 @@
 #include "blockcoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "tables.h"
 
 namespace framepak {
@@ -27,6 +30,14 @@ constexpr uint8_t kGroupOf[8][16] = {
 
 inline uint16_t absDiff(int a, int b) { return uint16_t(a > b ? a - b : b - a); }
 
+// The sum of |a[p] - b[p]| over a quadrant's 16 pixels: a straight loop the
+// compiler turns into one sum-of-absolute-differences instruction.
+inline uint16_t sad16(const uint8_t* a, const uint8_t* b) {
+  unsigned e = 0;
+  for (int p = 0; p < 16; ++p) e += absDiff(a[p], b[p]);
+  return uint16_t(e);
+}
+
 // The working record of one subblock's coding.
 struct CodedBlockScratch {
   uint8_t abBestLevels[4];
@@ -37,27 +48,75 @@ struct CodedBlockScratch {
   uint8_t bDk;     // direction with the reversal bit
 };
 
-}  // namespace
-
-void DirectionLevels(const uint8_t* Y, int d, uint8_t L[4], uint16_t* error) {
-  if (d == 2) {
+// The levels of direction d, and its error. With d a constant every group
+// index below is one, so the sums stay in registers.
+template <int d>
+uint16_t directionLevels(const uint8_t* Y, uint8_t L[4]) {
+  if constexpr (d == 2) {
     L[0] = uint8_t((2 * Y[12] + Y[8] + Y[13]) >> 2);
     L[1] = uint8_t((((Y[0] + Y[10] + 1) >> 1) + Y[4] + Y[9] + Y[14]) >> 2);
     L[2] = uint8_t((((Y[1] + Y[15] + 1) >> 1) + Y[5] + Y[6] + Y[11]) >> 2);
     L[3] = uint8_t((2 * Y[3] + Y[2] + Y[7]) >> 2);
-  } else if (d == 6) {
+  } else if constexpr (d == 6) {
     L[0] = uint8_t((2 * Y[15] + Y[14] + Y[11]) >> 2);
     L[1] = uint8_t((((Y[12] + Y[6] + 1) >> 1) + Y[13] + Y[10] + Y[7]) >> 2);
     L[2] = uint8_t((((Y[8] + Y[3] + 1) >> 1) + Y[9] + Y[5] + Y[2]) >> 2);
     L[3] = uint8_t((2 * Y[0] + Y[1] + Y[4]) >> 2);
   } else {
-    uint16_t sum[4] = {0, 0, 0, 0};
-    for (int p = 0; p < 16; ++p) sum[kGroupOf[d][p]] = uint16_t(sum[kGroupOf[d][p]] + Y[p]);
+    unsigned sum[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 16; ++p) sum[kGroupOf[d][p]] += Y[p];
     for (int g = 0; g < 4; ++g) L[g] = uint8_t(sum[g] >> 2);
   }
-  uint16_t e = 0;
-  for (int p = 0; p < 16; ++p) e = uint16_t(e + absDiff(Y[p], L[kGroupOf[d][p]]));
-  *error = e;
+  uint8_t level[16];  // the level of each pixel's group
+  for (int p = 0; p < 16; ++p) level[p] = L[kGroupOf[d][p]];
+  return sad16(Y, level);
+}
+
+// Direction d of the search: replaces the best so far when strictly better,
+// so that on ties the lower direction stays.
+template <int d>
+void tryDirection(const uint8_t* Y, CodedBlockScratch& s) {
+  uint8_t L[4];
+  const uint16_t e = directionLevels<d>(Y, L);
+  if (d == 0 || e < s.usBestError) {
+    s.usBestError = e;
+    s.bBestDirection = uint8_t(d);
+    for (int g = 0; g < 4; ++g) s.abBestLevels[g] = L[g];
+  }
+}
+
+// The codebook entry nearest to the levels K among the count entries from
+// first, by the sum of absolute differences; on ties the later entry. Each
+// entry gets the key (difference << 16 | 0xFFFF - its place), so the least
+// key is the entry wanted: a loop the compiler vectorises.
+struct Nearest {
+  int index;
+  uint16_t sum;
+};
+Nearest nearestEntry(const uint8_t K[4], int first, int count) {
+  int best = 0x7FFFFFFF;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t c = aulLumaCodebook[size_t(first + i)];
+    const int d = absDiff(K[0], codebookLevel(c, 0)) + absDiff(K[1], codebookLevel(c, 1)) +
+                  absDiff(K[2], codebookLevel(c, 2)) + absDiff(K[3], codebookLevel(c, 3));
+    best = std::min(best, d << 16 | (0xFFFF - i));
+  }
+  return {first + (0xFFFF - (best & 0xFFFF)), uint16_t(best >> 16)};
+}
+
+}  // namespace
+
+void DirectionLevels(const uint8_t* Y, int d, uint8_t L[4], uint16_t* error) {
+  switch (d) {
+    case 0: *error = directionLevels<0>(Y, L); break;
+    case 1: *error = directionLevels<1>(Y, L); break;
+    case 2: *error = directionLevels<2>(Y, L); break;
+    case 3: *error = directionLevels<3>(Y, L); break;
+    case 4: *error = directionLevels<4>(Y, L); break;
+    case 5: *error = directionLevels<5>(Y, L); break;
+    case 6: *error = directionLevels<6>(Y, L); break;
+    default: *error = directionLevels<7>(Y, L); break;
+  }
 }
 
 void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte,
@@ -68,22 +127,20 @@ void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uin
   uint16_t sum = 0;
   for (int p = 0; p < 16; ++p) sum = uint16_t(sum + Y[p]);
   s.bMean = uint8_t((sum + 12) >> 4);
-  const uint8_t flat = s.bMean & 0xFC;
-  uint16_t flatError = 0;
-  for (int p = 0; p < 16; ++p) flatError = uint16_t(flatError + absDiff(Y[p], flat));
+  uint8_t flat[16];
+  std::memset(flat, s.bMean & 0xFC, sizeof flat);
+  const uint16_t flatError = sad16(Y, flat);
   uint8_t code1 = uint8_t(s.bMean >> 2);
 
   // 2. The best direction; the lower one wins ties.
-  for (int d = 0; d < 8; ++d) {
-    uint8_t L[4];
-    uint16_t e;
-    DirectionLevels(Y, d, L, &e);
-    if (d == 0 || e < s.usBestError) {
-      s.usBestError = e;
-      s.bBestDirection = uint8_t(d);
-      for (int g = 0; g < 4; ++g) s.abBestLevels[g] = L[g];
-    }
-  }
+  tryDirection<0>(Y, s);
+  tryDirection<1>(Y, s);
+  tryDirection<2>(Y, s);
+  tryDirection<3>(Y, s);
+  tryDirection<4>(Y, s);
+  tryDirection<5>(Y, s);
+  tryDirection<6>(Y, s);
+  tryDirection<7>(Y, s);
   const uint8_t* L = s.abBestLevels;
   const uint16_t E = s.usBestError;
 
@@ -109,22 +166,10 @@ void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uin
 
   // 5. The codebook entry nearest to the levels; the later one wins ties.
   const int w = K[0] >> 2;
-  const int first = ausCodebookStart[w];
-  const int last = first + abCodebookCount[w] - 1;
-  int bestIndex = first;
-  uint16_t bestSum = 0xFFFF;
-  for (int i = first; i <= last; ++i) {
-    uint32_t c = aulLumaCodebook[i];
-    uint16_t d = uint16_t(absDiff(K[0], codebookLevel(c, 0)) + absDiff(K[1], codebookLevel(c, 1)) +
-                          absDiff(K[2], codebookLevel(c, 2)) + absDiff(K[3], codebookLevel(c, 3)));
-    if (d <= bestSum) {
-      bestSum = d;
-      bestIndex = i;
-    }
-  }
-  const uint16_t code2 = uint16_t(s.bDk << 12 | bestIndex);
+  const Nearest nearest = nearestEntry(K, ausCodebookStart[w], abCodebookCount[w]);
+  const uint16_t code2 = uint16_t(s.bDk << 12 | nearest.index);
   storeStreamBytes(*pus2Byte, uint8_t(code2 >> 8), uint8_t(code2));
-  *ps2Error = int16_t(bestSum + E);
+  *ps2Error = int16_t(nearest.sum + E);
 
   // 6. The bitmap form, else the gradient form with the unreversed levels.
   uint16_t bitmap = 0;
@@ -143,9 +188,9 @@ void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uin
   if (bitmap != 0xFFFF) {
     uint8_t hi = uint8_t((sum1 / n1) >> 2);
     uint8_t lo = uint8_t((sum0 / n0) >> 2);
-    uint16_t bitmapError = 0;
-    for (int p = 0; p < 16; ++p)
-      bitmapError = uint16_t(bitmapError + absDiff(Y[p], (bitmap & (0x8000 >> p)) ? 4 * hi : 4 * lo));
+    uint8_t level[16];
+    for (int p = 0; p < 16; ++p) level[p] = uint8_t((bitmap & (0x8000 >> p)) ? 4 * hi : 4 * lo);
+    const uint16_t bitmapError = sad16(Y, level);
     if (bitmapError < E) {
       if (bitmap & 0x8000) {
         bitmap = uint16_t(~bitmap);
