@@ -91,20 +91,13 @@ std::vector<uint8_t> encodeFrame(const Picture& p, uint32_t encoding) {
   return out;
 }
 
-std::vector<uint8_t> sourceLuma(const Picture& p, uint32_t encoding) {
+std::vector<uint8_t> trueLuma(const Picture& p) {
   const size_t n = size_t(p.width) * p.height;
   std::vector<uint8_t> y(n);
-  if (encoding == ENC_RGB565 || encoding == ENC_RGB24) {
-    for (size_t i = 0; i < n; ++i) {
-      // 5-6-5 reduction, then the coder's coefficients.
-      double R = (p.r[i] >> 3) << 3, G = (p.g[i] >> 2) << 2, B = (p.b[i] >> 3) << 3;
-      double gh = double((int(G) >> 5) << 5), gl = G - gh;
-      int v = int(std::floor(0.3045 * R + 0.598 * gh + 0.5)) + int(std::floor(0.598 * gl + 0.1161 * B + 0.5));
-      y[i] = uint8_t(std::min(255, v));
-    }
-  } else {
-    std::vector<uint8_t> f = encodeFrame(p, encoding);
-    for (size_t i = 0; i < n; ++i) y[i] = encoding == ENC_YUV411 ? f[2 * i] & 0xFE : f[2 * i];
+  for (size_t i = 0; i < n; ++i) {
+    int yy, u, v;
+    toYuv(p.r[i], p.g[i], p.b[i], yy, u, v);
+    y[i] = uint8_t(yy);
   }
   return y;
 }
@@ -215,7 +208,7 @@ bool PeerDecoder::decode(const uint8_t* data, size_t length, std::vector<uint8_t
 double lumaPsnr(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& source) {
   double se = 0;
   for (size_t i = 0; i < source.size(); ++i) {
-    double expect = 16 + source[i] * 219.0 / 252.0;
+    const double expect = 16 + source[i] * 219.0 / 255.0;
     double d = decoded[i] - expect;
     se += d * d;
   }

@@ -54,9 +54,9 @@ struct Picture {
 Picture smoothPicture(uint32_t w, uint32_t h, double t);
 // The frame bytes of a picture in an encoding (1, 2, 4 or "Y422").
 std::vector<uint8_t> encodeFrame(const Picture& p, uint32_t encoding);
-// The 8-bit source luma the coder sees for a picture in that encoding, per
-// pixel in raster order.
-std::vector<uint8_t> sourceLuma(const Picture& p, uint32_t encoding);
+// The picture's own luma, full range (BT.601 from its RGB), per pixel in
+// raster order: what any encoding of it stands for.
+std::vector<uint8_t> trueLuma(const Picture& p);
 
 // Walks one FRAMEPAK frame: every byte accounted for, and the blocks counted.
 struct WalkResult {
@@ -101,7 +101,8 @@ bool peerDecoderRequired();
     }                                                                                  \
   } while (0)
 
-// PSNR of decoded limited-range luma against 8-bit source luma.
+// PSNR of decoded luma, which a decoder gives in studio range, against the
+// true full-range luma of the source in that range (16 + 219 Y / 255).
 double lumaPsnr(const std::vector<uint8_t>& decoded, const std::vector<uint8_t>& source);
 
 // The luma quality over a sequence of decoded frames: the worst frame must

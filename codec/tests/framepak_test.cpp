@@ -324,7 +324,7 @@ TEST_F(FramePakEntryTest, PeerDecodesEveryFrameCloseToTheSource) {
       ULONG len = ULONG(dst.size()), flags = 0;
       ASSERT_EQ(caller.compress(frame.data(), ULONG(frame.size()), dst.data(), len, flags), 0);
       ASSERT_TRUE(peer.decode(dst.data(), len, luma)) << c.name << " frame " << f;
-      quality.add(lumaPsnr(luma, sourceLuma(pic, c.encoding)));
+      quality.add(lumaPsnr(luma, trueLuma(pic)));
     }
     quality.check(c.name, c.floor);
     ASSERT_EQ(caller.close(), 0);

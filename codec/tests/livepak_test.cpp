@@ -551,7 +551,7 @@ TEST_F(LivePakTest, PeerDecodesEveryFrameCloseToTheSource) {
       Picture pic = smoothPicture(W, H, f * 0.5);
       Bytes out = code(encodeFrame(pic, c.encoding), W, H);
       ASSERT_TRUE(peer.decode(out.data(), out.size(), luma)) << c.name << " frame " << f;
-      quality.add(lumaPsnr(luma, sourceLuma(pic, c.encoding)));
+      quality.add(lumaPsnr(luma, trueLuma(pic)));
     }
     quality.check(c.name, c.floor);
     ASSERT_EQ(caller.close(), 0);

@@ -82,12 +82,13 @@ bool AviWriter::open(const std::string& path, int width, int height, int rateNum
 bool AviWriter::writeFrame(const uint8_t* data, size_t length, bool key) {
   AVFormatContext* c = fmt(ctx_);
   if (!c || !headerWritten_ || (!data && length) || length > size_t(INT32_MAX)) return false;
+  // The muxer writes the caller's bytes where they are: no copy and no
+  // allocation per frame.
   AVPacket* p = pkt(packet_);
-  if (av_new_packet(p, int(length)) < 0) {
-    error_ = "out of memory";
-    return false;
-  }
-  if (length) std::memcpy(p->data, data, length);
+  p->buf = nullptr;
+  p->data = const_cast<uint8_t*>(data);
+  p->size = int(length);
+  p->flags = 0;
   p->pts = p->dts = frames_;
   p->duration = 1;
   p->stream_index = streamIndex_;

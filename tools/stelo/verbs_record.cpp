@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/mmcodec.h"
 #include "stelo/bytes.h"
+#include "stelo/picture_range.h"
 #include "tools/common/aviwriter.h"
 #include "tools/stelo/verbs.h"
 
@@ -128,6 +129,8 @@ bool record(stelo::VerbCall& c) {
 
   std::vector<uint8_t> coded(stelo::CodecCaller::maxFrameBytes(rec.width, rec.height));
   const ULONG frameBytes = rec.width * rec.height * 2;
+  // The stream's frames are studio range; the compressors take full range.
+  std::vector<uint8_t> coderFrame(frameBytes);
   long frames = 0, keys = 0, missed = 0;
   bool failed = false;
   for (uint64_t t = 0; t < rec.seconds * 1000 && !failed; t += kStepMs) {
@@ -136,7 +139,8 @@ bool record(stelo::VerbCall& c) {
     for (auto& f : stream.frames()) {
       if (f.data.size() < frameBytes) continue;
       ULONG len = ULONG(coded.size()), flags = 0;
-      if (codec.compress(f.data.data(), frameBytes, coded.data(), len, flags) != 0) {
+      stelo::studioToCoderY422(f.data.data(), coderFrame.data(), frameBytes);
+      if (codec.compress(coderFrame.data(), frameBytes, coded.data(), len, flags) != 0) {
         failed = true;
         break;
       }

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -123,6 +124,95 @@ void packY411(const AVFrame* f, int w, int h, uint8_t* out) {
   }
 }
 
+// The scaler of every frame into the coders' layout, range and matrix: full
+// range with the BT.601 matrix (see host/include/stelo/picture_range.h), whatever
+// the input's format, range and matrix. The scaler converts the range from
+// YUV to YUV but not the matrix, so an input of another matrix goes through
+// RGB first. Contexts are made again only when the input changes.
+class FrameConverter {
+ public:
+  FrameConverter(int w, int h, AVPixelFormat dst) : w_(w), h_(h), dst_(dst) {}
+  ~FrameConverter() {
+    sws_freeContext(direct_);
+    sws_freeContext(fromRgb_);
+    av_frame_free(&rgb_);
+  }
+  // Converts f into the planes given.
+  bool convert(const AVFrame* f, uint8_t* const planes[4], const int strides[4]) {
+    if (!prepare(f)) return false;
+    if (!viaRgb_) return sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
+    return sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data, rgb_->linesize) == h_ &&
+           sws_scale(fromRgb_, rgb_->data, rgb_->linesize, 0, h_, planes, strides) == h_;
+  }
+
+ private:
+  static int swsSpace(AVColorSpace s) {
+    switch (s) {
+      case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+      case AVCOL_SPC_FCC: return SWS_CS_FCC;
+      case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+      case AVCOL_SPC_BT2020_NCL:
+      case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+      default: return SWS_CS_ITU601;  // BT.601 (470BG, 170M), and an input that states none
+    }
+  }
+  static bool fullRange(const AVFrame* f) {
+    const AVPixelFormat fmt = AVPixelFormat(f->format);
+    return f->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P ||
+           fmt == AV_PIX_FMT_YUVJ444P || fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
+  }
+  static bool isYuv(AVPixelFormat fmt) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(fmt);
+    return d && !(d->flags & AV_PIX_FMT_FLAG_RGB) && d->nb_components >= 3;
+  }
+  bool prepare(const AVFrame* f) {
+    const int space = swsSpace(f->colorspace);
+    const bool full = fullRange(f);
+    if (direct_ && f->width == inW_ && f->height == inH_ && f->format == inFormat_ && space == space_ &&
+        full == full_)
+      return true;
+    inW_ = f->width;
+    inH_ = f->height;
+    inFormat_ = f->format;
+    space_ = space;
+    full_ = full;
+    const AVPixelFormat src = AVPixelFormat(f->format);
+    viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
+    const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
+    sws_freeContext(direct_);
+    direct_ = sws_getContext(inW_, inH_, src, w_, h_, first, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
+                             nullptr);
+    if (!direct_ || !setRanges(direct_, space, full, first)) return false;
+    if (viaRgb_ && !fromRgb_) {
+      rgb_ = av_frame_alloc();
+      if (!rgb_) return false;
+      rgb_->format = AV_PIX_FMT_RGB24;
+      rgb_->width = w_;
+      rgb_->height = h_;
+      if (av_frame_get_buffer(rgb_, 32) < 0) return false;
+      fromRgb_ = sws_getContext(w_, h_, AV_PIX_FMT_RGB24, w_, h_, dst_, SWS_POINT | SWS_ACCURATE_RND, nullptr,
+                                nullptr, nullptr);
+      if (!fromRgb_ || !setRanges(fromRgb_, SWS_CS_ITU601, true, dst_)) return false;
+    }
+    return true;
+  }
+  // The input's matrix and range, the coders' BT.601 full range out.
+  static bool setRanges(SwsContext* c, int space, bool full, AVPixelFormat) {
+    const int* coefficients = sws_getCoefficients(space);
+    return sws_setColorspaceDetails(c, coefficients, full ? 1 : 0, sws_getCoefficients(SWS_CS_ITU601), 1, 0,
+                                    1 << 16, 1 << 16) >= 0;
+  }
+
+  const int w_, h_;
+  const AVPixelFormat dst_;
+  SwsContext* direct_ = nullptr;   // input to the coders' layout, or to RGB
+  SwsContext* fromRgb_ = nullptr;  // RGB to the coders' layout
+  AVFrame* rgb_ = nullptr;
+  bool viaRgb_ = false;
+  int inW_ = 0, inH_ = 0, inFormat_ = -1, space_ = -1;
+  bool full_ = false;
+};
+
 int fail(const std::string& what, int code = 1) {
   std::fprintf(stderr, "ultienc: %s\n", what.c_str());
   return code;
@@ -141,14 +231,10 @@ struct FrameFree {
 struct PacketFree {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct ScalerFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 using Decoder = std::unique_ptr<AVCodecContext, DecoderFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
 
 // The encodings each coder takes.
 bool coderTakes(const std::string& coder, const std::string& encoding) {
@@ -215,15 +301,20 @@ int main(int argc, char** argv) {
   stelo::AviWriter avi;
   if (!avi.open(o.output, W, H, rate.num, rate.den)) return fail(avi.error());
 
+  // Every frame is read, decoded and converted into buffers made once: the
+  // scaler writes the coders' layout straight into the source buffer (4:1:1
+  // goes through planes, then is packed).
   const AVPixelFormat fmt = scaledFormat(o.encoding);
-  Scaler sws;
-  Frame frame(av_frame_alloc()), scaled(av_frame_alloc());
+  FrameConverter converter(W, H, fmt);
+  Frame frame(av_frame_alloc()), planar(av_frame_alloc());
   Packet pkt(av_packet_alloc());
-  if (!frame || !scaled || !pkt) return fail("out of memory");
-  scaled->format = fmt;
-  scaled->width = W;
-  scaled->height = H;
-  if (av_frame_get_buffer(scaled.get(), 32) < 0) return fail("out of memory");
+  if (!frame || !planar || !pkt) return fail("out of memory");
+  if (fmt == AV_PIX_FMT_YUV411P) {
+    planar->format = fmt;
+    planar->width = W;
+    planar->height = H;
+    if (av_frame_get_buffer(planar.get(), 32) < 0) return fail("out of memory");
+  }
   const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   long count = 0, keys = 0;
@@ -231,16 +322,13 @@ int main(int argc, char** argv) {
   int status = 0;
 
   auto code = [&](AVFrame* f) -> bool {
-    sws.reset(sws_getCachedContext(sws.release(), f->width, f->height, AVPixelFormat(f->format), W, H, fmt,
-                                   SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!sws) return false;
-    if (av_frame_make_writable(scaled.get()) < 0) return false;
-    sws_scale(sws.get(), f->data, f->linesize, 0, f->height, scaled->data, scaled->linesize);
     if (fmt == AV_PIX_FMT_YUV411P) {
-      packY411(scaled.get(), W, H, src.data());
+      if (!converter.convert(f, planar->data, planar->linesize)) return false;
+      packY411(planar.get(), W, H, src.data());
     } else {
-      for (int y = 0; y < H; ++y)
-        std::memcpy(src.data() + size_t(y) * W * bpp, scaled->data[0] + y * scaled->linesize[0], size_t(W) * bpp);
+      uint8_t* const planes[4] = {src.data(), nullptr, nullptr, nullptr};
+      const int strides[4] = {W * int(bpp), 0, 0, 0};
+      if (!converter.convert(f, planes, strides)) return false;
     }
     ULONG len = ULONG(dst.size()), flags = 0;
     auto t0 = std::chrono::steady_clock::now();

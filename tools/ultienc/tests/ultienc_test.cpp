@@ -1,7 +1,9 @@
 // ultienc end to end: the built program codes a generated clip with either
 // coder and each encoding, and the AVI it writes is read back and decoded by
-// the media library; bad arguments and inputs end with the documented exit
-// codes (in the sanitizer build, a leak on any way out changes the code).
+// the media library and compared with the clip itself; black, grey and white
+// in either range come back at their studio levels; bad arguments and inputs
+// end with the documented exit codes (in the sanitizer build, a leak on any
+// way out changes the code).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,8 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr int W = 64, H = 48, kFrames = 12;
 
+// The clip's luma, studio range as a y4m file carries it unless it says
+// otherwise: a gradient with a bright square moving right.
 uint8_t lumaAt(int x, int y, int f) {
-  // A gradient with a bright square moving right.
   int v = 40 + 2 * x + y;
   if (x >= 8 + 3 * f && x < 24 + 3 * f && y >= 16 && y < 32) v += 60;
   return uint8_t(std::min(v, 235));
@@ -71,11 +74,12 @@ struct ReadBack {
   bool ok = false;
 };
 
-// Reads the AVI, decodes every frame and compares its luma with the clip's.
-ReadBack readBack(const std::string& path) {
-  ReadBack r;
+// Reads the AVI and decodes every frame; each frame's luma goes to check
+// (frame number, luma plane, its stride).
+template <class Check>
+bool decodeAll(const std::string& path, ReadBack& r, Check check) {
   AVFormatContext* in = nullptr;
-  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return r;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return false;
   const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_ULTI);
   AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
   AVPacket* p = av_packet_alloc();
@@ -93,15 +97,7 @@ ReadBack readBack(const std::string& path) {
     if (avcodec_send_packet(c, p) < 0 || avcodec_receive_frame(c, fr) < 0) {
       good = false;
     } else {
-      double se = 0;
-      for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-          const double expect = 16 + lumaAt(x, y, r.frames) * 219.0 / 252.0;
-          const double d = fr->data[0][y * fr->linesize[0] + x] - expect;
-          se += d * d;
-        }
-      const double mse = se / (W * H);
-      r.worstPsnr = std::min(r.worstPsnr, mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse));
+      check(r.frames, fr->data[0], fr->linesize[0]);
       ++r.frames;
       av_frame_unref(fr);
     }
@@ -112,7 +108,36 @@ ReadBack readBack(const std::string& path) {
   av_packet_free(&p);
   avcodec_free_context(&c);
   avformat_close_input(&in);
+  return good;
+}
+
+// The clip decoded, its luma compared with the clip's own: the decoder gives
+// studio range, and so does the clip.
+ReadBack readBack(const std::string& path) {
+  ReadBack r;
+  decodeAll(path, r, [&](int f, const uint8_t* luma, int stride) {
+    double se = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const double d = luma[y * stride + x] - double(lumaAt(x, y, f));
+        se += d * d;
+      }
+    const double mse = se / (W * H);
+    r.worstPsnr = std::min(r.worstPsnr, mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse));
+  });
   return r;
+}
+
+// A y4m of flat frames, one for each luma level, chroma neutral; fullRange
+// says so in the header.
+void writeFlatClip(const std::string& path, const std::vector<int>& levels, bool fullRange) {
+  std::ofstream y4m(path, std::ios::binary);
+  y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 C420jpeg" << (fullRange ? " XCOLORRANGE=FULL" : "")
+      << "\n";
+  for (int level : levels) {
+    y4m << "FRAME\n";
+    y4m << std::string(size_t(W) * H, char(level)) << std::string(size_t(W / 2) * (H / 2) * 2, char(128));
+  }
 }
 
 TEST_F(UltiencTest, CodesAClipWithEitherCoder) {
@@ -121,12 +146,14 @@ TEST_F(UltiencTest, CodesAClipWithEitherCoder) {
     int frames, keys;
     double floor;
   } cases[] = {
-      {"--coder livepak --encoding y422 --keyrate 5", kFrames, 3, 30.0},
-      {"--coder livepak --encoding y411 --keyrate 0", kFrames, 1, 30.0},
-      {"--coder livepak --encoding rgb565 --keyrate 6", kFrames, 2, 28.0},
-      {"--coder livepak --encoding y422 --quality 0 --frames 7", 7, 1, 26.0},
-      {"--coder framepak --encoding y422 --keyrate 4", kFrames, 3, 30.0},
-      {"--coder framepak --encoding rgb24 --datarate 20000", kFrames, 1, 26.0},
+      // Floors a little below what this build measures; luma handed over in
+      // the wrong range costs about 10 dB.
+      {"--coder livepak --encoding y422 --keyrate 5", kFrames, 3, 39.0},
+      {"--coder livepak --encoding y411 --keyrate 0", kFrames, 1, 39.0},
+      {"--coder livepak --encoding rgb565 --keyrate 6", kFrames, 2, 38.5},
+      {"--coder livepak --encoding y422 --quality 0 --frames 7", 7, 1, 31.5},
+      {"--coder framepak --encoding y422 --keyrate 4", kFrames, 3, 42.5},
+      {"--coder framepak --encoding rgb24 --datarate 20000", kFrames, 1, 40.0},
   };
   for (const Case& c : cases) {
     const std::string out = (dir / "out.avi").string();
@@ -143,6 +170,44 @@ TEST_F(UltiencTest, CodesAClipWithEitherCoder) {
     std::printf("%-55s worst luma PSNR %.2f dB\n", c.args, r.worstPsnr);
     fs::remove(out);
   }
+}
+
+// Black, mid-grey and white of a studio-range clip and of a full-range one
+// come back from every coder and encoding at studio 16, 128 and 235: the
+// input is brought to the coders' range, whatever range it states.
+TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
+  const std::string studio = (dir / "studio.y4m").string(), full = (dir / "full.y4m").string();
+  writeFlatClip(studio, {16, 128, 235}, false);
+  writeFlatClip(full, {0, 128, 255}, true);
+  const int want[3] = {16, 128, 235};
+  const char* coders[] = {"--coder livepak --encoding y422", "--coder livepak --encoding y411",
+                          "--coder livepak --encoding rgb565", "--coder framepak --encoding y422",
+                          "--coder framepak --encoding y411", "--coder framepak --encoding rgb565",
+                          "--coder framepak --encoding rgb24"};
+  for (const std::string& clip : {studio, full})
+    for (const char* args : coders) {
+      const std::string out = (dir / "levels.avi").string();
+      std::string err;
+      ASSERT_EQ(run(std::string(args) + " --keyrate 1 " + clip + " " + out, &err), 0) << args << "\n" << err;
+      ReadBack r;
+      const bool ok = decodeAll(out, r, [&](int f, const uint8_t* luma, int stride) {
+        int lo = 255, hi = 0;
+        double sum = 0;
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            const int v = luma[y * stride + x];
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            sum += v;
+          }
+        const double mean = sum / (W * H);
+        EXPECT_NEAR(mean, want[f], 4.0) << args << " " << clip << " frame " << f;
+        EXPECT_LE(hi - lo, 8) << args << " " << clip << " frame " << f;
+      });
+      EXPECT_TRUE(ok) << args;
+      EXPECT_EQ(r.frames, 3) << args;
+      fs::remove(out);
+    }
 }
 
 TEST_F(UltiencTest, RefusalsEndWithTheirExitCodes) {
