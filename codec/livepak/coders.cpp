@@ -49,7 +49,8 @@ BlockRow blockRow;
 struct Zq16 {
   static void lumaRows(const uint8_t* src, size_t stride, size_t cx, BlockRow& b) {
     for (int r = 0; r < 8; ++r, src += stride)
-      for (size_t x = 0; x < cx; ++x) b.luma[r][x] = uint8_t(_RGB16TOYUV[stelo::get16(src + 2 * x) >> 1]);
+      for (size_t x = 0; x < cx; ++x)
+        b.luma[r][x] = uint8_t(_RGB16TOYUV[stelo::get16(src + 2 * x) >> 1]);
   }
   static uint8_t chroma(const uint8_t* const q[4], size_t stride, uint8_t c[4]) {
     int su = 0, sv = 0;
@@ -100,7 +101,9 @@ inline uint32_t load32(const uint8_t* p) {
 }
 
 // Four 6-bit values, most significant first, in 24 bits.
-inline uint32_t pack6(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { return a << 18 | b << 12 | c << 6 | d; }
+inline uint32_t pack6(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  return a << 18 | b << 12 | c << 6 | d;
+}
 
 // The packed rows, means and profiles of a block row whose luma is in place.
 void prepareBlockRow(BlockRow& b, size_t cx) {
@@ -113,7 +116,8 @@ void prepareBlockRow(BlockRow& b, size_t cx) {
       b.packed[r][g] = (pairs & 0xFFFFu) << 12 | pairs >> 16;
     }
   for (int h = 0; h < 2; ++h) {
-    const uint8_t *r0 = b.luma[4 * h], *r1 = b.luma[4 * h + 1], *r2 = b.luma[4 * h + 2], *r3 = b.luma[4 * h + 3];
+    const uint8_t *r0 = b.luma[4 * h], *r1 = b.luma[4 * h + 1], *r2 = b.luma[4 * h + 2],
+                  *r3 = b.luma[4 * h + 3];
     for (size_t g = 0; g < groups; ++g) {
       const uint32_t w0 = load32(r0 + 4 * g), w1 = load32(r1 + 4 * g);
       const uint32_t w2 = load32(r2 + 4 * g), w3 = load32(r3 + 4 * g);
@@ -145,11 +149,13 @@ inline void put24(uint8_t*& out, uint32_t v) {
   out += 3;
 }
 
-// One quadrant (h, g) of the block row: the unchanged test of delta frames, its code, history and payload. i is its history index, c its
-// chroma byte; when barred, codes 0 and 1 are not allowed. Returns the code.
+// One quadrant (h, g) of the block row: the unchanged test of delta frames, its code, history and
+// payload. i is its history index, c its chroma byte; when barred, codes 0 and 1 are not allowed.
+// Returns the code.
 template <bool kDelta>
-[[gnu::always_inline]] inline int codeQuadrant(const BlockRow& b, int h, size_t g, size_t i, uint8_t c,
-                                               bool perQuad, bool barred, uint8_t*& out) {
+[[gnu::always_inline]] inline int codeQuadrant(const BlockRow& b, int h, size_t g, size_t i,
+                                               uint8_t c, bool perQuad, bool barred,
+                                               uint8_t*& out) {
   const uint32_t m = b.mean[h][g];
   const uint32_t prof = b.profile[h][g];
   if constexpr (kDelta) {
@@ -212,7 +218,8 @@ void codeFrame(const uint8_t* pSrc, ULONG cx, ULONG cy, uint8_t* pDst, ULONG* pu
       const size_t g = size_t(bx) * 2, i = rowBase - size_t(bx) * 4;
       const int nw = codeQuadrant<kDelta>(b, 0, g, i, c[0], perQuad, false, out);
       const int sw = codeQuadrant<kDelta>(b, 1, g, i - 1, c[1], perQuad, false, out);
-      const int se = codeQuadrant<kDelta>(b, 1, g + 1, i - 2, c[2], perQuad, nw == 1 && sw == 3, out);
+      const int se =
+          codeQuadrant<kDelta>(b, 1, g + 1, i - 2, c[2], perQuad, nw == 1 && sw == 3, out);
       const int ne = codeQuadrant<kDelta>(b, 0, g + 1, i - 3, c[3], perQuad, false, out);
       const uint8_t codeByte = uint8_t(nw << 6 | sw << 4 | se << 2 | ne);
       if (codeByte != 0) {

@@ -8,8 +8,8 @@
 
 #include "codec/tests/codec_fixture.h"
 #include "codec/ultimotion/colour.h"
-#include "stelo/picture_range.h"
 #include "host/mm/lookupfile.h"
+#include "stelo/picture_range.h"
 
 namespace codectest {
 namespace {
@@ -33,8 +33,7 @@ Picture bands() {
 class RangeTest : public MachineTest {};
 
 TEST_F(RangeTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
-  PeerDecoder probe(8, 8);
-  if (!probe.available()) GTEST_SKIP() << "no Ultimotion decoder in the media library";
+  NEED_PEER_DECODER();
   std::vector<uint8_t> lut(ultimotion::kLookupFileBytes);
   ultimotion::buildLookupFile(lut.data());
   ASSERT_EQ(stelo::writeLookupFile(*machine, "C:\\MMOS2", lut.data(), lut.size()), 0u);
@@ -43,8 +42,9 @@ TEST_F(RangeTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
     ULONG encoding;
     const char* name;
   } cases[] = {
-      {"LIVEPAK", ENC_Y422, "y422"},   {"LIVEPAK", ENC_YUV411, "y411"},  {"LIVEPAK", ENC_RGB565, "rgb565"},
-      {"FRAMEPAK", ENC_Y422, "y422"},  {"FRAMEPAK", ENC_YUV411, "y411"}, {"FRAMEPAK", ENC_RGB565, "rgb565"},
+      {"LIVEPAK", ENC_Y422, "y422"},     {"LIVEPAK", ENC_YUV411, "y411"},
+      {"LIVEPAK", ENC_RGB565, "rgb565"}, {"FRAMEPAK", ENC_Y422, "y422"},
+      {"FRAMEPAK", ENC_YUV411, "y411"},  {"FRAMEPAK", ENC_RGB565, "rgb565"},
       {"FRAMEPAK", ENC_RGB24, "rgb24"},
   };
   const Picture pic = bands();
@@ -75,8 +75,8 @@ TEST_F(RangeTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
           sum += v;
         }
       const double mean = sum / (kH * kBand);
-      std::printf("%-8s %-6s band %d: mean %.1f, %d to %d (studio %d)\n", c.coder, c.name, band, mean, lo, hi,
-                  kStudio[band]);
+      std::printf("%-8s %-6s band %d: mean %.1f, %d to %d (studio %d)\n", c.coder, c.name, band,
+                  mean, lo, hi, kStudio[band]);
       EXPECT_NEAR(mean, kStudio[band], 4.0) << c.coder << " " << c.name << " band " << band;
       // FRAMEPAK codes a flat quadrant with the 1-byte angle code, which the
       // decoder shows as a ramp over a few adjacent levels.
@@ -90,8 +90,7 @@ TEST_F(RangeTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
 // The recorder's path: a studio-range Y422 frame from the stream, brought to
 // the compressors' range, coded and decoded, keeps its levels.
 TEST_F(RangeTest, StudioFramesBroughtToTheCodersRangeKeepTheirLevels) {
-  PeerDecoder probe(8, 8);
-  if (!probe.available()) GTEST_SKIP() << "no Ultimotion decoder in the media library";
+  NEED_PEER_DECODER();
   std::vector<uint8_t> lut(ultimotion::kLookupFileBytes);
   ultimotion::buildLookupFile(lut.data());
   ASSERT_EQ(stelo::writeLookupFile(*machine, "C:\\MMOS2", lut.data(), lut.size()), 0u);

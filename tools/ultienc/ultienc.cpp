@@ -140,8 +140,10 @@ class FrameConverter {
   // Converts f into the planes given.
   bool convert(const AVFrame* f, uint8_t* const planes[4], const int strides[4]) {
     if (!prepare(f)) return false;
-    if (!viaRgb_) return sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
-    return sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data, rgb_->linesize) == h_ &&
+    if (!viaRgb_)
+      return sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
+    return sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data, rgb_->linesize) ==
+               h_ &&
            sws_scale(fromRgb_, rgb_->data, rgb_->linesize, 0, h_, planes, strides) == h_;
   }
 
@@ -158,8 +160,9 @@ class FrameConverter {
   }
   static bool fullRange(const AVFrame* f) {
     const AVPixelFormat fmt = AVPixelFormat(f->format);
-    return f->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P ||
-           fmt == AV_PIX_FMT_YUVJ444P || fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
+    return f->color_range == AVCOL_RANGE_JPEG || fmt == AV_PIX_FMT_YUVJ420P ||
+           fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P || fmt == AV_PIX_FMT_YUVJ440P ||
+           fmt == AV_PIX_FMT_YUVJ411P;
   }
   static bool isYuv(AVPixelFormat fmt) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(fmt);
@@ -168,8 +171,8 @@ class FrameConverter {
   bool prepare(const AVFrame* f) {
     const int space = swsSpace(f->colorspace);
     const bool full = fullRange(f);
-    if (direct_ && f->width == inW_ && f->height == inH_ && f->format == inFormat_ && space == space_ &&
-        full == full_)
+    if (direct_ && f->width == inW_ && f->height == inH_ && f->format == inFormat_ &&
+        space == space_ && full == full_)
       return true;
     inW_ = f->width;
     inH_ = f->height;
@@ -180,8 +183,8 @@ class FrameConverter {
     viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
     const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
     sws_freeContext(direct_);
-    direct_ = sws_getContext(inW_, inH_, src, w_, h_, first, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr,
-                             nullptr);
+    direct_ = sws_getContext(inW_, inH_, src, w_, h_, first, SWS_BICUBIC | SWS_ACCURATE_RND,
+                             nullptr, nullptr, nullptr);
     if (!direct_ || !setRanges(direct_, space, full, first)) return false;
     if (viaRgb_ && !fromRgb_) {
       rgb_ = av_frame_alloc();
@@ -190,8 +193,8 @@ class FrameConverter {
       rgb_->width = w_;
       rgb_->height = h_;
       if (av_frame_get_buffer(rgb_, 32) < 0) return false;
-      fromRgb_ = sws_getContext(w_, h_, AV_PIX_FMT_RGB24, w_, h_, dst_, SWS_POINT | SWS_ACCURATE_RND, nullptr,
-                                nullptr, nullptr);
+      fromRgb_ = sws_getContext(w_, h_, AV_PIX_FMT_RGB24, w_, h_, dst_,
+                                SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
       if (!fromRgb_ || !setRanges(fromRgb_, SWS_CS_ITU601, true, dst_)) return false;
     }
     return true;
@@ -199,8 +202,9 @@ class FrameConverter {
   // The input's matrix and range, the coders' BT.601 full range out.
   static bool setRanges(SwsContext* c, int space, bool full, AVPixelFormat) {
     const int* coefficients = sws_getCoefficients(space);
-    return sws_setColorspaceDetails(c, coefficients, full ? 1 : 0, sws_getCoefficients(SWS_CS_ITU601), 1, 0,
-                                    1 << 16, 1 << 16) >= 0;
+    return sws_setColorspaceDetails(c, coefficients, full ? 1 : 0,
+                                    sws_getCoefficients(SWS_CS_ITU601), 1, 0, 1 << 16,
+                                    1 << 16) >= 0;
   }
 
   const int w_, h_;

@@ -38,7 +38,8 @@ constexpr std::array<uint8_t, 256> studioLumaToFull() {
 }
 constexpr std::array<uint8_t, 256> studioChromaToFull() {
   std::array<uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[size_t(c)] = clampByte(128 + divRound((c - 128) * 255, kStudioChromaSpan));
+  for (int c = 0; c < 256; ++c)
+    t[size_t(c)] = clampByte(128 + divRound((c - 128) * 255, kStudioChromaSpan));
   return t;
 }
 }  // namespace detail
@@ -46,8 +47,10 @@ constexpr std::array<uint8_t, 256> studioChromaToFull() {
 // A studio-range luma or chroma byte in the compressors' full range.
 inline constexpr std::array<uint8_t, 256> kStudioLumaToFull = detail::studioLumaToFull();
 inline constexpr std::array<uint8_t, 256> kStudioChromaToFull = detail::studioChromaToFull();
-static_assert(kStudioLumaToFull[16] == 0 && kStudioLumaToFull[235] == 255 && kStudioLumaToFull[128] == 130);
-static_assert(kStudioChromaToFull[128] == 128 && kStudioChromaToFull[16] == 0 && kStudioChromaToFull[240] == 255);
+static_assert(kStudioLumaToFull[16] == 0 && kStudioLumaToFull[235] == 255 &&
+              kStudioLumaToFull[128] == 130);
+static_assert(kStudioChromaToFull[128] == 128 && kStudioChromaToFull[16] == 0 &&
+              kStudioChromaToFull[240] == 255);
 
 // A studio-range Y422 frame (Y0 U Y1 V per pixel pair) of the given bytes in
 // the compressors' range; in and out may be the same buffer.

@@ -132,11 +132,12 @@ ReadBack readBack(const std::string& path) {
 // says so in the header.
 void writeFlatClip(const std::string& path, const std::vector<int>& levels, bool fullRange) {
   std::ofstream y4m(path, std::ios::binary);
-  y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 C420jpeg" << (fullRange ? " XCOLORRANGE=FULL" : "")
-      << "\n";
+  y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 C420jpeg"
+      << (fullRange ? " XCOLORRANGE=FULL" : "") << "\n";
   for (int level : levels) {
     y4m << "FRAME\n";
-    y4m << std::string(size_t(W) * H, char(level)) << std::string(size_t(W / 2) * (H / 2) * 2, char(128));
+    y4m << std::string(size_t(W) * H, char(level))
+        << std::string(size_t(W / 2) * (H / 2) * 2, char(128));
   }
 }
 
@@ -180,15 +181,17 @@ TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
   writeFlatClip(studio, {16, 128, 235}, false);
   writeFlatClip(full, {0, 128, 255}, true);
   const int want[3] = {16, 128, 235};
-  const char* coders[] = {"--coder livepak --encoding y422", "--coder livepak --encoding y411",
+  const char* coders[] = {"--coder livepak --encoding y422",   "--coder livepak --encoding y411",
                           "--coder livepak --encoding rgb565", "--coder framepak --encoding y422",
-                          "--coder framepak --encoding y411", "--coder framepak --encoding rgb565",
+                          "--coder framepak --encoding y411",  "--coder framepak --encoding rgb565",
                           "--coder framepak --encoding rgb24"};
   for (const std::string& clip : {studio, full})
     for (const char* args : coders) {
       const std::string out = (dir / "levels.avi").string();
       std::string err;
-      ASSERT_EQ(run(std::string(args) + " --keyrate 1 " + clip + " " + out, &err), 0) << args << "\n" << err;
+      ASSERT_EQ(run(std::string(args) + " --keyrate 1 " + clip + " " + out, &err), 0)
+          << args << "\n"
+          << err;
       ReadBack r;
       const bool ok = decodeAll(out, r, [&](int f, const uint8_t* luma, int stride) {
         int lo = 255, hi = 0;
