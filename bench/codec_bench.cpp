@@ -4,13 +4,16 @@
 // (capture copy, compress, AVI write) against a plain copy of the same bytes.
 //
 // Only the compress calls are timed. Each run reports frames per second
-// (items_per_second), bytes a frame, luma PSNR of the decoded frames against
-// the source (every codec decoded by the media library and measured the same
-// way), a hash of the output, and for LIVEPAK the code mix, for FRAMEPAK the
-// average number of quality passes. Every run builds its own machine, so each
+// (items_per_second), its time per frame as a multiple of a plain copy of the
+// same frame measured in the same run (x_copy, with copy_ns), bytes a frame,
+// luma PSNR of the decoded frames against the source (every codec decoded by
+// the media library and measured the same way), a hash of the output, and for LIVEPAK the code mix,
+// for FRAMEPAK the average number of quality passes. Every run builds its own machine, so each
 // LIVEPAK run starts in a fresh process state.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +152,42 @@ double decodedPsnr(AVCodecID id, uint32_t w, uint32_t h, const std::vector<std::
   return n ? sum / n : 0;
 }
 
+// The yardstick of every figure: nanoseconds of one plain copy of a frame of
+// n bytes into another buffer, measured in the same run as the figure (the
+// best of a few rounds, the frame in cache after the first). Each case
+// reports its time per frame as a multiple of it ("x_copy").
+double copyNanos(size_t n) {
+  std::vector<uint8_t> a(n, 0x5A), b(n);
+  double best = 1e18;
+  for (int round = 0; round < 5; ++round) {
+    const int copies = 20;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < copies; ++k) {
+      std::memcpy(b.data(), a.data(), n);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    }
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, ns / copies);
+  }
+  return best;
+}
+
+// Times the benchmark's loop; report() gives the time per frame against the
+// copy of a frame of the given bytes.
+struct LoopTimer {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  void report(benchmark::State& state, int64_t frames, size_t frameBytes) const {
+    if (frames <= 0) return;
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        double(frames);
+    state.counters["copy_ns"] = copyNanos(frameBytes);
+    state.counters["x_copy"] = ns / state.counters["copy_ns"];
+  }
+};
+
 // The platform the coders run on, with its files installed.
 struct Platform {
   stelo::Machine machine;
@@ -246,6 +285,7 @@ void BM_Ultimotion(benchmark::State& state, UltiCase u) {
   }
   size_t i = 0;
   uint64_t checksum = 0;
+  const LoopTimer timer;
   for (auto _ : state) {
     const std::vector<uint8_t>& src = frames[i % frames.size()];
     ULONG len = ULONG(dst.size()), flags = 0;
@@ -257,6 +297,7 @@ void BM_Ultimotion(benchmark::State& state, UltiCase u) {
     benchmark::DoNotOptimize(checksum);
     ++i;
   }
+  timer.report(state, int64_t(i), frames.front().size());
   caller.close();
   caller.unload();
   state.SetItemsProcessed(int64_t(i));
@@ -351,6 +392,7 @@ void BM_PeerEncoder(benchmark::State& state, PeerCase pc) {
   AVPacket* pkt = av_packet_alloc();
   std::vector<std::vector<uint8_t>> firstPass;
   int64_t i = 0;
+  LoopTimer timer;
   for (auto _ : state) {
     AVFrame* f = frames[size_t(i) % frames.size()];
     f->pts = i;
@@ -366,6 +408,8 @@ void BM_PeerEncoder(benchmark::State& state, PeerCase pc) {
     av_packet_unref(pkt);
     ++i;
   }
+  // Only the first pass's packets were kept, outside the timing.
+  timer.report(state, i, size_t(av_image_get_buffer_size(pc.format, int(pc.w), int(pc.h), 1)));
   state.SetItemsProcessed(i);
   double bytes = 0;
   for (const auto& f : firstPass) bytes += double(f.size());
@@ -401,6 +445,7 @@ void BM_RecordPath(benchmark::State& state, uint32_t w, uint32_t h) {
   }
   std::vector<uint8_t> streamBuffer(size_t(w) * h * 2), dst(stelo::CodecCaller::maxFrameBytes(w, h));
   size_t i = 0;
+  const LoopTimer timer;
   for (auto _ : state) {
     std::memcpy(streamBuffer.data(), board[i % board.size()].data(), streamBuffer.size());
     ULONG len = ULONG(dst.size()), flags = 0;
@@ -408,6 +453,7 @@ void BM_RecordPath(benchmark::State& state, uint32_t w, uint32_t h) {
     avi.writeFrame(dst.data(), len, flags & CDC_FLAG_KEYFRAME);
     ++i;
   }
+  timer.report(state, int64_t(i), streamBuffer.size());
   avi.close();
   caller.close();
   std::filesystem::remove(path);

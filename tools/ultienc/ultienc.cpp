@@ -322,10 +322,15 @@ int main(int argc, char** argv) {
   const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   long count = 0, keys = 0;
-  std::chrono::nanoseconds spent{0};
+  // Time in the compress calls, in the conversion and in the muxer; the rest
+  // of the loop's time is reading and decoding the input.
+  using Clock = std::chrono::steady_clock;
+  std::chrono::nanoseconds spent{0}, converting{0}, muxing{0};
+  const Clock::time_point started = Clock::now();
   int status = 0;
 
   auto code = [&](AVFrame* f) -> bool {
+    const Clock::time_point c0 = Clock::now();
     if (fmt == AV_PIX_FMT_YUV411P) {
       if (!converter.convert(f, planar->data, planar->linesize)) return false;
       packY411(planar.get(), W, H, src.data());
@@ -335,9 +340,11 @@ int main(int argc, char** argv) {
       if (!converter.convert(f, planes, strides)) return false;
     }
     ULONG len = ULONG(dst.size()), flags = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    const Clock::time_point t0 = Clock::now();
+    converting += t0 - c0;
     LONG rc = caller.compress(src.data(), ULONG(src.size()), dst.data(), len, flags);
-    spent += std::chrono::steady_clock::now() - t0;
+    const Clock::time_point t1 = Clock::now();
+    spent += t1 - t0;
     if (rc != 0) {
       std::fprintf(stderr, "ultienc: frame %ld: the coder answered %d\n", count, rc);
       return false;
@@ -345,7 +352,9 @@ int main(int argc, char** argv) {
     // FRAMEPAK does not report key frames; its schedule is the key rate's.
     bool key = (flags & CDC_FLAG_KEYFRAME) != 0 ||
                (o.coder == "framepak" && (o.keyrate ? count % long(o.keyrate) == 0 : count == 0));
-    if (!avi.writeFrame(dst.data(), len, key)) {
+    const bool written = avi.writeFrame(dst.data(), len, key);
+    muxing += Clock::now() - t1;
+    if (!written) {
       std::fprintf(stderr, "ultienc: %s\n", avi.error().c_str());
       return false;
     }
@@ -384,11 +393,22 @@ int main(int argc, char** argv) {
   caller.close();
   caller.unload();
 
-  const double secs = std::chrono::duration<double>(spent).count();
-  std::fprintf(stderr,
-               "frames %ld, key frames %ld, total bytes %llu, average %.1f bytes a frame\n"
-               "compress calls %.3f s, %.1f frames per second\n",
-               count, keys, static_cast<unsigned long long>(avi.bytes()),
-               count ? double(avi.bytes()) / double(count) : 0.0, secs, secs > 0 ? double(count) / secs : 0.0);
+  auto seconds = [](std::chrono::nanoseconds n) {
+    return std::chrono::duration<double>(n).count();
+  };
+  const double secs = seconds(spent), total = seconds(Clock::now() - started);
+  const double perFrame = count ? 1e6 / double(count) : 0.0;
+  const double reading = total - secs - seconds(converting) - seconds(muxing);
+  std::fprintf(
+      stderr,
+      "frames %ld, key frames %ld, total bytes %llu, average %.1f bytes a frame\n"
+      "compress calls %.3f s, %.1f frames per second\n"
+      "whole loop %.3f s, %.1f frames per second; per frame: compress %.1f us, read and decode "
+      "%.1f us, convert %.1f us, mux %.1f us\n",
+      count, keys, static_cast<unsigned long long>(avi.bytes()),
+      count ? double(avi.bytes()) / double(count) : 0.0, secs,
+      secs > 0 ? double(count) / secs : 0.0, total, total > 0 ? double(count) / total : 0.0,
+      secs * perFrame, reading * perFrame, seconds(converting) * perFrame,
+      seconds(muxing) * perFrame);
   return status;
 }
