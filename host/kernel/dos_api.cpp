@@ -1,4 +1,5 @@
 // The kernel's program interface over the current machine.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -103,6 +104,9 @@ APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attribut
   }
   FILE* f = std::fopen(r.host.c_str(), mode);
   if (!f) return ERROR_ACCESS_DENIED;
+  // Unbuffered: each DosWrite reaches the file before it answers, so a full
+  // disk is reported by the write that met it.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   if (!exists && (attributes & FILE_READONLY)) {
     std::error_code ec;
     fs::permissions(r.host, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -143,18 +147,24 @@ APIRET DosWrite(HFILE file, const void* buffer, ULONG length, ULONG* actual) {
   Kernel::Handle* h = K().handle(file);
   if (!h || h->kind != Kernel::HandleKind::File) return ERROR_INVALID_HANDLE;
   if (!h->canWrite) return ERROR_ACCESS_DENIED;
+  errno = 0;
   size_t n = std::fwrite(buffer, 1, length, h->file);
   if (actual) *actual = ULONG(n);
-  return n == length ? NO_ERROR : ERROR_DISK_FULL;
+  if (n == length) return NO_ERROR;
+  const int error = errno;
+  std::clearerr(h->file);
+  return stelo::writeErrorCode(error);
 }
 
 APIRET DosClose(HFILE file) {
   Kernel::Handle* h = K().handle(file);
   if (!h) return ERROR_INVALID_HANDLE;
   if (h->kind == Kernel::HandleKind::File) {
-    int rc = std::fclose(h->file);
+    // The handle is gone whatever the close answers.
+    uint32_t rc = fault("kernel.DosClose");
+    if (std::fclose(h->file) != 0 && !rc) rc = stelo::writeErrorCode(errno);
     K().removeHandle(file);
-    return rc == 0 ? NO_ERROR : ERROR_DISK_FULL;
+    return rc;
   }
   std::vector<uint8_t> pkt(RP_OPEN_SIZE, 0);
   pkt[RP_LENGTH] = uint8_t(pkt.size());

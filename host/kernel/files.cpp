@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -45,6 +47,24 @@ bool wildcardMatch(std::string_view p, std::string_view n) {
   // "*.*" matches names without an extension, as the platform's search does.
   if (pi + 2 == p.size() && p.substr(pi) == ".*") return true;
   return pi == p.size();
+}
+
+uint32_t writeErrorCode(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? uint32_t(ERROR_DISK_FULL)
+                                                              : uint32_t(ERROR_WRITE_FAULT);
+}
+
+uint32_t writeHostFile(const fs::path& file, std::string_view bytes) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  // The bytes count as written once the stream has handed them over and the
+  // file is closed: a full disk shows only then.
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  const int error = written ? 0 : errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!written) return writeErrorCode(error);
+  return closed ? uint32_t(NO_ERROR) : writeErrorCode(errno);
 }
 
 void FileSystem::mapDrive(char letter, fs::path folder) {
@@ -212,10 +232,7 @@ uint32_t FileSystem::writeFile(std::string_view platformPath, std::string_view b
   Resolved r;
   if (uint32_t rc = resolve(abs, r)) return rc;
   if (r.directory) return ERROR_ACCESS_DENIED;
-  std::ofstream f(r.host, std::ios::binary | std::ios::trunc);
-  if (!f) return ERROR_ACCESS_DENIED;
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  return f ? NO_ERROR : ERROR_DISK_FULL;
+  return writeHostFile(r.host, bytes);
 }
 
 uint32_t FileSystem::readFile(std::string_view platformPath, std::string& bytes) const {

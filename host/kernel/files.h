@@ -54,6 +54,16 @@ class FileSystem {
   std::string current_ = "C:\\";
 };
 
+// Writes bytes to a file of the computer running the machine, replacing it,
+// and answers only when they have reached the file: 0; ERROR_DISK_FULL when
+// there is no room (a full disk, the file size limit); ERROR_WRITE_FAULT for
+// another write error; ERROR_PATH_NOT_FOUND or ERROR_ACCESS_DENIED when the
+// file cannot be made.
+uint32_t writeHostFile(const std::filesystem::path& file, std::string_view bytes);
+// The platform's code for a failed write of the computer running the
+// machine, from its errno.
+uint32_t writeErrorCode(int error);
+
 bool wildcardMatch(std::string_view pattern, std::string_view name);
 bool equalsNoCase(std::string_view a, std::string_view b);
 std::string upperCase(std::string_view s);

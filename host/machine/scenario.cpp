@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <istream>
 #include <sstream>
 
@@ -27,9 +26,7 @@ std::vector<std::string> splitWords(const std::string& s) {
 
 bool writeMachineFile(Machine& m, const std::string& path, const std::string& bytes) {
   if (path.size() >= 2 && path[1] == ':') return m.kernel().files().writeFile(path, bytes) == 0;
-  std::ofstream f(path, std::ios::binary);
-  f.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(f);
+  return writeHostFile(path, bytes) == 0;
 }
 
 std::string afterWords(const std::string& line, int n) {

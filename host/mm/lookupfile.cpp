@@ -30,14 +30,9 @@ uint32_t writeLookupFile(MachineBase& m, std::string_view platformBase, const ui
                          size_t size) {
   std::string base;
   if (uint32_t rc = baseFolder(m, platformBase, base)) return rc;
-  if (uint32_t rc = m.service<Kernel>().files().makeDirectories(base)) return rc;
-  FileSystem::Resolved target;
-  if (uint32_t rc = m.service<Kernel>().files().resolve(base + "\\" + kLookupFileName, target))
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (uint32_t rc = m.service<Kernel>().files().writeFile(base + "\\" + kLookupFileName, bytes))
     return rc;
-  std::ofstream out(target.host, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  out.close();
-  if (!out) return ERROR_WRITE_PROTECT;
   m.log().add("mm", "lookup file written to " + base + "\\" + kLookupFileName);
   return NO_ERROR;
 }
