@@ -1,21 +1,25 @@
 // The digital-video devices: command strings and messages over the
 // interface library. A device is a row of the machine's configuration whose
 // driver name is "<WORD> <d>$"; its aliases share one interface-library
-// handle per board, opened by the first alias and closed by the last. Each
-// command runs whole under the device lock, so no other command's request
-// comes between a connect and its request.
+// handle per board, opened by the first alias and closed by the last.
+//
+// Each command runs whole under the machine's gate (host/kernel/threads.h),
+// the one lock of the services above the kernel: no other command's request
+// comes between a connect and its request, and a window procedure that
+// sends a command (it holds the gate already) and the window calls a
+// command makes (WinMapWindowPoints, WinPostMsg) take the locks in one order.
 #include "host/mm/dvdevice.h"
 
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
+#include "host/kernel/threads.h"
 #include "host/mm/dvplatform.h"
 #include "host/mm/dvregion.h"
 #include "host/mm/fault_points.h"
@@ -56,7 +60,6 @@ struct Alias {
 };
 
 struct DeviceState {
-  std::mutex lock;
   std::map<std::string, Board> boards;
   std::vector<Alias> aliases;
   USHORT nextId = 1;
@@ -331,10 +334,12 @@ ULONG Command::tuneFrequency(Alias& a, int64_t frequency) {
 
 ULONG Command::putDestination(Alias& a, const int64_t corners[4]) {
   if (corners[2] < corners[0] || corners[3] < corners[1]) return MCIERR_OUTOFRANGE;
+  // The corners from the monitor window (the desktop when none is bound) to
+  // the screen, whether or not the window is shown.
   HWND from = a.monitor ? a.monitor : HWND(HWND_DESKTOP);
-  DvPoint p[2] = {{int32_t(corners[0]), int32_t(corners[1])},
-                  {int32_t(corners[2]), int32_t(corners[3])}};
-  if (!dvMapWindowPoints(from, HWND_DESKTOP, p, 2)) return MCIERR_INVALID_WINDOW_HANDLE;
+  POINTL p[2] = {{int32_t(corners[0]), int32_t(corners[1])},
+                 {int32_t(corners[2]), int32_t(corners[3])}};
+  if (!WinMapWindowPoints(from, HWND_DESKTOP, p, 2)) return MCIERR_INVALID_WINDOW_HANDLE;
   DvDisplay display = dvQueryDisplay(m_);
   int64_t x = p[0].x, yTop = int64_t(display.height) - p[1].y;
   int64_t cx = int64_t(p[1].x) - p[0].x, cy = int64_t(p[1].y) - p[0].y;
@@ -463,7 +468,7 @@ ULONG runWindow(Command&, Alias& a, Words& w, std::string&) {
   if (ULONG rc = w.expect({"monitor", "handle"})) return rc;
   if (ULONG rc = w.number(0, UINT32_MAX, h)) return rc;
   if (ULONG rc = w.end()) return rc;
-  if (h == 0 || !dvIsWindow(HWND(h))) return MCIERR_INVALID_WINDOW_HANDLE;
+  if (h == 0 || !WinIsWindow(0, HWND(h))) return MCIERR_INVALID_WINDOW_HANDLE;
   a.monitor = HWND(h);
   return MCIERR_SUCCESS;
 }
@@ -551,7 +556,7 @@ Outcome runString(MachineBase& m, DeviceState& d, const std::string& text, HWND 
   auto notifyTarget = [&](HWND aliasCallback) -> bool {
     if (!notify) return true;
     HWND to = callback ? callback : aliasCallback;
-    if (!to || !dvIsWindow(to)) return false;
+    if (!to || !WinIsWindow(0, to)) return false;
     o.notifyTo = to;
     return true;
   };
@@ -625,7 +630,7 @@ void postNotify(MachineBase& m, const Outcome& o, USHORT userParm, USHORT messag
   ULONG code = o.rc == MCIERR_SUCCESS ? ULONG(MCI_NOTIFY_SUCCESSFUL) : (o.rc & 0xFFFF);
   MPARAM mp1 = MPARAM(code | (ULONG(userParm) << 16));
   MPARAM mp2 = MPARAM(ULONG(o.id) | (ULONG(message) << 16));
-  BOOL32 posted = dvPostMsg(o.notifyTo, MM_MCINOTIFY, mp1, mp2);
+  BOOL32 posted = WinPostMsg(o.notifyTo, MM_MCINOTIFY, mp1, mp2);
   (void)m;
   logLine +=
       " notify " + std::to_string(o.notifyTo) + " " + hex16(code) + (posted ? "" : " (not posted)");
@@ -649,7 +654,7 @@ ULONG openMessage(Command& c, ULONG flags, PVOID params, Outcome& o, std::string
     return w.size() == 1 && w[0] == t;
   };
   if (!oneWord(name) || (!alias.empty() && !oneWord(alias))) return MCIERR_UNRECOGNIZED_KEYWORD;
-  if ((flags & MCI_NOTIFY) && (!p->hwndCallback || !dvIsWindow(p->hwndCallback)))
+  if ((flags & MCI_NOTIFY) && (!p->hwndCallback || !WinIsWindow(0, p->hwndCallback)))
     return MCIERR_INVALID_CALLBACK_HANDLE;
   if (flags & MCI_NOTIFY) o.notifyTo = p->hwndCallback;
   if (ULONG rc = faultCode(c.m_, "mci.open")) return rc;
@@ -739,7 +744,7 @@ ULONG sysinfoMessage(MachineBase& m, ULONG flags, PVOID params, Outcome& o, std:
   if (!p) return MCIERR_MISSING_PARAMETER;
   what += " type " + std::to_string(p->usDeviceType);
   if (!p->pszReturn || p->ulRetSize == 0) return MCIERR_INVALID_BUFFER;
-  if ((flags & MCI_NOTIFY) && (!p->hwndCallback || !dvIsWindow(p->hwndCallback)))
+  if ((flags & MCI_NOTIFY) && (!p->hwndCallback || !WinIsWindow(0, p->hwndCallback)))
     return MCIERR_INVALID_CALLBACK_HANDLE;
   if (flags & MCI_NOTIFY) o.notifyTo = p->hwndCallback;
   if (ULONG rc = faultCode(m, "mci.sysinfo")) return rc;
@@ -758,7 +763,7 @@ ULONG sysinfoMessage(MachineBase& m, ULONG flags, PVOID params, Outcome& o, std:
 
 std::vector<DvAliasState> digitalVideoAliases(MachineBase& m) {
   DeviceState& d = deviceState(m);
-  std::lock_guard<std::mutex> g(d.lock);
+  Threads::Gate gate(m.service<Threads>());
   std::vector<DvAliasState> out;
   for (auto& a : d.aliases)
     out.push_back({a.name, a.device, a.id, a.region, a.monitor, a.callback, a.active, a.shareable});
@@ -769,7 +774,7 @@ ULONG digitalVideoCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID pa
                           USHORT userParm) {
   MachineBase& m = MachineBase::current();
   DeviceState& d = deviceState(m);
-  std::lock_guard<std::mutex> g(d.lock);
+  Threads::Gate gate(m.service<Threads>());
   Command c(m, d);
   Outcome o;
   o.id = deviceId;
@@ -793,7 +798,7 @@ ULONG digitalVideoCommand(USHORT deviceId, USHORT message, ULONG flags, PVOID pa
     Alias* a = d.byId(deviceId);
     if (!a) {
       o.rc = MCIERR_INVALID_DEVICE_ID;
-    } else if ((flags & MCI_NOTIFY) && !(a->callback && dvIsWindow(a->callback))) {
+    } else if ((flags & MCI_NOTIFY) && !(a->callback && WinIsWindow(0, a->callback))) {
       o.rc = MCIERR_INVALID_CALLBACK_HANDLE;
     } else {
       if (flags & MCI_NOTIFY) o.notifyTo = a->callback;
@@ -819,7 +824,7 @@ extern "C" ULONG mciSendString(PCSZ command, PSZ reply, USHORT replyLength, HWND
                                USHORT userParm) {
   MachineBase& m = MachineBase::current();
   stelo::DeviceState& d = stelo::deviceState(m);
-  std::lock_guard<std::mutex> g(d.lock);
+  stelo::Threads::Gate gate(m.service<stelo::Threads>());
   stelo::Outcome o;
   std::string text = command ? command : "";
   if (!command)

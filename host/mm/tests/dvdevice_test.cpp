@@ -275,6 +275,49 @@ TEST(DigitalVideo, TheFirstOpenSendsTheScreenWithItsPalette) {
   }
 }
 
+MRESULT plainWindow(HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  return WinDefWindowProc(w, msg, mp1, mp2);
+}
+
+TEST(DigitalVideo, TheDestinationIsMappedFromTheMonitorWindowToTheScreen) {
+  Rig r(BoardModel::Solstrand);
+  HAB hab = WinInitialize(0);
+  ASSERT_NE(WinCreateMsgQueue(hab, 0), 0u);
+  ASSERT_TRUE(WinRegisterClass(hab, "Monitor", plainWindow, 0, 0));
+  // A hidden window at (100, 200) on the desktop and the monitor window at
+  // (20, 30) in it: its origin is at (120, 230) on the screen.
+  HWND parent = WinCreateWindow(HWND_DESKTOP, "Monitor", "", 0, 100, 200, 400, 300, 0, HWND_TOP, 1,
+                                nullptr, nullptr);
+  HWND monitor =
+      WinCreateWindow(parent, "Monitor", "", 0, 20, 30, 320, 240, 0, HWND_TOP, 2, nullptr, nullptr);
+  ASSERT_NE(monitor, 0u);
+  ASSERT_EQ(r.send("open digitalvideo02 alias tv1 shareable wait").rc, 0u);
+  ASSERT_EQ(r.send("window tv1 monitor handle " + std::to_string(monitor) + " wait").rc, 0u);
+  r.settle();
+  // (10, 10) - (310, 230) in the window: (130, 240) - (430, 460) on the
+  // screen, 308 lines from the top of 768, 300 x 220.
+  ASSERT_EQ(r.send("put tv1 monitor destination at 10 10 310 230 wait").rc, 0u);
+  EXPECT_EQ(r.requests(), lines({"_VcaiVideoRectValidate 6E "
+                                 "000000000000000000000000000000008200000034010000... -> 0100"}));
+  // The window moves: the next destination follows it.
+  ASSERT_TRUE(WinSetWindowPos(parent, 0, 0, 0, 0, 0, SWP_MOVE));
+  ASSERT_EQ(r.send("put tv1 monitor destination at 0 0 320 240").rc, 0u);
+  // (0, 0) - (320, 240) from (20, 30): x 20, 768 - 270 = 498 from the top.
+  EXPECT_EQ(r.requests(), lines({"_VcaiVideoRectValidate 6E "
+                                 "0000000000000000000000000000000014000000F2010000... -> 0100"}));
+  // A monitor window that is gone.
+  WinDestroyWindow(monitor);
+  r.settle();
+  EXPECT_EQ(r.send("put tv1 monitor destination at 0 0 320 240").rc,
+            ULONG(MCIERR_INVALID_WINDOW_HANDLE));
+  EXPECT_TRUE(r.requests().empty());
+  // The desktop as the monitor window: screen coordinates.
+  ASSERT_EQ(r.send("window tv1 monitor handle 1 wait").rc, 0u);
+  ASSERT_EQ(r.send("put tv1 monitor destination at 0 0 1024 768").rc, 0u);
+  EXPECT_EQ(r.requests(), lines({"_VcaiVideoRectValidate 6E "
+                                 "000000000000000000000000000000000000000000000000... -> 0100"}));
+}
+
 TEST(DigitalVideo, AttributesAndConnectorsReachTheBoard) {
   Rig r(BoardModel::Solstrand);
   ASSERT_EQ(r.send("open digitalvideo02 alias tv1 shareable wait").rc, 0u);
