@@ -99,14 +99,17 @@ void SaveDriverVariables(NotebookInstance* instance) {
     }
     instance->CurSettings[i] = value;
   });
-  DosClose(file);
-  rc = DosMove(scratch, instance->iniPath);
-  if (rc != NO_ERROR) {
-    // The old file stands; nothing of this write counts as saved.
+  // On failure the old file stands and nothing of this write counts as
+  // saved, so the next save tries every value again.
+  auto keepTheOldFile = [&](const char* format, APIRET code) {
     std::memcpy(instance->CurSettings, before, sizeof before);
     DosDelete(scratch);
-    CodeBox("DosMove Error %ld", rc);
-  }
+    CodeBox(format, code);
+  };
+  rc = DosClose(file);
+  if (rc != NO_ERROR) return keepTheOldFile("DosWrite Error %ld", rc);
+  rc = DosMove(scratch, instance->iniPath);
+  if (rc != NO_ERROR) keepTheOldFile("DosMove Error %ld", rc);
 }
 
 void UndoAllSettings(NotebookInstance* instance) {

@@ -1,4 +1,6 @@
 // Driver variables and the driver initialisation file.
+#include <filesystem>
+
 #include "notebook/unit/fixture.h"
 
 using namespace nbtest;
@@ -97,6 +99,57 @@ TEST(DriverVariables, AFailedLineIsReportedOnceAndWrittenAgainNextTime) {
   EXPECT_EQ(n.file(iniPath(1)), expectedFile(g, BoardRows()));
   EXPECT_EQ(n.boxes().size(), 1u);
 }
+
+// A save that cannot write its file whole: the old file stands, the side
+// file is gone, one box tells, and the next save writes every value.
+struct FailedSave {
+  const char* what;
+  void (*fail)(Notebook& n);
+  const char* box;
+};
+
+class SaveFailure : public ::testing::TestWithParam<FailedSave> {};
+
+TEST_P(SaveFailure, KeepsTheOldFileAndTriesEveryValueAgain) {
+  const FailedSave& k = GetParam();
+  Notebook n;
+  n.bind();
+  n.m.kernel().files().writeFile(iniPath(1), "OLD=1\n");
+  _VcaiVarWrite("XPOSITION", 0, 7);
+  _VcaiVarWrite("YPOSITION", 0, 8);
+  const std::vector<uint32_t> saved(n.inst.CurSettings, n.inst.CurSettings + nb::kSettingsSlots);
+  k.fail(n);
+  nb::SaveDriverVariables(&n.inst);
+  stelo::FileSystem::Resolved ini;
+  ASSERT_EQ(n.m.kernel().files().resolve(iniPath(1), ini), 0u);
+  ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(ini.host)))
+      << "the side file took the initialisation file's place";
+  EXPECT_EQ(n.file(iniPath(1)), "OLD=1\n");
+  EXPECT_EQ(n.file(iniPath(1) + "$"), "<none>");
+  ASSERT_EQ(n.boxes().size(), 1u);
+  EXPECT_EQ(n.boxes()[0].text, k.box);
+  EXPECT_EQ(n.boxes()[0].title, "Error");
+  EXPECT_EQ(n.boxes()[0].style, ULONG(MB_CRITICAL));
+  EXPECT_EQ(std::vector<uint32_t>(n.inst.CurSettings, n.inst.CurSettings + nb::kSettingsSlots),
+            saved)
+      << "nothing counts as saved";
+  // The next save writes the whole file.
+  nb::SaveDriverVariables(&n.inst);
+  Rows g = GenericRows();
+  g[0].second = 7;
+  g[1].second = 8;
+  EXPECT_EQ(n.file(iniPath(1)), expectedFile(g, BoardRows()));
+  EXPECT_EQ(n.boxes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SaveFailure,
+    ::testing::Values(
+        // Every line written, the close finds the disk full.
+        FailedSave{"CloseFails",
+                   [](Notebook& n) { n.m.faults().failAt("kernel.DosClose", 1, ERROR_DISK_FULL); },
+                   "DosWrite Error 112"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DriverVariables, OpenAndReplaceFailuresKeepTheOldFile) {
   Notebook n;
