@@ -84,6 +84,9 @@ void SaveDriverVariables(NotebookInstance* instance) {
   }
   uint32_t before[kSettingsSlots];
   std::memcpy(before, instance->CurSettings, sizeof before);
+  // Every line is written even after one failed, but the file replaces the
+  // old one only when all of them and the close succeeded.
+  APIRET failed = NO_ERROR;
   EnumerateVariables([&](unsigned i, USHORT cls, const char* name, ULONG value) {
     char line[VCAI_NAME_SIZE + 16];
     int n = cls == VCA_VARIABLE_GENERIC
@@ -93,21 +96,21 @@ void SaveDriverVariables(NotebookInstance* instance) {
     APIRET wrc = DosWrite(file, line, ULONG(n), &written);
     if (wrc == NO_ERROR && written != ULONG(n)) wrc = ERROR_DISK_FULL;
     if (wrc != NO_ERROR) {
-      // Not saved: the old value stays, so the next save writes it again.
-      CodeBox("DosWrite Error %ld", wrc);
+      if (failed == NO_ERROR) failed = wrc;
       return;
     }
     instance->CurSettings[i] = value;
   });
   // On failure the old file stands and nothing of this write counts as
-  // saved, so the next save tries every value again.
+  // saved, so the next save tries every value again; one box for the save.
   auto keepTheOldFile = [&](const char* format, APIRET code) {
     std::memcpy(instance->CurSettings, before, sizeof before);
     DosDelete(scratch);
     CodeBox(format, code);
   };
   rc = DosClose(file);
-  if (rc != NO_ERROR) return keepTheOldFile("DosWrite Error %ld", rc);
+  if (failed == NO_ERROR) failed = rc;
+  if (failed != NO_ERROR) return keepTheOldFile("DosWrite Error %ld", failed);
   rc = DosMove(scratch, instance->iniPath);
   if (rc != NO_ERROR) keepTheOldFile("DosMove Error %ld", rc);
 }

@@ -75,31 +75,6 @@ TEST(DriverVariables, DeviceTwoAndAnMmbaseEndingInSemicolon) {
   EXPECT_NE(n.file(iniPath(2)), "<none>");
 }
 
-TEST(DriverVariables, AFailedLineIsReportedOnceAndWrittenAgainNextTime) {
-  Notebook n;
-  n.bind();
-  _VcaiVarWrite("XPOSITION", 0, 7);
-  _VcaiVarWrite("YPOSITION", 0, 8);
-  n.m.faults().failAt("kernel.DosWrite", 1, ERROR_DISK_FULL);  // the XPOSITION line
-  nb::SaveDriverVariables(&n.inst);
-  ASSERT_EQ(n.boxes().size(), 1u);
-  EXPECT_EQ(n.boxes()[0].text, "DosWrite Error 112");
-  EXPECT_EQ(n.boxes()[0].title, "Error");
-  EXPECT_EQ(n.boxes()[0].style, ULONG(MB_CRITICAL));
-  Rows g = GenericRows();
-  g[1].second = 8;
-  Rows without = g;
-  without.erase(without.begin());
-  EXPECT_EQ(n.file(iniPath(1)), expectedFile(without, BoardRows()));
-  EXPECT_EQ(n.inst.CurSettings[0], 0u);  // not counted as saved
-  EXPECT_EQ(n.inst.CurSettings[1], 8u);
-  // The next save writes the line it lost.
-  nb::SaveDriverVariables(&n.inst);
-  g[0].second = 7;
-  EXPECT_EQ(n.file(iniPath(1)), expectedFile(g, BoardRows()));
-  EXPECT_EQ(n.boxes().size(), 1u);
-}
-
 // A save that cannot write its file whole: the old file stands, the side
 // file is gone, one box tells, and the next save writes every value.
 struct FailedSave {
@@ -148,6 +123,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Every line written, the close finds the disk full.
         FailedSave{"CloseFails",
                    [](Notebook& n) { n.m.faults().failAt("kernel.DosClose", 1, ERROR_DISK_FULL); },
+                   "DosWrite Error 112"},
+        // The first line fails, the others are written.
+        FailedSave{"OneLineFails",
+                   [](Notebook& n) { n.m.faults().failAt("kernel.DosWrite", 1, ERROR_DISK_FULL); },
+                   "DosWrite Error 112"},
+        FailedSave{"EveryLineFails",
+                   [](Notebook& n) {
+                     const auto lines = uint32_t(GenericRows().size() + BoardRows().size());
+                     n.m.faults().failAt("kernel.DosWrite", 1, ERROR_WRITE_FAULT, lines);
+                   },
+                   "DosWrite Error 29"},
+        // The side file lies on a device that never has room.
+        FailedSave{"FullDisk",
+                   [](Notebook& n) {
+                     stelo::FileSystem::Resolved r;
+                     ASSERT_EQ(n.m.kernel().files().resolve(iniPath(1) + "$", r), 0u);
+                     std::filesystem::create_symlink("/dev/full", r.host);
+                   },
                    "DosWrite Error 112"}),
     [](const auto& info) { return std::string(info.param.what); });
 
