@@ -205,6 +205,9 @@ LONG OpenCodec(PVOID* ppcodec_inst, CODECOPEN* pcodecopen) {
   return rc;
 }
 
+// The caller's slot is not cleared: it still holds the released instance, so
+// a second close of the same slot reads freed memory. Kept so on purpose:
+// the slot is the caller's, and callers clear it after a close.
 LONG CloseCodec(PVOID* ppcodec_inst) {
   if (!ppcodec_inst) return -1;
   APIRET arc = DosRequestMutexSem(hmtxGlobalData, SEM_INDEFINITE_WAIT);

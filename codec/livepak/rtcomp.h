@@ -54,6 +54,11 @@ extern std::array<uint8_t, 65536> _compare;
 // quadrant's profile byte is one lookup in each.
 extern std::array<uint8_t, 64 * 64> _profileLow;
 extern std::array<uint8_t, 64 * 64> _profileHigh;
+// The key-frame counter and interval are the process's, not an instance's,
+// and nothing locks them: an open on one thread sets them again while
+// another instance may be compressing on another thread, which then takes
+// the new interval and starts its count over. Kept so on purpose: the coders
+// define this state per process and unserialised.
 extern ULONG ulIFrameCounter;
 extern ULONG ulIFrameInterval;
 extern std::array<uint16_t, 65536> YUVBuf;
