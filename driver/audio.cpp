@@ -2,6 +2,7 @@
 
 #include "board_io.h"
 #include "board_ops.h"
+#include "platform/vca.h"
 #include "settings.h"
 #include "stelo/bytes.h"
 
@@ -85,12 +86,12 @@ void HandleAudioBlock(uint8_t* block) {
     uint16_t low = in == 0xFFFFFFFEu ? def : uint16_t(in & mask);
     field = (field & 0xFFFF0000u) | low;
   };
-  apply(s.Mute, stelo::get32(block + AUDIO_BLOCK_MUTE), mute, 0x0001);
+  apply(s.Mute, stelo::get32(block + VCA_AB_MUTE), mute, 0x0001);
   for (unsigned i = 0; i < 6; ++i)
-    apply(*levels[i], stelo::get32(block + AUDIO_BLOCK_LEVELS + 4 * i), defaults[i], 0xFFFF);
+    apply(*levels[i], stelo::get32(block + VCA_AB_LEVELS + 4 * i), defaults[i], 0xFFFF);
 
-  stelo::put32(block + AUDIO_BLOCK_MUTE, s.Mute);
-  for (unsigned i = 0; i < 6; ++i) stelo::put32(block + AUDIO_BLOCK_LEVELS + 4 * i, *levels[i]);
+  stelo::put32(block + VCA_AB_MUTE, s.Mute);
+  for (unsigned i = 0; i < 6; ++i) stelo::put32(block + VCA_AB_LEVELS + 4 * i, *levels[i]);
 
   SetAudioSwitch(s.Mute);
   SetVolume(s.VolumeLeft, s.VolumeRight);

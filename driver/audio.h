@@ -13,11 +13,6 @@ enum AudioFunction : uint16_t {
   AUDIO_TREBLE = 3,
   AUDIO_SWITCH = 5,   // source switch and mute
 };
-constexpr unsigned kAudioBlockSize = 40;
-enum : unsigned {
-  AUDIO_BLOCK_MUTE = 8,
-  AUDIO_BLOCK_LEVELS = 16,  // volume L, volume R, bass L, bass R, treble L, treble R
-};
 
 // The fitted model, by its number.
 enum AudioModel : uint16_t {

@@ -25,24 +25,24 @@ void ApplyAllSettings() {
 
 void FillCapabilities(uint32_t fileNumber, uint8_t* r) {
   AdapterSettings& s = *gSettings;
-  stelo::putText(r + 4, 30, kBoard.description);
-  stelo::putText(r + 34, 30, kBoard.manufacturer);
-  stelo::putText(r + 64, 10, kBoard.version);
-  put32(r + 74, s.CaptureFormat);
-  put16(r + 78, s.CaptureBPP);
+  stelo::putText(r + VCA_DI_PRODUCT, VCA_DI_PRODUCT_WIDTH, kBoard.description);
+  stelo::putText(r + VCA_DI_MANUFACTURER, VCA_DI_MANUFACTURER_WIDTH, kBoard.manufacturer);
+  stelo::putText(r + VCA_DI_VERSION, VCA_DI_VERSION_WIDTH, kBoard.version);
+  put32(r + VCA_DI_CAPTURE_FORMAT, s.CaptureFormat);
+  put16(r + VCA_DI_CAPTURE_BPP, s.CaptureBPP);
   put16(r + 80, 1);
-  put32(r + 82, s.Brightness);
-  put32(r + 86, s.Hue);
-  put32(r + 90, s.Saturation);
-  put32(r + 94, s.Contrast);
+  put32(r + VCA_DI_BRIGHTNESS, s.Brightness);
+  put32(r + VCA_DI_HUE, s.Hue);
+  put32(r + VCA_DI_SATURATION, s.Saturation);
+  put32(r + VCA_DI_CONTRAST, s.Contrast);
   s.ScaleVert = s.ScaleHoriz = s.ScreenWidth >= 1024 ? 2 : 1;
   const uint32_t w = s.ScreenWidth, h = s.ScreenHeight;
   const uint32_t words[] = {64, 0, 0, 0, h, w, 0, 0, h, w, 1, w, h, w, h,
                             isVanta() ? w : 640, isVanta() ? h : 480};
   for (unsigned i = 0; i < sizeof words / sizeof words[0]; ++i) put32(r + 98 + 4 * i, words[i]);
-  put16(r + 166, s.inputCount);
+  put16(r + VCA_DI_INPUT_COUNT, s.inputCount);
   for (unsigned i = 0; i < 7; ++i) put16(r + 168 + 2 * i, 1);
-  put32(r + 182, fileNumber & 0xFFFF);
+  put32(r + VCA_DI_HANDLE, fileNumber & 0xFFFF);
   r[186] = 1;
   r[187] = isVanta() ? 0 : 1;
   put32(r + 188, 1000);

@@ -105,7 +105,7 @@ uint16_t DispatchRequest(uint32_t packetFar) {
     case CMD_IOCTL: {
       uint8_t* q = packetBytes(packetFar, RP_IOCTL_SFN + 2);
       if (!q) return ST_REFUSED;
-      if (q[RP_IOCTL_CATEGORY] != 0x8C) return ST_REFUSED;
+      if (q[RP_IOCTL_CATEGORY] != VCA_IOCTL_CATEGORY) return ST_REFUSED;
       return HandleGenericIoctl(packetFar);
     }
     case CMD_INIT_COMPLETE:

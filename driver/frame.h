@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/vca.h"
+
 namespace drv {
 
 // ---- Frame state ----
@@ -45,16 +47,16 @@ uint16_t RemoveOpenHandle(uint32_t number);
 uint32_t SleepMs(uint32_t milliseconds);
 uint16_t YieldIfRequested();
 
-// Status words.
+// Status words (the protocol's, platform/vca.h).
 enum : uint16_t {
-  ST_DONE = 0x0100,
-  ST_NOT_ACCESSIBLE = 0x8101,
-  ST_OUTSIDE = 0x8102,
-  ST_REFUSED = 0x8103,
-  ST_UNSUPPORTED = 0x8104,
-  ST_SIGNAL = 0x810A,
-  ST_NO_SIGNAL = 0x810B,
-  ST_TELETEXT_LENGTH = 0x810C,
+  ST_DONE = VCA_ST_DONE,
+  ST_NOT_ACCESSIBLE = VCA_ST_NOT_ACCESSIBLE,
+  ST_OUTSIDE = VCA_ST_OUTSIDE,
+  ST_REFUSED = VCA_ST_REFUSED,
+  ST_UNSUPPORTED = VCA_ST_UNSUPPORTED,
+  ST_SIGNAL = VCA_ST_SIGNAL,
+  ST_NO_SIGNAL = VCA_ST_NO_SIGNAL,
+  ST_TELETEXT_LENGTH = VCA_ST_TELETEXT_LENGTH,
 };
 
 // Implemented by the request and hardware code.

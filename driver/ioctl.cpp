@@ -21,12 +21,12 @@ using stelo::put32;
 
 namespace drv {
 
-uint8_t gScreenInfo[kScreenInfoSize];
+uint8_t gScreenInfo[VCA_SCREEN_INFO_SIZE];
 
 namespace {
 
-constexpr uint32_t kKeep = 0xFFFFFFFFu;
-constexpr uint32_t kDefault = 0xFFFFFFFEu;
+constexpr uint32_t kKeep = VCA_KEEP;
+constexpr uint32_t kDefault = VCA_DEFAULT;
 
 // The values of the last retune; all zero at start, so the first write retunes.
 struct RetuneCopy {
@@ -39,23 +39,24 @@ RetuneCopy gLastRetune{};
 void HandleTunerBlock(uint8_t* b) {
   if (!Board().isTunerInput()) return;
   AdapterSettings& s = *gSettings;
-  uint32_t mode = get32(b + 0);
-  if (mode == 2) {
-    put16(b + 8, uint16_t(s.TunerRegion));
-    put16(b + 10, uint16_t(s.TunerChannel));
-    put32(b + 12, s.TunerFineTune);
-    put32(b + 16, s.TunerFreq);
-    put32(b + 4, (s.TunerAFC ? 4u : 0u) | (s.TunerPolarization ? 16u : 0u));
+  uint32_t mode = get32(b + VCA_TB_MODE);
+  if (mode == VCA_TB_MODE_GET) {
+    put16(b + VCA_TB_REGION, uint16_t(s.TunerRegion));
+    put16(b + VCA_TB_CHANNEL, uint16_t(s.TunerChannel));
+    put32(b + VCA_TB_FINE_TUNE, s.TunerFineTune);
+    put32(b + VCA_TB_FREQUENCY, s.TunerFreq);
+    put32(b + VCA_TB_FLAGS, (s.TunerAFC ? uint32_t(VCA_TB_FLAG_AFC) : 0u) |
+                                (s.TunerPolarization ? uint32_t(VCA_TB_FLAG_POLARIZATION) : 0u));
     return;
   }
-  if (mode != 1) return;
-  uint32_t flags = get32(b + 4);
-  if (flags & 8) {
-    s.TunerFreq = get32(b + 16);
-    s.TunerFineTune = get32(b + 12);
+  if (mode != VCA_TB_MODE_SET) return;
+  uint32_t flags = get32(b + VCA_TB_FLAGS);
+  if (flags & VCA_TB_FLAG_FREQUENCY) {
+    s.TunerFreq = get32(b + VCA_TB_FREQUENCY);
+    s.TunerFineTune = get32(b + VCA_TB_FINE_TUNE);
   }
-  s.TunerAFC = (flags >> 2) & 1;
-  s.TunerPolarization = (flags >> 4) & 1;
+  s.TunerAFC = (flags & VCA_TB_FLAG_AFC) ? 1 : 0;
+  s.TunerPolarization = (flags & VCA_TB_FLAG_POLARIZATION) ? 1 : 0;
   RetuneCopy now{s.TunerRegion, s.TunerChannel, s.TunerFreq, s.TunerFineTune, s.TunerAFC,
                  s.TunerPolarization};
   if (now == gLastRetune) return;
@@ -87,11 +88,11 @@ void HandleColourBlock(uint8_t* b) {
   AdapterSettings& s = *gSettings;
   uint16_t* fields[4] = {&s.Brightness, &s.Hue, &s.Saturation, &s.Contrast};
   for (int i = 0; i < 4; ++i) {
-    uint32_t v = get32(b + 4 * i);
+    uint32_t v = get32(b + VCA_CB_BRIGHTNESS + 4 * i);
     if (v == kDefault) *fields[i] = 128;
     else if (v != kKeep) *fields[i] = uint16_t(v);
   }
-  for (int i = 0; i < 4; ++i) put32(b + 16 + 4 * i, *fields[i]);
+  for (int i = 0; i < 4; ++i) put32(b + VCA_CB_REPLY + 4 * i, *fields[i]);
   SetBrightness(s.Brightness);
   SetContrast(s.Contrast);
   SetSaturation(s.Saturation);
@@ -100,27 +101,28 @@ void HandleColourBlock(uint8_t* b) {
 
 uint16_t CaptureRequest(uint8_t* r) {
   const AdapterSettings& s = *gSettings;
-  int32_t x = int32_t(get32(r + 24)), y = int32_t(get32(r + 28));
-  int32_t h = int32_t(get32(r + 32)), w = int32_t(get32(r + 36));
+  int32_t x = int32_t(get32(r + VCA_CR_X)), y = int32_t(get32(r + VCA_CR_Y));
+  int32_t h = int32_t(get32(r + VCA_CR_HEIGHT)), w = int32_t(get32(r + VCA_CR_WIDTH));
   int32_t ww = s.windowWidth, wh = s.windowHeight;
   if (w < 0 || h < 0 || w > ww || h > wh) return ST_OUTSIDE;
   int32_t xr = x - int32_t(s.XPosition), yr = y - int32_t(s.YPosition);
   if (int64_t(xr) + w > ww || int64_t(yr) + h > wh) return ST_OUTSIDE;
-  if (get32(r + 0) == 0) {
+  if (get32(r + VCA_CR_SIZE) == 0) {
     // The frame memory's real size, which is what a capture locks and copies.
-    put32(r + 0, CaptureFrameBytes(uint32_t(w), uint32_t(h)));
+    put32(r + VCA_CR_SIZE, CaptureFrameBytes(uint32_t(w), uint32_t(h)));
     return ST_DONE;
   }
-  uint16_t result = Capture(get32(r + 4), uint32_t(xr), uint32_t(yr), uint32_t(w), uint32_t(h));
-  return result ? uint16_t(0x8100 + result) : uint16_t(ST_DONE);
+  uint16_t result =
+      Capture(get32(r + VCA_CR_ADDRESS), uint32_t(xr), uint32_t(yr), uint32_t(w), uint32_t(h));
+  return result ? uint16_t(VCA_ST_CAPTURE_ERROR + result) : uint16_t(ST_DONE);
 }
 
 uint16_t WindowRequest(uint8_t* r) {
   const AdapterSettings& s = *gSettings;
   // The clip runs in 64 bits, so fields near the 32-bit limits cannot wrap;
   // whatever the steps leave empty or negative is refused at the end.
-  int64_t x = int32_t(get32(r + 16)), y = int32_t(get32(r + 20));
-  int64_t h = int32_t(get32(r + 24)), w = int32_t(get32(r + 28));
+  int64_t x = int32_t(get32(r + VCA_WR_X)), y = int32_t(get32(r + VCA_WR_Y));
+  int64_t h = int32_t(get32(r + VCA_WR_HEIGHT)), w = int32_t(get32(r + VCA_WR_WIDTH));
   const int64_t sw = s.ScreenWidth, sh = s.ScreenHeight;
   if (int16_t(x) < 0) {
     w += int16_t(x);
@@ -150,10 +152,11 @@ uint16_t WindowRequest(uint8_t* r) {
 }
 
 uint16_t AudioRequest(uint32_t dataFar, uint32_t paramFar) {
-  uint8_t* head = dataFar ? VerifiedPacket(dataFar, 8) : nullptr;
+  uint8_t* head = dataFar ? VerifiedPacket(dataFar, VCA_PRIVATE_HEADER_SIZE) : nullptr;
   if (dataFar && !head) return ST_NOT_ACCESSIBLE;
-  if (head && get32(head) == kAudioBlockSize && get32(head + 4) == kAudioTag) {
-    uint8_t* block = VerifiedPacket(dataFar, kAudioBlockSize);
+  if (head && get32(head + VCA_AB_LENGTH) == VCA_AUDIO_BLOCK_SIZE &&
+      get32(head + VCA_AB_TAG) == VCA_AUDIO_TAG) {
+    uint8_t* block = VerifiedPacket(dataFar, VCA_AUDIO_BLOCK_SIZE);
     if (!block) return ST_NOT_ACCESSIBLE;
     HandleAudioBlock(block);
     return ST_DONE;
@@ -162,13 +165,14 @@ uint16_t AudioRequest(uint32_t dataFar, uint32_t paramFar) {
 }
 
 uint16_t ScreenInfoRequest(uint8_t* p) {
-  std::memcpy(gScreenInfo, p, kScreenInfoSize);
-  for (unsigned i = 0; i < 256; ++i) gScreenPalette[i] = get32(gScreenInfo + 28 + 4 * i);
-  if (get32(p) != kScreenInfoSize) return ST_REFUSED;
+  std::memcpy(gScreenInfo, p, VCA_SCREEN_INFO_SIZE);
+  for (unsigned i = 0; i < 256; ++i)
+    gScreenPalette[i] = get32(gScreenInfo + VCA_SI_PALETTE + 4 * i);
+  if (get32(p + VCA_SI_SIZE) != VCA_SCREEN_INFO_SIZE) return ST_REFUSED;
   AdapterSettings& s = *gSettings;
-  s.NumColours = get32(p + 16);
-  s.ScreenWidth = uint16_t(get32(p + 8));
-  s.ScreenHeight = uint16_t(get32(p + 12));
+  s.NumColours = get32(p + VCA_SI_COLOURS);
+  s.ScreenWidth = uint16_t(get32(p + VCA_SI_WIDTH));
+  s.ScreenHeight = uint16_t(get32(p + VCA_SI_HEIGHT));
   SetColourKey(s.ColourKey);
   return ST_DONE;
 }
@@ -221,7 +225,7 @@ uint16_t HandleGenericIoctl(uint32_t packetFar) {
     case VCA_FN_SIGNAL_STATUS:
       return uint16_t(0x8100 + QueryTunerStatus());
     case VCA_FN_TUNER: {
-      uint8_t* p = data(kTunerBlockSize);
+      uint8_t* p = data(VCA_TUNER_BLOCK_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
       HandleTunerBlock(p);
       return ST_DONE;
@@ -235,19 +239,19 @@ uint16_t HandleGenericIoctl(uint32_t packetFar) {
     case VCA_FN_IGNORED_6B:
       return data(32) ? ST_DONE : ST_NOT_ACCESSIBLE;
     case VCA_FN_CAPTURE: {
-      uint8_t* p = data(kCaptureRequestSize);
+      uint8_t* p = data(VCA_CAPTURE_REQUEST_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
       return CaptureRequest(p);
     }
     case VCA_FN_DEVICE_INFO: {
-      uint8_t* p = data(kDeviceInfoSize);
+      uint8_t* p = data(VCA_DEVICE_INFO_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
-      if (get32(p) < kDeviceInfoSize) return ST_REFUSED;
+      if (get32(p + VCA_DI_SIZE) < VCA_DEVICE_INFO_SIZE) return ST_REFUSED;
       FillCapabilities(sfn, p);
       return ST_DONE;
     }
     case VCA_FN_WINDOW: {
-      uint8_t* p = data(kWindowRequestSize);
+      uint8_t* p = data(VCA_WINDOW_REQUEST_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
       return WindowRequest(p);
     }
@@ -258,22 +262,22 @@ uint16_t HandleGenericIoctl(uint32_t packetFar) {
       FreezePicture();
       return ST_DONE;
     case VCA_FN_COLOUR: {
-      uint8_t* p = data(kColourBlockSize);
+      uint8_t* p = data(VCA_COLOUR_BLOCK_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
       HandleColourBlock(p);
       return ST_DONE;
     }
     case VCA_FN_FRAME_RATE: {
-      uint8_t* p = data(kFrameRateBlockSize);
+      uint8_t* p = data(VCA_FRAME_RATE_BLOCK_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
-      s.frameRate = get32(p);
-      s.periodFlag = get32(p + 4) ? 1 : 0;
+      s.frameRate = get32(p + VCA_FR_RATE);
+      s.periodFlag = get32(p + VCA_FR_PERIOD) ? 1 : 0;
       return ST_DONE;
     }
     case VCA_FN_AUDIO:
       return AudioRequest(dataFar, paramFar);
     case VCA_FN_SCREEN_INFO: {
-      uint8_t* p = data(kScreenInfoSize);
+      uint8_t* p = data(VCA_SCREEN_INFO_SIZE);
       if (!p) return ST_NOT_ACCESSIBLE;
       return ScreenInfoRequest(p);
     }

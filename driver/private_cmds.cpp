@@ -21,80 +21,68 @@ namespace drv {
 
 namespace {
 
-enum : uint32_t {
-  ESC_GET_OVERLAY = 0x45534301,
-  ESC_SET_OVERLAY = 0x45534302,
-  ESC_GET_SYNC_LOCK = 0x45534303,
-  ESC_SET_SYNC_LOCK = 0x45534304,
-  ESC_GET_GEOMETRY = 0x45534305,
-  ESC_SET_GEOMETRY = 0x45534306,
-  ESC_HARDWARE_INFO = 0x45534307,
-  ESC_I2C = 0x45534308,
-  ESC_REINITIALISE = 0x45534309,
-  ESC_REGISTER = 0x4553430A,
-  ESC_SET_CHROMA_KEY = 0x4553430B,
-  ESC_GET_CHROMA_KEY = 0x4553430C,
-  ESC_SET_TUNER = 0x4553430D,
-  ESC_GET_TUNER = 0x4553430E,
-  ESC_VARIABLE = 0x4553430F,
-  ESC_READ_PALETTE = 0x45534310,
-  ESC_REAPPLY_WINDOW = 0x45534311,
-};
-
 struct Command {
   uint32_t word;
   uint32_t recordSize;
   bool tunerOnly;
 };
 constexpr Command kCommands[] = {
-    {ESC_GET_OVERLAY, 104, false},  {ESC_SET_OVERLAY, 104, false},   {ESC_GET_SYNC_LOCK, 18, false},
-    {ESC_SET_SYNC_LOCK, 18, false}, {ESC_GET_GEOMETRY, 28, false},   {ESC_SET_GEOMETRY, 28, false},
-    {ESC_HARDWARE_INFO, 16, false}, {ESC_I2C, 16, false},            {ESC_REINITIALISE, 0, false},
-    {ESC_REGISTER, 8, false},       {ESC_SET_CHROMA_KEY, 30, false}, {ESC_GET_CHROMA_KEY, 30, false},
-    {ESC_SET_TUNER, 20, true},      {ESC_GET_TUNER, 20, true},       {ESC_VARIABLE, 50, false},
-    {ESC_READ_PALETTE, 10, false},  {ESC_REAPPLY_WINDOW, 0, false},
+    {VCA_ESC_GET_OVERLAY, VCA_OVERLAY_RECORD_SIZE, false},
+    {VCA_ESC_SET_OVERLAY, VCA_OVERLAY_RECORD_SIZE, false},
+    {VCA_ESC_GET_SYNC_LOCK, VCA_SYNC_LOCK_RECORD_SIZE, false},
+    {VCA_ESC_SET_SYNC_LOCK, VCA_SYNC_LOCK_RECORD_SIZE, false},
+    {VCA_ESC_GET_GEOMETRY, VCA_GEOMETRY_RECORD_SIZE, false},
+    {VCA_ESC_SET_GEOMETRY, VCA_GEOMETRY_RECORD_SIZE, false},
+    {VCA_ESC_HARDWARE_INFO, VCA_HARDWARE_INFO_SIZE, false},
+    {VCA_ESC_I2C, VCA_I2C_RECORD_SIZE, false},
+    {VCA_ESC_REINITIALISE, 0, false},
+    {VCA_ESC_REGISTER, VCA_REGISTER_RECORD_SIZE, false},
+    {VCA_ESC_SET_CHROMA_KEY, VCA_CHROMA_KEY_RECORD_SIZE, false},
+    {VCA_ESC_GET_CHROMA_KEY, VCA_CHROMA_KEY_RECORD_SIZE, false},
+    {VCA_ESC_SET_TUNER, VCA_TUNER_RECORD_SIZE, true},
+    {VCA_ESC_GET_TUNER, VCA_TUNER_RECORD_SIZE, true},
+    {VCA_ESC_VARIABLE, VCA_VARIABLE_RECORD_SIZE, false},
+    {VCA_ESC_READ_PALETTE, VCA_READ_PALETTE_RECORD_SIZE, false},
+    {VCA_ESC_REAPPLY_WINDOW, 0, false},
 };
+static_assert(VCA_CHROMA_KEY_RECORD_SIZE == 2 * kChromaRecordWords);
 
 // The sync-lock block's reserved word: stored and returned, used by nothing.
 uint16_t gSyncReserved = 1;
 
-// The OverlayBlock's fields in order: a reference and whether it is 32 bits.
-struct OverlayField {
-  void* value;
-  bool wide;
-};
+// The OverlayBlock: 26 32-bit fields in order, each mirroring a setting;
+// the tuner's two are read-only here.
+using OverlayField = stelo::FieldBinding;
+constexpr unsigned kOverlayFields = VCA_OVERLAY_RECORD_SIZE / 4;
 void OverlayFields(OverlayField* f) {
   AdapterSettings& s = *gSettings;
   BoardVariables& b = gBoard;
-  OverlayField fields[26] = {
-      {&b.ChromaRedLow, false},  {&b.ChromaRedHigh, false},  {&b.ChromaGreenLow, false},
-      {&b.ChromaGreenHigh, false}, {&b.ChromaBlueLow, false}, {&b.ChromaBlueHigh, false},
-      {&b.CropLeft, false},      {&b.CropTop, false},        {&b.CropRight, false},
-      {&b.CropBottom, false},    {&s.HScale, false},         {&s.VScale, false},
-      {&s.ChromaKeyFlag, false}, {&s.ColourKeyFlag, false},  {&s.ColourKey, true},
-      {&s.NumColours, true},     {&s.InputFormat, false},    {&b.InterlaceVGA, false},
-      {&b.VerticalInterpolation, false}, {&b.UniformFlag, false}, {&b.FilterSetting, false},
-      {&b.QFactor, false},       {&b.QAuto, false},          {&b.Interleave, false},
-      {&s.TunerRegion, true},    {&s.TunerFreq, true},
-  };
-  for (int i = 0; i < 26; ++i) f[i] = fields[i];
+  uint16_t* narrow[] = {&b.ChromaRedLow,  &b.ChromaRedHigh,  &b.ChromaGreenLow, &b.ChromaGreenHigh,
+                        &b.ChromaBlueLow, &b.ChromaBlueHigh, &b.CropLeft,       &b.CropTop,
+                        &b.CropRight,     &b.CropBottom,     &s.HScale,         &s.VScale,
+                        &s.ChromaKeyFlag, &s.ColourKeyFlag};
+  unsigned n = 0;
+  for (uint16_t* v : narrow) f[n] = stelo::bindField(uint16_t(4 * n), 4, *v), ++n;
+  f[n] = stelo::bindField(uint16_t(4 * n), 4, s.ColourKey), ++n;
+  f[n] = stelo::bindField(uint16_t(4 * n), 4, s.NumColours), ++n;
+  uint16_t* more[] = {&s.InputFormat, &b.InterlaceVGA,  &b.VerticalInterpolation,
+                      &b.UniformFlag, &b.FilterSetting, &b.QFactor,
+                      &b.QAuto,       &b.Interleave};
+  for (uint16_t* v : more) f[n] = stelo::bindField(uint16_t(4 * n), 4, *v), ++n;
+  f[n] = stelo::readOnly(stelo::bindField(uint16_t(4 * n), 4, s.TunerRegion)), ++n;
+  f[n] = stelo::readOnly(stelo::bindField(uint16_t(4 * n), 4, s.TunerFreq)), ++n;
 }
 
 void GetOverlay(uint8_t* r) {
-  OverlayField f[26];
+  OverlayField f[kOverlayFields];
   OverlayFields(f);
-  for (int i = 0; i < 26; ++i)
-    put32(r + 4 * i, f[i].wide ? *static_cast<uint32_t*>(f[i].value) : *static_cast<uint16_t*>(f[i].value));
+  stelo::storeFields({r, VCA_OVERLAY_RECORD_SIZE}, f);
 }
 
 void SetOverlay(const uint8_t* r) {
-  OverlayField f[26];
+  OverlayField f[kOverlayFields];
   OverlayFields(f);
-  for (int i = 0; i < 24; ++i) {  // the tuner's two fields are read-only here
-    uint32_t v = get32(r + 4 * i);
-    if (f[i].wide) *static_cast<uint32_t*>(f[i].value) = v;
-    else *static_cast<uint16_t*>(f[i].value) = uint16_t(v);
-  }
+  stelo::loadFields({r, VCA_OVERLAY_RECORD_SIZE}, f);
   AdapterSettings& s = *gSettings;
   LoadDecoderRegisters();
   // The decoder load selects the tuner input and turns its output on:
@@ -110,42 +98,44 @@ void SetOverlay(const uint8_t* r) {
   SetChromaKeyEnable(s.ChromaKeyFlag);
 }
 
-void GetSyncLock(uint8_t* r) {
-  put16(r + 0, gBoard.SLReg1);
-  put16(r + 2, gBoard.SLReg2);
-  put16(r + 4, 0);
-  put16(r + 6, gBoard.SLDivider);
-  put16(r + 8, gBoard.SLVCOGain);
-  put16(r + 10, gBoard.SLPhDetGain);
-  put16(r + 12, gBoard.SLPLLN1);
-  put16(r + 14, gSyncReserved);
-  put16(r + 16, gPllFlag);
-}
+// The sync-lock record, one list for both directions.
+const stelo::FieldBinding kSyncLock[] = {
+    stelo::bindField(VCA_SL_REG1, 2, gBoard.SLReg1),
+    stelo::bindField(VCA_SL_REG2, 2, gBoard.SLReg2),
+    stelo::reservedField(VCA_SL_RESERVED, 2),
+    stelo::bindField(VCA_SL_DIVIDER, 2, gBoard.SLDivider),
+    stelo::bindField(VCA_SL_VCO_GAIN, 2, gBoard.SLVCOGain),
+    stelo::bindField(VCA_SL_PHASE_GAIN, 2, gBoard.SLPhDetGain),
+    stelo::bindField(VCA_SL_PLL_N1, 2, gBoard.SLPLLN1),
+    stelo::bindField(VCA_SL_SPARE, 2, gSyncReserved),
+    stelo::bindField(VCA_SL_PLL_FLAG, 2, gPllFlag),
+};
+
+void GetSyncLock(uint8_t* r) { stelo::storeFields({r, VCA_SYNC_LOCK_RECORD_SIZE}, kSyncLock); }
 
 void SetSyncLock(const uint8_t* r) {
-  gBoard.SLReg1 = get16(r + 0);
-  gBoard.SLReg2 = get16(r + 2);
-  gBoard.SLDivider = get16(r + 6);
-  gBoard.SLVCOGain = get16(r + 8);
-  gBoard.SLPhDetGain = get16(r + 10);
-  gBoard.SLPLLN1 = get16(r + 12);
-  gSyncReserved = get16(r + 14);
-  gPllFlag = get16(r + 16);
+  stelo::loadFields({r, VCA_SYNC_LOCK_RECORD_SIZE}, kSyncLock);
   uint16_t savedAuto = gBoard.SLAuto;
   gBoard.SLAuto = 0;
   ProgramSyncLock();
   gBoard.SLAuto = savedAuto;
 }
 
-// The VcaiConfig words in order.
-uint16_t* GeometryField(int i) {
-  AdapterSettings& s = *gSettings;
-  BoardVariables& b = gBoard;
-  uint16_t* f[14] = {&s.ScreenWidth, &s.ScreenHeight, &s.HScale,    &s.VScale,    &s.XOffset,
-                     &s.YOffset,     &s.InputFormat,  &b.InterlaceVGA, &b.HSyncVGA, &b.VSyncVGA,
-                     &b.SLAuto,      &b.SLDivider,    &b.SLVCOGain,  &b.SLPhDetGain};
-  return f[i];
-}
+// The geometry record: the VcaiConfig words in order, one list for both
+// directions.
+struct GeometryFields {
+  stelo::FieldBinding f[VCA_GEOMETRY_RECORD_SIZE / 2];
+  GeometryFields() {
+    AdapterSettings& s = *gSettings;
+    BoardVariables& b = gBoard;
+    uint16_t* v[] = {&s.ScreenWidth, &s.ScreenHeight, &s.HScale,       &s.VScale,     &s.XOffset,
+                     &s.YOffset,     &s.InputFormat,  &b.InterlaceVGA, &b.HSyncVGA,   &b.VSyncVGA,
+                     &b.SLAuto,      &b.SLDivider,    &b.SLVCOGain,    &b.SLPhDetGain};
+    static_assert(sizeof v / sizeof v[0] == sizeof f / sizeof f[0]);
+    for (unsigned i = 0; i < sizeof v / sizeof v[0]; ++i)
+      f[i] = stelo::bindField(uint16_t(2 * i), 2, *v[i]);
+  }
+};
 
 void PlaceForced() {
   const AdapterSettings& s = *gSettings;
@@ -155,7 +145,7 @@ void PlaceForced() {
 }
 
 void SetGeometry(const uint8_t* r) {
-  for (int i = 0; i < 14; ++i) *GeometryField(i) = get16(r + 2 * i);
+  stelo::loadFields({r, VCA_GEOMETRY_RECORD_SIZE}, GeometryFields().f);
   uint16_t savedQAuto = gBoard.QAuto;
   gBoard.QAuto = 0;
   LoadDecoderRegisters();
@@ -166,21 +156,23 @@ void SetGeometry(const uint8_t* r) {
 }
 
 void HardwareInfo(uint8_t* r) {
-  put16(r + 0, isVanta() ? 7 : gBoard.TunerType);
-  put16(r + 2, gClockSource);
+  // The VcaiInfo words in order.
+  stelo::ByteWriter w(r, VCA_HARDWARE_INFO_SIZE);
+  w.u16(isVanta() ? 7 : gBoard.TunerType);
+  w.u16(gClockSource);
   uint16_t clockIndex = gPixelClock == 24545400 ? 0 : gPixelClock == 27000000 ? 1 : gPixelClock == 29500000 ? 2 : 255;
-  put16(r + 4, clockIndex);
-  put16(r + 6, gPortBase);
-  put16(r + 8, uint16_t(gMemoryAddress >> 8));
-  put16(r + 10, uint16_t(gSettings->NumColours));
-  put16(r + 12, gSettings->ScreenWidth);
-  put16(r + 14, gSettings->ScreenHeight);
+  w.u16(clockIndex);
+  w.u16(gPortBase);
+  w.u16(uint16_t(gMemoryAddress >> 8));
+  w.u16(uint16_t(gSettings->NumColours));
+  w.u16(gSettings->ScreenWidth);
+  w.u16(gSettings->ScreenHeight);
 }
 
 uint16_t I2cCommand(uint8_t* r) {
-  uint16_t address = get16(r + 0);
-  uint16_t wcount = get16(r + 2), rcount = get16(r + 8);
-  uint32_t wfar = get32(r + 4), rfar = get32(r + 10);
+  uint16_t address = get16(r + VCA_I2C_ADDRESS);
+  uint16_t wcount = get16(r + VCA_I2C_WRITE_COUNT), rcount = get16(r + VCA_I2C_READ_COUNT);
+  uint32_t wfar = get32(r + VCA_I2C_WRITE_BUFFER), rfar = get32(r + VCA_I2C_READ_BUFFER);
   if (!wcount && !rcount) return ST_REFUSED;
   uint8_t* wbuf = nullptr;
   uint8_t* rbuf = nullptr;
@@ -194,63 +186,70 @@ uint16_t I2cCommand(uint8_t* r) {
   if (wcount && rcount) error = I2cWriteRead(uint8_t(address), wcount, wbuf, rcount, rbuf);
   else if (wcount) error = I2cWrite(uint8_t(address), wcount, wbuf);
   else error = I2cRead(uint8_t(address), rcount, rbuf);
-  put16(r + 14, error);
+  put16(r + VCA_I2C_ERROR, error);
   return ST_DONE;
 }
 
 uint16_t RegisterCommand(uint8_t* r) {
-  uint16_t space = get16(r + 0), op = get16(r + 2), index = get16(r + 4);
-  if (space == 1 && op == 1) put16(r + 6, VpRead(index));
-  else if (space == 1 && op == 2) VpWrite(index, get16(r + 6));
-  else if (space == 2 && op == 1) put16(r + 6, ReadDecoderRegister(uint8_t(index)));
-  else if (space == 2 && op == 2) WriteDecoderRegister(uint8_t(index), uint8_t(get16(r + 6)));
+  uint16_t space = get16(r + VCA_RR_SPACE), op = get16(r + VCA_RR_OP),
+           index = get16(r + VCA_RR_INDEX);
+  uint8_t* value = r + VCA_RR_VALUE;
+  if (space == VCA_SPACE_VIDEO_PROCESSOR && op == VCA_OP_READ)
+    put16(value, VpRead(index));
+  else if (space == VCA_SPACE_VIDEO_PROCESSOR && op == VCA_OP_WRITE)
+    VpWrite(index, get16(value));
+  else if (space == VCA_SPACE_DECODER && op == VCA_OP_READ)
+    put16(value, ReadDecoderRegister(uint8_t(index)));
+  else if (space == VCA_SPACE_DECODER && op == VCA_OP_WRITE)
+    WriteDecoderRegister(uint8_t(index), uint8_t(get16(value)));
   else return ST_REFUSED;
   return ST_DONE;
 }
 
-void GetTuner(uint8_t* r) {
-  const AdapterSettings& s = *gSettings;
-  put32(r + 0, s.TunerRegion);
-  put32(r + 4, s.TunerChannel);
-  put32(r + 8, s.TunerFreq);
-  put32(r + 12, s.TunerFineTune);
-  put16(r + 16, s.TunerAFC);
-  put16(r + 18, s.TunerPolarization);
-}
+// The tuner record of the settings in use, one list for both directions.
+struct TunerFields {
+  stelo::FieldBinding f[6];
+  TunerFields() {
+    AdapterSettings& s = *gSettings;
+    f[0] = stelo::bindField(VCA_TR_REGION, 4, s.TunerRegion);
+    f[1] = stelo::bindField(VCA_TR_CHANNEL, 4, s.TunerChannel);
+    f[2] = stelo::bindField(VCA_TR_FREQUENCY, 4, s.TunerFreq);
+    f[3] = stelo::bindField(VCA_TR_FINE_TUNE, 4, s.TunerFineTune);
+    f[4] = stelo::bindField(VCA_TR_AFC, 2, s.TunerAFC);
+    f[5] = stelo::bindField(VCA_TR_POLARIZATION, 2, s.TunerPolarization);
+  }
+};
+
+void GetTuner(uint8_t* r) { stelo::storeFields({r, VCA_TUNER_RECORD_SIZE}, TunerFields().f); }
 
 void SetTuner(const uint8_t* r) {
-  AdapterSettings& s = *gSettings;
-  s.TunerRegion = get32(r + 0);
-  s.TunerChannel = get32(r + 4);
-  s.TunerFreq = get32(r + 8);
-  s.TunerFineTune = get32(r + 12);
-  s.TunerAFC = get16(r + 16);
-  s.TunerPolarization = get16(r + 18);
+  stelo::loadFields({r, VCA_TUNER_RECORD_SIZE}, TunerFields().f);
   RetuneFromSettings();
 }
 
 uint16_t VariableCommand(uint8_t* r) {
-  uint16_t flags = get16(r + 0);
-  VariableTable table = get16(r + 2) == 0 ? VCA_VARIABLE_GENERIC : VCA_VARIABLE_BOARD;
-  char* name = reinterpret_cast<char*>(r + 4);
-  if (flags & 2) {
-    if (!GetSettingVariableName(name, get16(r + 48), table)) return ST_REFUSED;
+  uint16_t flags = get16(r + VCA_VR_FLAGS);
+  VariableTable table = get16(r + VCA_VR_CLASS) == 0 ? VCA_VARIABLE_GENERIC : VCA_VARIABLE_BOARD;
+  char* name = reinterpret_cast<char*>(r + VCA_VR_NAME);
+  if (flags & VCA_VR_BY_INDEX) {
+    if (!GetSettingVariableName(name, get16(r + VCA_VR_INDEX), table)) return ST_REFUSED;
   }
-  if (flags & 1) return SetSettingVariable(name, get32(r + 44), table) ? ST_DONE : ST_REFUSED;
+  if (flags & VCA_VR_WRITE)
+    return SetSettingVariable(name, get32(r + VCA_VR_VALUE), table) ? ST_DONE : ST_REFUSED;
   uint32_t value = 0;
   if (!GetSettingVariable(name, &value, table)) return ST_REFUSED;
-  put32(r + 44, value);
+  put32(r + VCA_VR_VALUE, value);
   return ST_DONE;
 }
 
 uint16_t ReadPalette(uint8_t* r) {
-  uint32_t count = get32(r + 0);
+  uint32_t count = get32(r + VCA_RP_COUNT);
   if (count == 0) return ST_DONE;
   // The array must fit one segment.
   if (count > 0x4000) return ST_NOT_ACCESSIBLE;
-  uint8_t* array = VerifiedPacket(get32(r + 4), count * 4);
+  uint8_t* array = VerifiedPacket(get32(r + VCA_RP_ARRAY), count * 4);
   if (!array) return ST_NOT_ACCESSIBLE;
-  uint16_t source = get16(r + 8);
+  uint16_t source = get16(r + VCA_RP_SOURCE);
   for (uint32_t i = 0; i < count; ++i)
     put32(array + 4 * i, source == 1 ? GetPaletteColour(uint16_t(i)) : ReadDacEntry(uint16_t(i)));
   return ST_DONE;
@@ -267,9 +266,9 @@ void ReapplyWindow() {
 }  // namespace
 
 uint16_t HandlePrivateCommand(uint32_t dataFar, uint32_t paramFar) {
-  uint8_t* head = VerifiedPacket(dataFar, 8);
+  uint8_t* head = VerifiedPacket(dataFar, VCA_PRIVATE_HEADER_SIZE);
   if (!head) return ST_NOT_ACCESSIBLE;
-  uint32_t length = get32(head + 0), word = get32(head + 4);
+  uint32_t length = get32(head + VCA_PH_LENGTH), word = get32(head + VCA_PH_WORD);
   uint8_t* r = nullptr;
   if (length != 0 && !(r = VerifiedPacket(paramFar, length))) return ST_NOT_ACCESSIBLE;
   const Command* cmd = nullptr;
@@ -279,41 +278,43 @@ uint16_t HandlePrivateCommand(uint32_t dataFar, uint32_t paramFar) {
   if (cmd->recordSize > length) return ST_NOT_ACCESSIBLE;
 
   switch (word) {
-    case ESC_GET_OVERLAY: GetOverlay(r); break;
-    case ESC_SET_OVERLAY: SetOverlay(r); break;
-    case ESC_GET_SYNC_LOCK: GetSyncLock(r); break;
-    case ESC_SET_SYNC_LOCK: SetSyncLock(r); break;
-    case ESC_GET_GEOMETRY:
-      for (int i = 0; i < 14; ++i) put16(r + 2 * i, *GeometryField(i));
+    case VCA_ESC_GET_OVERLAY: GetOverlay(r); break;
+    case VCA_ESC_SET_OVERLAY: SetOverlay(r); break;
+    case VCA_ESC_GET_SYNC_LOCK: GetSyncLock(r); break;
+    case VCA_ESC_SET_SYNC_LOCK: SetSyncLock(r); break;
+    case VCA_ESC_GET_GEOMETRY:
+      stelo::storeFields({r, VCA_GEOMETRY_RECORD_SIZE}, GeometryFields().f);
       break;
-    case ESC_SET_GEOMETRY: SetGeometry(r); break;
-    case ESC_HARDWARE_INFO: HardwareInfo(r); break;
-    case ESC_I2C: return I2cCommand(r);
-    case ESC_REINITIALISE: {
+    case VCA_ESC_SET_GEOMETRY: SetGeometry(r); break;
+    case VCA_ESC_HARDWARE_INFO: HardwareInfo(r); break;
+    case VCA_ESC_I2C: return I2cCommand(r);
+    case VCA_ESC_REINITIALISE: {
       uint16_t savedAuto = gBoard.SLAuto;
       gBoard.SLAuto = 1;
       ApplyAllSettings();
       gBoard.SLAuto = savedAuto;
       break;
     }
-    case ESC_REGISTER: return RegisterCommand(r);
-    case ESC_SET_CHROMA_KEY: {
+    case VCA_ESC_REGISTER: return RegisterCommand(r);
+    case VCA_ESC_SET_CHROMA_KEY: {
       uint16_t rec[kChromaRecordWords];
-      for (unsigned i = 0; i < kChromaRecordWords; ++i) rec[i] = get16(r + 2 * i);
+      stelo::ByteReader in({r, VCA_CHROMA_KEY_RECORD_SIZE});
+      for (uint16_t& word : rec) word = in.u16();
       ApplyChromaKey(rec);
       break;
     }
-    case ESC_GET_CHROMA_KEY: {
+    case VCA_ESC_GET_CHROMA_KEY: {
       uint16_t rec[kChromaRecordWords];
       ReadChromaKey(rec);
-      for (unsigned i = 0; i < kChromaRecordWords; ++i) put16(r + 2 * i, rec[i]);
+      stelo::ByteWriter out(r, VCA_CHROMA_KEY_RECORD_SIZE);
+      for (uint16_t word : rec) out.u16(word);
       break;
     }
-    case ESC_SET_TUNER: SetTuner(r); break;
-    case ESC_GET_TUNER: GetTuner(r); break;
-    case ESC_VARIABLE: return VariableCommand(r);
-    case ESC_READ_PALETTE: return ReadPalette(r);
-    case ESC_REAPPLY_WINDOW: ReapplyWindow(); break;
+    case VCA_ESC_SET_TUNER: SetTuner(r); break;
+    case VCA_ESC_GET_TUNER: GetTuner(r); break;
+    case VCA_ESC_VARIABLE: return VariableCommand(r);
+    case VCA_ESC_READ_PALETTE: return ReadPalette(r);
+    case VCA_ESC_REAPPLY_WINDOW: ReapplyWindow(); break;
   }
   return ST_DONE;
 }

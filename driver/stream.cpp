@@ -141,12 +141,12 @@ uint32_t ComputeStreamTiming() {
 void SendReport(uint32_t buffer, uint32_t flags, uint32_t lengthOrStatus, uint32_t streamTime) {
   if (gStream.reportEntry == 0) return;  // nobody registered to hear it
   uint8_t* r = gDataSegment + kStreamReportOffset;
-  put32(r + 0, 0);
-  put32(r + 4, gStream.handle);
-  put32(r + 8, buffer);
-  put32(r + 12, flags);
-  put32(r + 16, lengthOrStatus);
-  put32(r + 20, streamTime);
+  put32(r + VCA_SR_FUNCTION, 0);
+  put32(r + VCA_SR_HANDLE, gStream.handle);
+  put32(r + VCA_SR_BUFFER, buffer);
+  put32(r + VCA_SR_FLAGS, flags);
+  put32(r + VCA_SR_LENGTH, lengthOrStatus);
+  put32(r + VCA_SR_STREAM_TIME, streamTime);
   // The one argument, as the caller pushes it: the report's far address.
   uint32_t argument = MAKE_FAR(cpu_ds(), kStreamReportOffset);
   cpu_far_call(gStream.reportEntry, &argument);
@@ -158,23 +158,23 @@ void ReportStreamError(uint32_t now) {
 
 void ReportBufferDone(const BufferSlot& b, uint8_t* header, uint32_t now) {
   uint32_t streamTime = StreamTime(now);
-  put32(header + 0, gStream.timerCalls);
-  put32(header + 4, gStream.missedRun);
-  put32(header + 8, streamTime);
-  put32(header + 12, b.length - kBufferHeaderSize);
-  put32(header + 28, now);
+  put32(header + VCA_BH_TIMER_CALLS, gStream.timerCalls);
+  put32(header + VCA_BH_MISSED, gStream.missedRun);
+  put32(header + VCA_BH_STREAM_TIME, streamTime);
+  put32(header + VCA_BH_LENGTH, b.length - kBufferHeaderSize);
+  put32(header + VCA_BH_NOW, now);
   gStream.missedRun = 0;
   SendReport(b.address, REPORT_FILLED, b.length - kBufferHeaderSize, streamTime);
 }
 
 // ---- Commands ----
 
-bool HandleMatches(const uint8_t* p) { return get32(p + 4) == gStream.handle; }
+bool HandleMatches(const uint8_t* p) { return get32(p + VCA_SP_HANDLE) == gStream.handle; }
 
 uint32_t StreamSetup(uint8_t* p) {
   if (!HandleMatches(p)) return STREAM_BAD_HANDLE;
   if (gStream.running) return STREAM_OK;
-  uint8_t* params = cpu_far(get32(p + 8), 8);
+  uint8_t* params = cpu_far(get32(p + VCA_SP_SETUP_PARAMS), VCA_SETUP_PARAMS_SIZE);
   if (!params) return STREAM_BAD_COMMAND;
   gStream.setupTime = get32(params + 0);
   if (uint32_t rc = ComputeStreamTiming()) return rc;
@@ -184,7 +184,7 @@ uint32_t StreamSetup(uint8_t* p) {
 
 uint32_t StreamRead(uint8_t* p) {
   if (!HandleMatches(p)) return STREAM_BAD_HANDLE;
-  uint32_t address = get32(p + 8), length = get32(p + 12);
+  uint32_t address = get32(p + VCA_SP_BUFFER), length = get32(p + VCA_SP_LENGTH);
   // A buffer must hold the header and the frame announced at registration,
   // and lie where the frame copy reaches.
   if (uint64_t(length) < uint64_t(gStream.bufferBytes) + kBufferHeaderSize) return STREAM_BAD_COMMAND;
@@ -198,8 +198,8 @@ uint32_t StreamStatus(uint8_t* p) {
   if (!HandleMatches(p)) return STREAM_BAD_HANDLE;
   gStream.currentTime = StreamTime(GetMilliseconds());
   put32(gDataSegment + kStreamTimeOffset, gStream.currentTime);
-  put32(p + 8, MAKE_FAR(cpu_ds(), kStreamTimeOffset));
-  put32(p + 12, 4);
+  put32(p + VCA_SP_TIME, MAKE_FAR(cpu_ds(), kStreamTimeOffset));
+  put32(p + VCA_SP_TIME_LENGTH, 4);
   return STREAM_OK;
 }
 
@@ -242,7 +242,7 @@ uint32_t ResumeStream() {
 
 uint32_t StreamControl(uint8_t* p) {
   if (!HandleMatches(p)) return STREAM_BAD_HANDLE;
-  switch (get32(p + 12)) {
+  switch (get32(p + VCA_SP_CONTROL)) {
     case STREAM_START: return StartStream();
     case STREAM_STOP: return StopStream();
     case STREAM_PAUSE: return PauseStream();
@@ -254,23 +254,24 @@ uint32_t StreamControl(uint8_t* p) {
 }
 
 uint32_t RegisterStream(uint8_t* p) {
-  uint32_t sfn = get32(p + 8);
+  uint32_t sfn = get32(p + VCA_SP_SFN);
   if (!IsOpenHandle(sfn)) return STREAM_BAD_HANDLE;
-  uint32_t op = get32(p + 16);
-  bool consumer = (op & 0x8000) && !(op & 0x4000);
+  uint32_t op = get32(p + VCA_SP_STREAM_OP);
+  bool consumer =
+      (op & VCA_STREAM_CONSUMER) && !(op & (VCA_STREAM_PRODUCER & ~VCA_STREAM_CONSUMER));
   if (consumer || gMemoryAddress == 0) return STREAM_REFUSED;
   gStream.running = 0;
-  gStream.handle = get32(p + 4);
+  gStream.handle = get32(p + VCA_SP_HANDLE);
   gStream.sfn = sfn;
-  gStream.reportEntry = get32(p + 12);
+  gStream.reportEntry = get32(p + VCA_SP_REPORT_ENTRY);
   ComputeStreamTiming();
   gStream.bufferBytes = gStream.frameBytes;
   uint64_t size = uint64_t(gStream.frameBytes) + kBufferHeaderSize;
-  put32(p + 32, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size));
-  put32(p + 36, 2);
-  put32(p + 40, 2);
-  put32(p + 44, 0);
-  put32(p + 48, 0);
+  put32(p + VCA_SP_BUFFER_SIZE, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(size));
+  put32(p + VCA_SP_BUFFER_COUNT, 2);
+  put32(p + VCA_SP_ADDRESS_KIND, 2);
+  put32(p + VCA_SP_ADDRESS_KIND + 4, 0);
+  put32(p + VCA_SP_ADDRESS_KIND + 8, 0);
   ResetBufferQueue();
   return STREAM_OK;
 }
@@ -291,8 +292,9 @@ struct CommandEntry {
   uint32_t packetBytes;  // the packet bytes the command reads or writes
 };
 constexpr CommandEntry kCommands[] = {
-    {StreamSetup, 12},   {StreamRead, 16},    {StreamWrite, 8},      {StreamStatus, 16},
-    {StreamControl, 16}, {RegisterStream, 52}, {DeregisterStream, 8},
+    {StreamSetup, 12},     {StreamRead, 16},    {StreamWrite, 8},
+    {StreamStatus, 16},    {StreamControl, 16}, {RegisterStream, VCA_SP_REPLY_END},
+    {DeregisterStream, 8},
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == STREAM_DEREGISTER + 1);
 

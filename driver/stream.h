@@ -6,43 +6,45 @@
 
 #include "frame.h"
 #include "platform/devhlp.h"
+#include "platform/vca.h"
 
 namespace drv {
 
+// The commands, results and records are the protocol's (platform/vca.h).
 enum StreamCommand : uint32_t {
-  STREAM_SETUP = 0,
-  STREAM_READ = 1,
-  STREAM_WRITE = 2,
-  STREAM_STATUS = 3,
-  STREAM_CONTROL = 4,
-  STREAM_REGISTER = 5,
-  STREAM_DEREGISTER = 6,
+  STREAM_SETUP = VCA_STREAM_SETUP,
+  STREAM_READ = VCA_STREAM_READ,
+  STREAM_WRITE = VCA_STREAM_WRITE,
+  STREAM_STATUS = VCA_STREAM_STATUS,
+  STREAM_CONTROL = VCA_STREAM_CONTROL,
+  STREAM_REGISTER = VCA_STREAM_REGISTER,
+  STREAM_DEREGISTER = VCA_STREAM_DEREGISTER,
 };
 
 enum StreamControlCommand : uint32_t {
-  STREAM_START = 1,
-  STREAM_STOP = 2,
-  STREAM_PAUSE = 3,
-  STREAM_RESUME = 4,
+  STREAM_START = VCA_STREAM_START,
+  STREAM_STOP = VCA_STREAM_STOP,
+  STREAM_PAUSE = VCA_STREAM_PAUSE,
+  STREAM_RESUME = VCA_STREAM_RESUME,
 };
 
 // Results of the inter-driver entry.
 enum StreamResult : uint32_t {
-  STREAM_OK = 0,
-  STREAM_BAD_TIMING = 5130,        // frame rate 0, or an interval of 0 ms
-  STREAM_BAD_HANDLE = 5501,        // handle or system file number not ours
-  STREAM_BAD_COMMAND = 5510,       // command or sub-command refused
-  STREAM_PAUSE_STATE = 5607,       // pause while paused, resume while not paused
-  STREAM_NOT_RUNNING = 5608,
-  STREAM_REFUSED = 5619,           // consuming stream, no memory window
-  STREAM_FRAME_MISSED = 5626,      // status of a missed-frame report
-  STREAM_QUEUE_FULL = 5901,
+  STREAM_OK = VCA_STREAM_OK,
+  STREAM_BAD_TIMING = VCA_STREAM_BAD_TIMING,
+  STREAM_BAD_HANDLE = VCA_STREAM_BAD_HANDLE,
+  STREAM_BAD_COMMAND = VCA_STREAM_BAD_COMMAND,
+  STREAM_PAUSE_STATE = VCA_STREAM_PAUSE_STATE,
+  STREAM_NOT_RUNNING = VCA_STREAM_NOT_RUNNING,
+  STREAM_REFUSED = VCA_STREAM_REFUSED,
+  STREAM_FRAME_MISSED = VCA_STREAM_FRAME_MISSED,
+  STREAM_QUEUE_FULL = VCA_STREAM_QUEUE_FULL,
 };
 
-enum : uint32_t { REPORT_FILLED = 1, REPORT_MISSED = 0x80 };
+enum : uint32_t { REPORT_FILLED = VCA_REPORT_FILLED, REPORT_MISSED = VCA_REPORT_MISSED };
 
-constexpr uint32_t kBufferHeaderSize = 32;
-constexpr uint32_t kStreamReportSize = 24;
+constexpr uint32_t kBufferHeaderSize = VCA_BUFFER_HEADER_SIZE;
+constexpr uint32_t kStreamReportSize = VCA_STREAM_REPORT_SIZE;
 constexpr uint16_t kQueueSlots = 40;
 constexpr uint16_t kQueueLimit = 39;
 

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AudioSwitch,
 
 TEST_F(Audio, BlockKeepsDefaultsAndSetsAndSendsTheLargerOfEachPair) {
   board().setAudioModel(stelo::AudioModel::M6300);
-  uint8_t block[kAudioBlockSize] = {};
+  uint8_t block[VCA_AUDIO_BLOCK_SIZE] = {};
   auto put = [&](unsigned off, uint32_t v) { stelo::put32(block + off, v); };
   auto get = [&](unsigned off) { return stelo::get32(block + off); };
 

@@ -5,6 +5,7 @@
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
+#include "platform/vca.h"
 #include "stelo/bytes.h"
 
 namespace stelo {
@@ -23,10 +24,14 @@ class OemHelpDevice : public HostDevice {
                  uint32_t dataLength) override {
     char line[96];
     std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X", category, function);
-    uint16_t status = 0x0100;
-    if (category != kCategory || function != kDisplayAdapter) status = 0x8103;
-    else if (!data || dataLength < kAdapterPacket) status = 0x8101;
-    else if (m_.faults().check("oemhlp.ioctl")) status = 0x8103;
+    // It answers with the status words capture drivers use.
+    uint16_t status = VCA_ST_DONE;
+    if (category != kCategory || function != kDisplayAdapter)
+      status = VCA_ST_REFUSED;
+    else if (!data || dataLength < kAdapterPacket)
+      status = VCA_ST_NOT_ACCESSIBLE;
+    else if (m_.faults().check("oemhlp.ioctl"))
+      status = VCA_ST_REFUSED;
     else {
       put16(data, vendor);
       put16(data + 2, chip);

@@ -27,14 +27,15 @@
 #include "host/mm/y422bmp.h"
 #include "host/vcai/hostcalls.h"
 #include "host/vcai/requests.h"
+#include "platform/vca.h"
 #include "platform/vcai.h"
 #include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
 
-constexpr uint16_t kDone = 0x0100;
-constexpr uint16_t kSignal = 0x810A, kNoSignal = 0x810B;
+constexpr uint16_t kDone = VCA_ST_DONE;
+constexpr uint16_t kSignal = VCA_ST_SIGNAL, kNoSignal = VCA_ST_NO_SIGNAL;
 constexpr uint32_t kConnectors = 4;  // video inputs 0..3; 4 and up are the test cards
 constexpr uint16_t kKeep = 0xFFFF, kDefault = 0xFFFE;
 

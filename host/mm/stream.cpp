@@ -58,7 +58,7 @@ uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t,
   uint8_t* p = m_.service<Kernel>().memory().at(b.linear, kPacketSize);
   if (!p) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(p, junk, kPacketSize);
-  put32(p, cmd);
+  put32(p + VCA_SP_COMMAND, cmd);
   for (auto& [offset, value] : fields)
     if (offset + 4 <= kPacketSize) put32(p + offset, value);
   std::vector<uint8_t> before(p, p + kPacketSize);
@@ -80,16 +80,22 @@ uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t,
 }
 
 uint32_t StreamHandler::command(uint32_t cmd, std::vector<std::pair<uint32_t, uint32_t>> fields) {
-  return call(cmd, fields, {{8, 8}, {32, 20}});
+  return call(cmd, fields,
+              {{VCA_SP_TIME, 8}, {VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}});
 }
 
 uint32_t StreamHandler::registerWithSfn(uint32_t h, uint32_t sfn, uint32_t streamOp) {
   handle = h;
-  uint32_t rc = call(REGISTER, {{4, h}, {8, sfn}, {12, reportFar_}, {16, streamOp}}, {{32, 20}});
+  uint32_t rc = call(REGISTER,
+                     {{VCA_SP_HANDLE, h},
+                      {VCA_SP_SFN, sfn},
+                      {VCA_SP_REPORT_ENTRY, reportFar_},
+                      {VCA_SP_STREAM_OP, streamOp}},
+                     {{VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}});
   if (rc == 0) {
-    bufferSize_ = get32(packet_.data() + 32);
-    bufferCount_ = get32(packet_.data() + 36);
-    addressKind_ = get32(packet_.data() + 40);
+    bufferSize_ = get32(packet_.data() + VCA_SP_BUFFER_SIZE);
+    bufferCount_ = get32(packet_.data() + VCA_SP_BUFFER_COUNT);
+    addressKind_ = get32(packet_.data() + VCA_SP_ADDRESS_KIND);
   }
   return rc;
 }
@@ -105,7 +111,7 @@ uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
   if (!q) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(q, junk, 16);
   put32(q, startMs);
-  uint32_t rc = call(SETUP, {{4, handle}, {8, params.far()}}, {});
+  uint32_t rc = call(SETUP, {{VCA_SP_HANDLE, handle}, {VCA_SP_SETUP_PARAMS, params.far()}}, {});
   for (uint32_t i = 8; i < 16; ++i)
     if (q[i] != junk) ++junkWrites_;
   if (flags) *flags = get32(q + 4);
@@ -114,25 +120,28 @@ uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
 }
 
 uint32_t StreamHandler::read(uint32_t linear, uint32_t length) {
-  return call(READ, {{4, handle}, {8, linear}, {12, length}}, {});
+  return call(READ, {{VCA_SP_HANDLE, handle}, {VCA_SP_BUFFER, linear}, {VCA_SP_LENGTH, length}},
+              {});
 }
 
-uint32_t StreamHandler::write() { return call(WRITE, {{4, handle}}, {}); }
+uint32_t StreamHandler::write() { return call(WRITE, {{VCA_SP_HANDLE, handle}}, {}); }
 
 uint32_t StreamHandler::status(uint32_t* streamTime) {
-  uint32_t rc = call(STATUS, {{4, handle}}, {{8, 8}});
+  uint32_t rc = call(STATUS, {{VCA_SP_HANDLE, handle}}, {{VCA_SP_TIME, 8}});
   if (rc == 0 && streamTime) {
-    uint32_t far = get32(packet_.data() + 8);
-    uint32_t length = get32(packet_.data() + 12);
+    uint32_t far = get32(packet_.data() + VCA_SP_TIME);
+    uint32_t length = get32(packet_.data() + VCA_SP_TIME_LENGTH);
     const uint8_t* t = m_.service<Kernel>().memory().resolve(FAR_SEL(far), FAR_OFF(far), 4);
     *streamTime = t && length == 4 ? get32(t) : 0xFFFFFFFFu;
   }
   return rc;
 }
 
-uint32_t StreamHandler::control(uint32_t sub) { return call(CONTROL, {{4, handle}, {12, sub}}, {}); }
+uint32_t StreamHandler::control(uint32_t sub) {
+  return call(CONTROL, {{VCA_SP_HANDLE, handle}, {VCA_SP_CONTROL, sub}}, {});
+}
 
-uint32_t StreamHandler::deregister() { return call(DEREGISTER, {{4, handle}}, {}); }
+uint32_t StreamHandler::deregister() { return call(DEREGISTER, {{VCA_SP_HANDLE, handle}}, {}); }
 
 uint32_t StreamHandler::allocBuffer(uint32_t size) {
   uint32_t linear = m_.service<Kernel>().memory().alloc(size, nullptr);
@@ -155,13 +164,16 @@ uint32_t StreamHandler::queueBuffers(unsigned count, uint32_t size) {
 uint32_t StreamHandler::report(void* argument) {
   // The one argument is the far address of the driver's report record.
   uint32_t far = get32(static_cast<const uint8_t*>(argument));
-  const uint8_t* r = m_.service<Kernel>().memory().resolve(FAR_SEL(far), FAR_OFF(far), 24);
+  const uint8_t* r =
+      m_.service<Kernel>().memory().resolve(FAR_SEL(far), FAR_OFF(far), VCA_STREAM_REPORT_SIZE);
   if (!r) {
     m_.log().add("stream", "report with an unreachable record");
     return 0;
   }
-  StreamReportRecord rec{get32(r), get32(r + 4), get32(r + 8), get32(r + 12),
-                         get32(r + 16), get32(r + 20), m_.clock().nowMs()};
+  StreamReportRecord rec{get32(r + VCA_SR_FUNCTION), get32(r + VCA_SR_HANDLE),
+                         get32(r + VCA_SR_BUFFER),   get32(r + VCA_SR_FLAGS),
+                         get32(r + VCA_SR_LENGTH),   get32(r + VCA_SR_STREAM_TIME),
+                         m_.clock().nowMs()};
   reports_.push_back(rec);
   char text[96];
   std::snprintf(text, sizeof text, "report buffer=0x%X flags=0x%X length=%u time=%u", rec.buffer,

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/vca.h"
+
 namespace stelo {
 
 class MachineBase;
@@ -22,7 +24,7 @@ class DeviceDriver;
 struct StreamReportRecord {
   uint32_t function = 0, handle = 0, buffer = 0, flags = 0, length = 0, streamTime = 0;
   uint32_t atMs = 0;  // the kernel's clock when the report arrived
-  bool filled() const { return flags == 1; }
+  bool filled() const { return flags == VCA_REPORT_FILLED; }
 };
 
 struct StreamFrame {
@@ -33,12 +35,26 @@ struct StreamFrame {
 
 class StreamHandler {
  public:
-  static constexpr uint32_t kPacketSize = 64;
-  static constexpr uint32_t kHeaderSize = 32;
-  enum : uint32_t { SETUP = 0, READ, WRITE, STATUS, CONTROL, REGISTER, DEREGISTER };
-  enum : uint32_t { START = 1, STOP, PAUSE, RESUME };
+  // The stream interface's commands and records (platform/vca.h).
+  static constexpr uint32_t kPacketSize = VCA_STREAM_PACKET_SIZE;
+  static constexpr uint32_t kHeaderSize = VCA_BUFFER_HEADER_SIZE;
+  enum : uint32_t {
+    SETUP = VCA_STREAM_SETUP,
+    READ = VCA_STREAM_READ,
+    WRITE = VCA_STREAM_WRITE,
+    STATUS = VCA_STREAM_STATUS,
+    CONTROL = VCA_STREAM_CONTROL,
+    REGISTER = VCA_STREAM_REGISTER,
+    DEREGISTER = VCA_STREAM_DEREGISTER,
+  };
+  enum : uint32_t {
+    START = VCA_STREAM_START,
+    STOP = VCA_STREAM_STOP,
+    PAUSE = VCA_STREAM_PAUSE,
+    RESUME = VCA_STREAM_RESUME,
+  };
   // Stream operations: bit 15 alone is a consuming stream.
-  static constexpr uint32_t kProducer = 0xC000, kConsumer = 0x8000;
+  static constexpr uint32_t kProducer = VCA_STREAM_PRODUCER, kConsumer = VCA_STREAM_CONSUMER;
 
   explicit StreamHandler(MachineBase& m);
   ~StreamHandler();

@@ -84,50 +84,13 @@ constexpr char kMagic[4] = {'S', 'P', 'R', 'F'};
 constexpr uint16_t kVersion = 1;
 enum : uint8_t { kKindData = 0, kKindString = 1 };
 
-void append16(std::string& s, uint16_t v) {
-  uint8_t b[2];
-  put16(b, v);
-  s.append(reinterpret_cast<char*>(b), 2);
-}
-void append32(std::string& s, uint32_t v) {
-  uint8_t b[4];
-  put32(b, v);
-  s.append(reinterpret_cast<char*>(b), 4);
-}
-
-// Reads the body with bounds checks; every failure names the byte offset.
-class Reader {
- public:
-  Reader(std::string_view b, size_t base) : b_(b), base_(base) {}
-  bool u8(uint8_t& v) { return take(1) && (v = p()[-1], true); }
-  bool u16(uint16_t& v) { return take(2) && (v = get16(p() - 2), true); }
-  bool u32(uint32_t& v) { return take(4) && (v = get32(p() - 4), true); }
-  bool bytes(size_t n, std::string& out) {
-    if (!take(n)) return false;
-    out.assign(b_.data() + pos_ - n, n);
-    return true;
-  }
-  size_t offset() const { return base_ + pos_; }
-  bool atEnd() const { return pos_ == b_.size(); }
-
- private:
-  bool take(size_t n) {
-    if (b_.size() - pos_ < n) return false;
-    pos_ += n;
-    return true;
-  }
-  const uint8_t* p() const { return reinterpret_cast<const uint8_t*>(b_.data()) + pos_; }
-  std::string_view b_;
-  size_t base_;
-  size_t pos_ = 0;
-};
-
 std::string at(size_t offset) { return " at byte " + std::to_string(offset); }
 
-bool readName(Reader& r, const char* what, std::string& name, std::string& error) {
+bool readName(ByteReader& r, const char* what, std::string& name, std::string& error) {
   size_t where = r.offset();
-  uint16_t len;
-  if (!r.u16(len) || !r.bytes(len, name)) {
+  uint16_t len = r.u16();
+  name = std::string(r.bytes(len));
+  if (!r.ok()) {
     error = std::string("truncated ") + what + at(where);
     return false;
   }
@@ -141,31 +104,31 @@ bool readName(Reader& r, const char* what, std::string& name, std::string& error
 }  // namespace
 
 std::string encodeProfile(const ProfileData& data) {
-  std::string body;
+  ByteBuffer body;
   uint32_t apps = 0;
   for (auto& a : data.apps)
     if (!a.keys.empty()) ++apps;
-  append32(body, apps);
+  body.u32(apps);
   for (auto& a : data.apps) {
     if (a.keys.empty()) continue;
-    append16(body, uint16_t(a.name.size()));
-    body += a.name;
-    append32(body, uint32_t(a.keys.size()));
+    body.text16(a.name);
+    body.u32(uint32_t(a.keys.size()));
     for (auto& [k, v] : a.keys) {
-      append16(body, uint16_t(k.size()));
-      body += k;
-      body += char(v.text ? kKindString : kKindData);
-      append32(body, uint32_t(v.bytes.size()));
-      body += v.bytes;
+      body.text16(k);
+      body.u8(v.text ? kKindString : kKindData);
+      body.u32(uint32_t(v.bytes.size()));
+      body.bytes(v.bytes);
     }
   }
-  std::string out(kMagic, 4);
-  append16(out, kVersion);
-  append16(out, 0);
-  append32(out, uint32_t(body.size()));
-  append32(out, crc32(body));
+  ByteBuffer out;
+  out.bytes({kMagic, sizeof kMagic});
+  out.u16(kVersion);
+  out.u16(0);
+  out.u32(uint32_t(body.size()));
+  out.u32(crc32(body.str()));
   static_assert(sizeof(kMagic) + 2 + 2 + 4 + 4 == kProfileHeaderSize);
-  return out + body;
+  out.bytes(body.str());
+  return out.release();
 }
 
 bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error) {
@@ -174,30 +137,34 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
     error = "too short for a profile header (" + std::to_string(bytes.size()) + " bytes)";
     return false;
   }
-  const auto* h = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (std::memcmp(h, kMagic, 4) != 0) {
+  ByteReader header(bytes.substr(0, kProfileHeaderSize));
+  std::string_view magic = header.bytes(sizeof kMagic);
+  uint16_t version = header.u16();
+  header.skip(2);
+  uint32_t length = header.u32();
+  uint32_t checksum = header.u32();
+  if (magic != std::string_view(kMagic, sizeof kMagic)) {
     error = "not a profile (bad magic)";
     return false;
   }
-  if (get16(h + 4) != kVersion) {
-    error = "unknown profile version " + std::to_string(get16(h + 4));
+  if (version != kVersion) {
+    error = "unknown profile version " + std::to_string(version);
     return false;
   }
-  uint32_t length = get32(h + 8);
   if (length != bytes.size() - kProfileHeaderSize) {
     error = "body length " + std::to_string(length) + " does not match the file (" +
             std::to_string(bytes.size() - kProfileHeaderSize) + " bytes)";
     return false;
   }
   std::string_view body = bytes.substr(kProfileHeaderSize);
-  if (crc32(body) != get32(h + 12)) {
+  if (crc32(body) != checksum) {
     error = "checksum mismatch";
     return false;
   }
-  Reader r(body, kProfileHeaderSize);
-  uint32_t apps;
-  if (!r.u32(apps)) {
-    error = "truncated application count" + at(r.offset());
+  ByteReader r(body, kProfileHeaderSize);
+  uint32_t apps = r.u32();
+  if (!r.ok()) {
+    error = "truncated application count" + at(r.failedAt());
     return false;
   }
   ProfileData out;
@@ -209,9 +176,9 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
       error = "application \"" + app.name + "\" appears twice" + at(where);
       return false;
     }
-    uint32_t keys;
-    if (!r.u32(keys)) {
-      error = "truncated key count" + at(r.offset());
+    uint32_t keys = r.u32();
+    if (!r.ok()) {
+      error = "truncated key count" + at(r.failedAt());
       return false;
     }
     if (keys == 0) {
@@ -228,11 +195,11 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
           return false;
         }
       }
-      uint8_t kind;
-      uint32_t len;
       ProfileValue v;
       size_t valueAt = r.offset();
-      if (!r.u8(kind) || !r.u32(len)) {
+      uint8_t kind = r.u8();
+      uint32_t len = r.u32();
+      if (!r.ok()) {
         error = "truncated value" + at(valueAt);
         return false;
       }
@@ -240,7 +207,8 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
         error = "unknown value kind " + std::to_string(kind) + at(valueAt);
         return false;
       }
-      if (len > kMaxValue || !r.bytes(len, v.bytes)) {
+      if (len <= kMaxValue) v.bytes = std::string(r.bytes(len));
+      if (len > kMaxValue || !r.ok()) {
         error = "value of " + std::to_string(len) + " bytes runs past the end" + at(valueAt);
         return false;
       }

@@ -25,13 +25,7 @@ constexpr char kState[] = "Shell:State";
 constexpr char kNextHandle[] = "NextHandle";
 constexpr char kDesktop[] = "<WP_DESKTOP>";
 constexpr size_t kObjectHeaderSize = 8;
-
-void appendText(std::string& s, std::string_view t) {
-  uint8_t b[2];
-  put16(b, uint16_t(t.size()));
-  s.append(reinterpret_cast<char*>(b), 2);
-  s.append(t);
-}
+constexpr uint16_t kObjectVersion = 1;
 
 ProfileValue text(std::string_view s) {
   std::string b(s);
@@ -83,34 +77,30 @@ std::string quoted(const char* s) { return s ? "\"" + std::string(s) + "\"" : st
 }  // namespace
 
 std::string encodeShellObject(const ShellObject& o) {
-  std::string s(kObjectHeaderSize, '\0');
-  auto* p = reinterpret_cast<uint8_t*>(s.data());
-  put16(p, 1);
-  put16(p + 2, 0);
-  put32(p + 4, o.handle);
+  ByteBuffer b;
+  b.u16(kObjectVersion);
+  b.u16(0);
+  b.u32(o.handle);
+  static_assert(2 + 2 + 4 == kObjectHeaderSize);
   for (std::string_view t : {std::string_view(o.className), std::string_view(o.title),
                              std::string_view(o.setup), std::string_view(o.location),
                              std::string_view(o.objectId)})
-    appendText(s, t);
-  return s;
+    b.text16(t);
+  return b.release();
 }
 
-bool decodeShellObject(std::string_view b, ShellObject& o) {
-  if (b.size() < kObjectHeaderSize) return false;
-  auto* p = reinterpret_cast<const uint8_t*>(b.data());
-  if (get16(p) != 1) return false;
+bool decodeShellObject(std::string_view bytes, ShellObject& o) {
+  ByteReader in(bytes);
+  uint16_t version = in.u16();
+  in.skip(2);
   ShellObject r;
-  r.handle = get32(p + 4);
-  size_t pos = kObjectHeaderSize;
+  r.handle = in.u32();
+  if (!in.ok() || version != kObjectVersion) return false;
   for (std::string* t : {&r.className, &r.title, &r.setup, &r.location, &r.objectId}) {
-    if (b.size() - pos < 2) return false;
-    size_t n = get16(p + pos);
-    pos += 2;
-    if (b.size() - pos < n) return false;
-    t->assign(b.data() + pos, n);
-    pos += n;
+    uint16_t n = in.u16();
+    *t = std::string(in.bytes(n));
   }
-  if (pos != b.size() || r.handle == 0) return false;
+  if (!in.ok() || !in.atEnd() || r.handle == 0) return false;
   o = std::move(r);
   return true;
 }

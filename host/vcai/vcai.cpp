@@ -12,58 +12,16 @@
 #include "host/kernel/kernel.h"
 #include "host/vcai/hostcalls.h"
 #include "host/vcai/requests.h"
+#include "platform/vca.h"
 #include "stelo/bytes.h"
 
 namespace stelo {
 namespace {
 
-constexpr uint8_t kCategory = 0x8C;
-
-// IOCtl functions.
-enum : uint8_t {
-  FN_SIGNAL = 0x68,
-  FN_CAPTURE = 0x6C,
-  FN_VIDEO_INPUT = 0x6A,
-  FN_DEVICE_INFO = 0x6D,
-  FN_WINDOW = 0x6E,
-  FN_LIVE = 0x72,
-  FN_FREEZE = 0x74,
-  FN_COLOUR = 0x75,
-  FN_AUDIO = 0x79,
-  FN_SCREEN_INFO = 0x7C,
-  FN_MONITOR = 0x80,
-  FN_COLOUR_KEY = 0x82,
-};
-
-// Private command words (inside function 0x79).
-enum : uint32_t {
-  ESC_GET_GEOMETRY = 0x45534305,
-  ESC_SET_GEOMETRY = 0x45534306,
-  ESC_HARDWARE_INFO = 0x45534307,
-  ESC_REINITIALISE = 0x45534309,
-  ESC_REGISTER = 0x4553430A,
-  ESC_SET_TUNER = 0x4553430D,
-  ESC_GET_TUNER = 0x4553430E,
-  ESC_VARIABLE = 0x4553430F,
-  ESC_REAPPLY_WINDOW = 0x45534311,
-};
-
-// Record sizes on the wire.
-constexpr uint32_t kPrivateHeaderSize = 8;
-constexpr uint32_t kVariableRequestSize = 50;
-constexpr uint32_t kConfigSize = 28;
-constexpr uint32_t kInfoSize = 16;
-constexpr uint32_t kTunerRecordSize = 20;
-constexpr uint32_t kRegisterRequestSize = 8;
-constexpr uint32_t kWindowRequestSize = 32;
-constexpr uint32_t kColourBlockSize = 32;
-constexpr uint32_t kAudioBlockSize = 40;
-constexpr uint32_t kCaptureRequestSize = 40;
-constexpr uint32_t kAudioTag = 0x41554431;
-constexpr uint16_t kDone = 0x0100;
-static_assert(VCAI_DEVICE_INFO_SIZE == 194 && SCREEN_INFO_SIZE == 1052);
-static_assert(kConfigSize == 14 * 2 && kInfoSize == 8 * 2 && kRegisterRequestSize == 4 * 2);
-static_assert(kVariableRequestSize == 4 + VCAI_NAME_SIZE + 4 + 2);
+static_assert(int(VCAI_DEVICE_INFO_SIZE) == int(VCA_DEVICE_INFO_SIZE) &&
+              int(SCREEN_INFO_SIZE) == int(VCA_SCREEN_INFO_SIZE));
+static_assert(int(VCAI_NAME_SIZE) == int(VCA_VR_NAME_WIDTH));
+constexpr uint16_t kDone = VCA_ST_DONE;
 
 VcaiLibrary& state() { return MachineBase::current().service<VcaiLibrary>(); }
 
@@ -105,7 +63,7 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
   Kernel& k = MachineBase::current().service<Kernel>();
   k.lastDeviceStatus = 0;
   ULONG pl = paramLength, dl = dataLength;
-  r.rc = DosDevIOCtl(s.devices[size_t(s.current)], kCategory, function, param, paramLength,
+  r.rc = DosDevIOCtl(s.devices[size_t(s.current)], VCA_IOCTL_CATEGORY, function, param, paramLength,
                      param ? &pl : nullptr, data, dataLength, data ? &dl : nullptr);
   r.status = k.lastDeviceStatus;
   if (r.rc == NO_ERROR && r.status == 0) r.status = kDone;  // a device that stores no word
@@ -125,7 +83,7 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
 // the packet; 0 when the driver refuses.
 ULONG queryWord(const char* call, uint8_t function) {
   uint8_t d[4];
-  put32(d, 0xFFFFFFFFu);
+  put32(d, VCA_KEEP);
   return send(call, function, nullptr, 0, d, sizeof d) == kDone ? get32(d) : 0;
 }
 
@@ -136,81 +94,94 @@ void setWord(const char* call, uint8_t function, ULONG value) {
 }
 
 uint16_t sendPrivate(const char* call, uint32_t word, uint8_t* record, uint32_t length) {
-  uint8_t header[kPrivateHeaderSize];
-  put32(header, length);
-  put32(header + 4, word);
-  return send(call, FN_AUDIO, length ? record : nullptr, length, header, sizeof header);
+  uint8_t header[VCA_PRIVATE_HEADER_SIZE];
+  put32(header + VCA_PH_LENGTH, length);
+  put32(header + VCA_PH_WORD, word);
+  return send(call, VCA_FN_AUDIO, length ? record : nullptr, length, header, sizeof header);
 }
 
 uint16_t variableRequest(const char* call, uint16_t flags, uint16_t cls, const char* name,
-                         uint32_t value, uint16_t index, uint8_t (&rq)[kVariableRequestSize]) {
+                         uint32_t value, uint16_t index, uint8_t (&rq)[VCA_VARIABLE_RECORD_SIZE]) {
   std::memset(rq, 0, sizeof rq);
-  put16(rq, flags);
-  put16(rq + 2, cls);
+  put16(rq + VCA_VR_FLAGS, flags);
+  put16(rq + VCA_VR_CLASS, cls);
   if (name) {
-    size_t n = strnlen(name, VCAI_NAME_SIZE - 1);
-    std::memcpy(rq + 4, name, n);  // the field's last byte stays NUL
+    size_t n = strnlen(name, VCA_VR_NAME_WIDTH - 1);
+    std::memcpy(rq + VCA_VR_NAME, name, n);  // the field's last byte stays NUL
   }
-  put32(rq + 44, value);
-  put16(rq + 48, index);
-  return sendPrivate(call, ESC_VARIABLE, rq, sizeof rq);
+  put32(rq + VCA_VR_VALUE, value);
+  put16(rq + VCA_VR_INDEX, index);
+  return sendPrivate(call, VCA_ESC_VARIABLE, rq, sizeof rq);
 }
 
 uint16_t registerRequest(const char* call, uint16_t space, uint16_t op, uint16_t reg, uint16_t value,
                          uint16_t* reply) {
-  uint8_t rq[kRegisterRequestSize];
-  put16(rq, space);
-  put16(rq + 2, op);
-  put16(rq + 4, reg);
-  put16(rq + 6, value);
-  uint16_t st = sendPrivate(call, ESC_REGISTER, rq, sizeof rq);
-  if (reply) *reply = st == kDone ? get16(rq + 6) : 0;
+  uint8_t rq[VCA_REGISTER_RECORD_SIZE];
+  put16(rq + VCA_RR_SPACE, space);
+  put16(rq + VCA_RR_OP, op);
+  put16(rq + VCA_RR_INDEX, reg);
+  put16(rq + VCA_RR_VALUE, value);
+  uint16_t st = sendPrivate(call, VCA_ESC_REGISTER, rq, sizeof rq);
+  if (reply) *reply = st == kDone ? get16(rq + VCA_RR_VALUE) : 0;
   return st;
 }
 
 uint16_t tunerRead(const char* call, VcaiTunerRecord& out) {
-  uint8_t rec[kTunerRecordSize] = {};
-  uint16_t st = sendPrivate(call, ESC_GET_TUNER, rec, sizeof rec);
+  uint8_t rec[VCA_TUNER_RECORD_SIZE] = {};
+  uint16_t st = sendPrivate(call, VCA_ESC_GET_TUNER, rec, sizeof rec);
   if (st != kDone) std::memset(rec, 0, sizeof rec);
-  out.region = get32(rec);
-  out.channel = get32(rec + 4);
-  out.frequency = get32(rec + 8);
-  out.fineTune = get32(rec + 12);
-  out.afc = get16(rec + 16);
-  out.polarization = get16(rec + 18);
+  out.region = get32(rec + VCA_TR_REGION);
+  out.channel = get32(rec + VCA_TR_CHANNEL);
+  out.frequency = get32(rec + VCA_TR_FREQUENCY);
+  out.fineTune = get32(rec + VCA_TR_FINE_TUNE);
+  out.afc = get16(rec + VCA_TR_AFC);
+  out.polarization = get16(rec + VCA_TR_POLARIZATION);
   return st;
 }
 
 uint16_t imageCapture(const char* call, uint32_t size, ULONG address, uint16_t a, uint16_t b,
                       uint16_t c, uint16_t d, uint16_t x, uint16_t y, uint16_t width,
                       uint16_t height, uint32_t* needed) {
-  uint8_t rq[kCaptureRequestSize] = {};
+  uint8_t rq[VCA_CAPTURE_REQUEST_SIZE] = {};
   auto fill = [&](uint32_t first) {
-    put32(rq, first);
-    put32(rq + 4, address);
-    put32(rq + 8, a);
-    put32(rq + 12, b);
-    put32(rq + 16, c);
-    put32(rq + 20, d);
-    put32(rq + 24, signExtend(int16_t(x)));
-    put32(rq + 28, signExtend(int16_t(y)));
-    put32(rq + 32, height);  // the packet holds the height before the width
-    put32(rq + 36, width);
+    put32(rq + VCA_CR_SIZE, first);
+    put32(rq + VCA_CR_ADDRESS, address);
+    put32(rq + VCA_CR_SOURCE, a);
+    put32(rq + VCA_CR_SOURCE + 4, b);
+    put32(rq + VCA_CR_SOURCE + 8, c);
+    put32(rq + VCA_CR_SOURCE + 12, d);
+    put32(rq + VCA_CR_X, signExtend(int16_t(x)));
+    put32(rq + VCA_CR_Y, signExtend(int16_t(y)));
+    put32(rq + VCA_CR_HEIGHT, height);  // the packet holds the height before the width
+    put32(rq + VCA_CR_WIDTH, width);
   };
   // The driver copies the whole frame into the buffer: ask its size first and
   // capture only when it fits the size the caller gave.
   fill(0);
-  uint16_t st = send(call, FN_CAPTURE, nullptr, 0, rq, sizeof rq);
+  uint16_t st = send(call, VCA_FN_CAPTURE, nullptr, 0, rq, sizeof rq);
   if (st != kDone) return st;
-  *needed = get32(rq);
+  *needed = get32(rq + VCA_CR_SIZE);
   if (*needed > size) {
     noteCall(call, "refused: frame of " + std::to_string(*needed) +
                        " bytes does not fit the buffer of " + std::to_string(size));
     return 0;
   }
   fill(size ? size : 1);
-  return send(call, FN_CAPTURE, nullptr, 0, rq, sizeof rq);
+  return send(call, VCA_FN_CAPTURE, nullptr, 0, rq, sizeof rq);
 }
+
+// The geometry record's words, in the order of VcaiConfig: one list serves
+// both the query and the setting.
+struct ConfigFields {
+  FieldBinding f[VCA_GEOMETRY_RECORD_SIZE / 2];
+  explicit ConfigFields(VcaiConfig& c) {
+    USHORT* v[] = {&c.ScreenWidth, &c.ScreenHeight, &c.HScale,       &c.VScale,     &c.XOffset,
+                   &c.YOffset,     &c.InputFormat,  &c.InterlaceVGA, &c.HSyncVGA,   &c.VSyncVGA,
+                   &c.SLAuto,      &c.SLDivider,    &c.SLVCOGain,    &c.SLPhDetGain};
+    static_assert(sizeof v / sizeof v[0] == sizeof f / sizeof f[0]);
+    for (size_t i = 0; i < sizeof v / sizeof v[0]; ++i) f[i] = bindField(uint16_t(2 * i), 2, *v[i]);
+  }
+};
 
 }  // namespace
 
@@ -226,7 +197,9 @@ std::string vcaiLastCall(MachineBase& m) { return m.service<VcaiLibrary>().lastC
 
 uint16_t vcaiTunerRead(VcaiTunerRecord& out) { return tunerRead("vcaiTunerRead", out); }
 
-uint16_t vcaiSignalQuery() { return send("vcaiSignalQuery", FN_SIGNAL, nullptr, 0, nullptr, 0); }
+uint16_t vcaiSignalQuery() {
+  return send("vcaiSignalQuery", VCA_FN_SIGNAL_STATUS, nullptr, 0, nullptr, 0);
+}
 
 uint16_t vcaiImageCapture(uint32_t size, ULONG address, int16_t x, int16_t y, uint16_t w,
                           uint16_t h, uint32_t* needed) {
@@ -293,131 +266,128 @@ void _VcaiDeviceConnect(int16_t handle) {
 }
 
 USHORT _VcaiVarEnum(char name[VCAI_NAME_SIZE], USHORT cls, USHORT index, ULONG* value) {
-  uint8_t rq[kVariableRequestSize];
-  if (variableRequest("_VcaiVarEnum", 2, cls, nullptr, 0, index, rq) != kDone) return 0;
+  uint8_t rq[VCA_VARIABLE_RECORD_SIZE];
+  if (variableRequest("_VcaiVarEnum", VCA_VR_BY_INDEX, cls, nullptr, 0, index, rq) != kDone)
+    return 0;
   if (name) {
-    std::string n = getText(rq + 4, VCAI_NAME_SIZE - 1);
+    std::string n = getText(rq + VCA_VR_NAME, VCA_VR_NAME_WIDTH - 1);
     std::memcpy(name, n.c_str(), n.size() + 1);
   }
-  if (value) *value = get32(rq + 44);
+  if (value) *value = get32(rq + VCA_VR_VALUE);
   return 1;
 }
 
 USHORT _VcaiVarRead(const char* name, USHORT cls, ULONG* value) {
   if (!name) return 0;
-  uint8_t rq[kVariableRequestSize];
+  uint8_t rq[VCA_VARIABLE_RECORD_SIZE];
   if (variableRequest("_VcaiVarRead", 0, cls, name, 0, 0, rq) != kDone) return 0;
-  if (value) *value = get32(rq + 44);
+  if (value) *value = get32(rq + VCA_VR_VALUE);
   return 1;
 }
 
 USHORT _VcaiVarWrite(const char* name, USHORT cls, ULONG value) {
   if (!name) return 0;
-  uint8_t rq[kVariableRequestSize];
-  return variableRequest("_VcaiVarWrite", 1, cls, name, value, 0, rq) == kDone ? 1 : 0;
+  uint8_t rq[VCA_VARIABLE_RECORD_SIZE];
+  return variableRequest("_VcaiVarWrite", VCA_VR_WRITE, cls, name, value, 0, rq) == kDone ? 1 : 0;
 }
 
 void _VcaiConfigGet(VcaiConfig* config) {
-  uint8_t rec[kConfigSize] = {};
-  bool ok = sendPrivate("_VcaiConfigGet", ESC_GET_GEOMETRY, rec, sizeof rec) == kDone;
+  uint8_t rec[VCA_GEOMETRY_RECORD_SIZE] = {};
+  bool ok = sendPrivate("_VcaiConfigGet", VCA_ESC_GET_GEOMETRY, rec, sizeof rec) == kDone;
   if (!config) return;
   if (!ok) std::memset(rec, 0, sizeof rec);
-  USHORT* f[] = {&config->ScreenWidth, &config->ScreenHeight, &config->HScale,    &config->VScale,
-                 &config->XOffset,     &config->YOffset,      &config->InputFormat, &config->InterlaceVGA,
-                 &config->HSyncVGA,    &config->VSyncVGA,     &config->SLAuto,    &config->SLDivider,
-                 &config->SLVCOGain,   &config->SLPhDetGain};
-  for (size_t i = 0; i < 14; ++i) *f[i] = get16(rec + 2 * i);
+  loadFields(rec, ConfigFields(*config).f);
 }
 
 void _VcaiConfigSet(const VcaiConfig* config) {
-  uint8_t rec[kConfigSize] = {};
+  uint8_t rec[VCA_GEOMETRY_RECORD_SIZE] = {};
   if (config) {
-    const USHORT f[] = {config->ScreenWidth, config->ScreenHeight, config->HScale,    config->VScale,
-                        config->XOffset,     config->YOffset,      config->InputFormat, config->InterlaceVGA,
-                        config->HSyncVGA,    config->VSyncVGA,     config->SLAuto,    config->SLDivider,
-                        config->SLVCOGain,   config->SLPhDetGain};
-    for (size_t i = 0; i < 14; ++i) put16(rec + 2 * i, f[i]);
+    VcaiConfig copy = *config;
+    storeFields(rec, ConfigFields(copy).f);
   }
-  sendPrivate("_VcaiConfigSet", ESC_SET_GEOMETRY, rec, sizeof rec);
+  sendPrivate("_VcaiConfigSet", VCA_ESC_SET_GEOMETRY, rec, sizeof rec);
 }
 
 void _VcaiInfoGet(VcaiInfo* info) {
-  uint8_t rec[kInfoSize] = {};
-  bool ok = sendPrivate("_VcaiInfoGet", ESC_HARDWARE_INFO, rec, sizeof rec) == kDone;
+  uint8_t rec[VCA_HARDWARE_INFO_SIZE] = {};
+  bool ok = sendPrivate("_VcaiInfoGet", VCA_ESC_HARDWARE_INFO, rec, sizeof rec) == kDone;
   if (!info) return;
   if (!ok) std::memset(rec, 0, sizeof rec);
-  USHORT* f[] = {&info->BoardType,  &info->ClockSource, &info->ClockIndex,  &info->PortBase,
-                 &info->MemoryPage, &info->NumColours,  &info->ScreenWidth, &info->ScreenHeight};
-  for (size_t i = 0; i < 8; ++i) *f[i] = get16(rec + 2 * i);
+  ByteReader in(std::span<const uint8_t>(rec, sizeof rec));
+  for (USHORT* f : {&info->BoardType, &info->ClockSource, &info->ClockIndex, &info->PortBase,
+                    &info->MemoryPage, &info->NumColours, &info->ScreenWidth, &info->ScreenHeight})
+    *f = in.u16();
 }
 
 void _VcaiDeviceInfoGet(VcaiDeviceInfo* info) {
-  uint8_t rec[VCAI_DEVICE_INFO_SIZE] = {};
-  put32(rec, info ? info->Size : 0);
-  bool ok = send("_VcaiDeviceInfoGet", FN_DEVICE_INFO, nullptr, 0, rec, sizeof rec) == kDone;
+  uint8_t rec[VCA_DEVICE_INFO_SIZE] = {};
+  put32(rec + VCA_DI_SIZE, info ? info->Size : 0);
+  bool ok = send("_VcaiDeviceInfoGet", VCA_FN_DEVICE_INFO, nullptr, 0, rec, sizeof rec) == kDone;
   if (!info) return;
   ULONG size = info->Size;
   std::memset(info, 0, sizeof *info);
   info->Size = size;
   if (!ok) return;
   std::memcpy(info->Raw, rec, sizeof rec);
-  std::string t = getText(rec + 4, 30);
+  std::string t = getText(rec + VCA_DI_PRODUCT, VCA_DI_PRODUCT_WIDTH);
   std::memcpy(info->Product, t.c_str(), t.size() + 1);
-  t = getText(rec + 34, 30);
+  t = getText(rec + VCA_DI_MANUFACTURER, VCA_DI_MANUFACTURER_WIDTH);
   std::memcpy(info->Manufacturer, t.c_str(), t.size() + 1);
-  t = getText(rec + 64, 10);
+  t = getText(rec + VCA_DI_VERSION, VCA_DI_VERSION_WIDTH);
   std::memcpy(info->Version, t.c_str(), t.size() + 1);
-  info->CaptureFormat = get32(rec + 74);
-  info->CaptureBPP = get16(rec + 78);
-  info->Brightness = get32(rec + 82);
-  info->Hue = get32(rec + 86);
-  info->Saturation = get32(rec + 90);
-  info->Contrast = get32(rec + 94);
-  info->InputCount = get16(rec + 166);
-  info->Handle = get32(rec + 182);
+  info->CaptureFormat = get32(rec + VCA_DI_CAPTURE_FORMAT);
+  info->CaptureBPP = get16(rec + VCA_DI_CAPTURE_BPP);
+  info->Brightness = get32(rec + VCA_DI_BRIGHTNESS);
+  info->Hue = get32(rec + VCA_DI_HUE);
+  info->Saturation = get32(rec + VCA_DI_SATURATION);
+  info->Contrast = get32(rec + VCA_DI_CONTRAST);
+  info->InputCount = get16(rec + VCA_DI_INPUT_COUNT);
+  info->Handle = get32(rec + VCA_DI_HANDLE);
 }
 
 void _VcaiScreenInfoSet(const ScreenInfo* screen) {
   std::vector<uint8_t> rec(SCREEN_INFO_SIZE, 0);
   if (screen) {
-    put32(rec.data(), screen->Size);
-    put32(rec.data() + 8, screen->Width);
-    put32(rec.data() + 12, screen->Height);
-    put32(rec.data() + 16, screen->Colours);
-    for (size_t i = 0; i < 256; ++i) put32(rec.data() + 28 + 4 * i, screen->Palette[i]);
+    put32(rec.data() + VCA_SI_SIZE, screen->Size);
+    put32(rec.data() + VCA_SI_WIDTH, screen->Width);
+    put32(rec.data() + VCA_SI_HEIGHT, screen->Height);
+    put32(rec.data() + VCA_SI_COLOURS, screen->Colours);
+    for (size_t i = 0; i < 256; ++i) put32(rec.data() + VCA_SI_PALETTE + 4 * i, screen->Palette[i]);
   }
-  send("_VcaiScreenInfoSet", FN_SCREEN_INFO, nullptr, 0, rec.data(), uint32_t(rec.size()));
+  send("_VcaiScreenInfoSet", VCA_FN_SCREEN_INFO, nullptr, 0, rec.data(), uint32_t(rec.size()));
 }
 
 void _VcaiOverlay(ULONG on) {
   uint8_t d[2];
   put16(d, uint16_t(on));
-  send("_VcaiOverlay", FN_MONITOR, nullptr, 0, d, sizeof d);
+  send("_VcaiOverlay", VCA_FN_MONITOR, nullptr, 0, d, sizeof d);
 }
 
-void _VcaiFreeze(ULONG on) { send("_VcaiFreeze", on ? FN_FREEZE : FN_LIVE, nullptr, 0, nullptr, 0); }
+void _VcaiFreeze(ULONG on) {
+  send("_VcaiFreeze", on ? VCA_FN_FREEZE : VCA_FN_LIVE, nullptr, 0, nullptr, 0);
+}
 
-void _VcaiReset(void) { sendPrivate("_VcaiReset", ESC_REINITIALISE, nullptr, 0); }
+void _VcaiReset(void) { sendPrivate("_VcaiReset", VCA_ESC_REINITIALISE, nullptr, 0); }
 
-void _VcaiRedraw(void) { sendPrivate("_VcaiRedraw", ESC_REAPPLY_WINDOW, nullptr, 0); }
+void _VcaiRedraw(void) { sendPrivate("_VcaiRedraw", VCA_ESC_REAPPLY_WINDOW, nullptr, 0); }
 
 void _VcaiVideoRectValidate(int16_t a, int16_t b, int16_t c, int16_t d, int16_t x, int16_t y,
                             int16_t cx, int16_t cy) {
-  uint8_t rq[kWindowRequestSize];
-  put32(rq, signExtend(a));
-  put32(rq + 4, signExtend(b));
-  put32(rq + 8, signExtend(c));
-  put32(rq + 12, signExtend(d));
-  put32(rq + 16, signExtend(x));
-  put32(rq + 20, signExtend(y));
-  put32(rq + 24, signExtend(cy));  // the packet holds the height before the width
-  put32(rq + 28, signExtend(cx));
-  send("_VcaiVideoRectValidate", FN_WINDOW, nullptr, 0, rq, sizeof rq);
+  uint8_t rq[VCA_WINDOW_REQUEST_SIZE];
+  put32(rq + VCA_WR_SOURCE, signExtend(a));
+  put32(rq + VCA_WR_SOURCE + 4, signExtend(b));
+  put32(rq + VCA_WR_SOURCE + 8, signExtend(c));
+  put32(rq + VCA_WR_SOURCE + 12, signExtend(d));
+  put32(rq + VCA_WR_X, signExtend(x));
+  put32(rq + VCA_WR_Y, signExtend(y));
+  put32(rq + VCA_WR_HEIGHT, signExtend(cy));  // the packet holds the height before the width
+  put32(rq + VCA_WR_WIDTH, signExtend(cx));
+  send("_VcaiVideoRectValidate", VCA_FN_WINDOW, nullptr, 0, rq, sizeof rq);
 }
 
-ULONG _VcaiVideoInputQuery(void) { return queryWord("_VcaiVideoInputQuery", FN_VIDEO_INPUT); }
+ULONG _VcaiVideoInputQuery(void) { return queryWord("_VcaiVideoInputQuery", VCA_FN_VIDEO_INPUT); }
 
-void _VcaiVideoInputSet(ULONG input) { setWord("_VcaiVideoInputSet", FN_VIDEO_INPUT, input); }
+void _VcaiVideoInputSet(ULONG input) { setWord("_VcaiVideoInputSet", VCA_FN_VIDEO_INPUT, input); }
 
 void _VcaiTunerGet(ULONG* region, ULONG* channel, ULONG* frequency, ULONG* fineTune) {
   VcaiTunerRecord r;
@@ -430,73 +400,80 @@ void _VcaiTunerGet(ULONG* region, ULONG* channel, ULONG* frequency, ULONG* fineT
 
 void _VcaiTunerSet(ULONG region, ULONG channel, ULONG frequency, ULONG fineTune, ULONG afc,
                    ULONG polarization) {
-  uint8_t rec[kTunerRecordSize];
-  put32(rec, region);
-  put32(rec + 4, channel);
-  put32(rec + 8, frequency);
-  put32(rec + 12, fineTune);
-  put16(rec + 16, uint16_t(afc));
-  put16(rec + 18, uint16_t(polarization));
-  sendPrivate("_VcaiTunerSet", ESC_SET_TUNER, rec, sizeof rec);
+  uint8_t rec[VCA_TUNER_RECORD_SIZE];
+  put32(rec + VCA_TR_REGION, region);
+  put32(rec + VCA_TR_CHANNEL, channel);
+  put32(rec + VCA_TR_FREQUENCY, frequency);
+  put32(rec + VCA_TR_FINE_TUNE, fineTune);
+  put16(rec + VCA_TR_AFC, uint16_t(afc));
+  put16(rec + VCA_TR_POLARIZATION, uint16_t(polarization));
+  sendPrivate("_VcaiTunerSet", VCA_ESC_SET_TUNER, rec, sizeof rec);
 }
 
 void _VcaiVideoGet(USHORT* brightness, USHORT* contrast, USHORT* saturation, USHORT* hue) {
-  uint8_t b[kColourBlockSize] = {};
-  for (int i = 0; i < 4; ++i) put32(b + 4 * i, 0xFFFFFFFFu);
-  if (send("_VcaiVideoGet", FN_COLOUR, nullptr, 0, b, sizeof b) != kDone) std::memset(b, 0, sizeof b);
-  if (brightness) *brightness = uint16_t(get32(b + 16));
-  if (hue) *hue = uint16_t(get32(b + 20));
-  if (saturation) *saturation = uint16_t(get32(b + 24));
-  if (contrast) *contrast = uint16_t(get32(b + 28));
+  uint8_t b[VCA_COLOUR_BLOCK_SIZE] = {};
+  for (int i = 0; i < 4; ++i) put32(b + VCA_CB_BRIGHTNESS + 4 * i, VCA_KEEP);
+  if (send("_VcaiVideoGet", VCA_FN_COLOUR, nullptr, 0, b, sizeof b) != kDone)
+    std::memset(b, 0, sizeof b);
+  const uint8_t* reply = b + VCA_CB_REPLY;
+  if (brightness) *brightness = uint16_t(get32(reply + VCA_CB_BRIGHTNESS));
+  if (hue) *hue = uint16_t(get32(reply + VCA_CB_HUE));
+  if (saturation) *saturation = uint16_t(get32(reply + VCA_CB_SATURATION));
+  if (contrast) *contrast = uint16_t(get32(reply + VCA_CB_CONTRAST));
 }
 
 void _VcaiVideoSet(USHORT brightness, USHORT contrast, USHORT saturation, USHORT hue) {
-  uint8_t b[kColourBlockSize] = {};
-  put32(b, widen(brightness));
-  put32(b + 4, widen(hue));
-  put32(b + 8, widen(saturation));
-  put32(b + 12, widen(contrast));
-  send("_VcaiVideoSet", FN_COLOUR, nullptr, 0, b, sizeof b);
+  uint8_t b[VCA_COLOUR_BLOCK_SIZE] = {};
+  put32(b + VCA_CB_BRIGHTNESS, widen(brightness));
+  put32(b + VCA_CB_HUE, widen(hue));
+  put32(b + VCA_CB_SATURATION, widen(saturation));
+  put32(b + VCA_CB_CONTRAST, widen(contrast));
+  send("_VcaiVideoSet", VCA_FN_COLOUR, nullptr, 0, b, sizeof b);
 }
 
 void _VcaiAudioGet(USHORT* volumeLeft, USHORT* volumeRight, USHORT* bassLeft, USHORT* bassRight,
                    USHORT* trebleLeft, USHORT* trebleRight, USHORT* mute) {
-  uint8_t b[kAudioBlockSize] = {};
-  put32(b, kAudioBlockSize);
-  put32(b + 4, kAudioTag);
-  put32(b + 8, 0xFFFFFFFFu);
-  for (int i = 0; i < 6; ++i) put32(b + 16 + 4 * i, 0xFFFFFFFFu);
-  if (send("_VcaiAudioGet", FN_AUDIO, nullptr, 0, b, sizeof b) != kDone) std::memset(b, 0, sizeof b);
+  uint8_t b[VCA_AUDIO_BLOCK_SIZE] = {};
+  put32(b + VCA_AB_LENGTH, VCA_AUDIO_BLOCK_SIZE);
+  put32(b + VCA_AB_TAG, VCA_AUDIO_TAG);
+  put32(b + VCA_AB_MUTE, VCA_KEEP);
+  for (int i = 0; i < 6; ++i) put32(b + VCA_AB_LEVELS + 4 * i, VCA_KEEP);
+  if (send("_VcaiAudioGet", VCA_FN_AUDIO, nullptr, 0, b, sizeof b) != kDone)
+    std::memset(b, 0, sizeof b);
   USHORT* out[] = {volumeLeft, volumeRight, bassLeft, bassRight, trebleLeft, trebleRight};
   for (int i = 0; i < 6; ++i)
-    if (out[i]) *out[i] = uint16_t(get32(b + 16 + 4 * i));
-  if (mute) *mute = uint16_t(get32(b + 8));
+    if (out[i]) *out[i] = uint16_t(get32(b + VCA_AB_LEVELS + 4 * i));
+  if (mute) *mute = uint16_t(get32(b + VCA_AB_MUTE));
 }
 
 void _VcaiAudioSet(USHORT volumeLeft, USHORT volumeRight, USHORT bassLeft, USHORT bassRight,
                    USHORT trebleLeft, USHORT trebleRight, USHORT mute) {
-  uint8_t b[kAudioBlockSize] = {};
-  put32(b, kAudioBlockSize);
-  put32(b + 4, kAudioTag);
-  put32(b + 8, widen(mute));
+  uint8_t b[VCA_AUDIO_BLOCK_SIZE] = {};
+  put32(b + VCA_AB_LENGTH, VCA_AUDIO_BLOCK_SIZE);
+  put32(b + VCA_AB_TAG, VCA_AUDIO_TAG);
+  put32(b + VCA_AB_MUTE, widen(mute));
   const USHORT in[] = {volumeLeft, volumeRight, bassLeft, bassRight, trebleLeft, trebleRight};
-  for (int i = 0; i < 6; ++i) put32(b + 16 + 4 * i, widen(in[i]));
-  send("_VcaiAudioSet", FN_AUDIO, nullptr, 0, b, sizeof b);
+  for (int i = 0; i < 6; ++i) put32(b + VCA_AB_LEVELS + 4 * i, widen(in[i]));
+  send("_VcaiAudioSet", VCA_FN_AUDIO, nullptr, 0, b, sizeof b);
 }
 
-ULONG _VcaiColourkeyGet(void) { return queryWord("_VcaiColourkeyGet", FN_COLOUR_KEY); }
+ULONG _VcaiColourkeyGet(void) { return queryWord("_VcaiColourkeyGet", VCA_FN_COLOUR_KEY); }
 
-void _VcaiColourkeySet(ULONG key) { setWord("_VcaiColourkeySet", FN_COLOUR_KEY, key); }
+void _VcaiColourkeySet(ULONG key) { setWord("_VcaiColourkeySet", VCA_FN_COLOUR_KEY, key); }
 
-void _VcaiBt812Set(USHORT reg, USHORT value) { registerRequest("_VcaiBt812Set", 2, 2, reg, value, nullptr); }
+void _VcaiBt812Set(USHORT reg, USHORT value) {
+  registerRequest("_VcaiBt812Set", VCA_SPACE_DECODER, VCA_OP_WRITE, reg, value, nullptr);
+}
 
 USHORT _VcaiVxpGet(USHORT reg) {
   uint16_t v = 0;
-  registerRequest("_VcaiVxpGet", 1, 1, reg, 0, &v);
+  registerRequest("_VcaiVxpGet", VCA_SPACE_VIDEO_PROCESSOR, VCA_OP_READ, reg, 0, &v);
   return v;
 }
 
-void _VcaiVxpSet(USHORT reg, USHORT value) { registerRequest("_VcaiVxpSet", 1, 2, reg, value, nullptr); }
+void _VcaiVxpSet(USHORT reg, USHORT value) {
+  registerRequest("_VcaiVxpSet", VCA_SPACE_VIDEO_PROCESSOR, VCA_OP_WRITE, reg, value, nullptr);
+}
 
 void _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
                         USHORT x, USHORT y, USHORT width, USHORT height) {

@@ -39,7 +39,7 @@ bool readItem(ByteReader& r, TemplateItem& t, size_t& budget, int depth) {
     return false;
   if (size_t(size) != 30u + clsLen + textLen + ctlLen + ppLen) return false;
   std::span<const uint8_t> ctl, pp;
-  if (!r.text(clsLen, t.cls) || !r.text(textLen, t.text) || !r.bytes(ctlLen, ctl) ||
+  if (!r.bytes(clsLen, t.cls) || !r.bytes(textLen, t.text) || !r.bytes(ctlLen, ctl) ||
       !r.bytes(ppLen, pp))
     return false;
   if (r.offset() - start != size) return false;
@@ -55,7 +55,7 @@ bool readItem(ByteReader& r, TemplateItem& t, size_t& budget, int depth) {
     // Presentation parameters are checked record by record.
     ByteReader p(pp);
     std::vector<uint8_t> out(4, 0);
-    while (p.left() > 0) {
+    while (p.remaining() > 0) {
       uint32_t attr, len;
       std::span<const uint8_t> v;
       if (!p.u32(attr) || !p.u32(len) || !p.bytes(len, v)) return false;
@@ -80,7 +80,7 @@ bool readTemplate(std::span<const uint8_t> bytes, TemplateItem& root) {
     return false;
   size_t budget = count;
   if (!readItem(r, root, budget, 0)) return false;
-  return budget == 0 && r.left() == 0;
+  return budget == 0 && r.remaining() == 0;
 }
 
 bool createChildren(WindowSystem& ws, HWND dialog, HWND parent,

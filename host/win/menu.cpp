@@ -501,7 +501,7 @@ bool readMenu(WindowSystem& ws, ByteReader& r, HWND menu, HWND owner, int depth)
     uint16_t size, style, attr, id, textLen;
     std::string text;
     if (!r.u16(size) || !r.u16(style) || !r.u16(attr) || !r.u16(id) || !r.u16(textLen) ||
-        size != 10 + textLen || !r.text(textLen, text))
+        size != 10 + textLen || !r.bytes(textLen, text))
       return false;
     HWND sub = 0;
     if (style & MIS_SUBMENU) {

@@ -21,6 +21,7 @@
 #include "host/mm/stream.h"
 #include "host/mm/y422bmp.h"
 #include "platform/dos.h"
+#include "platform/vca.h"
 #include "stelo/bytes.h"
 #include "tools/stelo/verbs.h"
 
@@ -47,7 +48,7 @@ std::string hex4(uint32_t v) {
 // The capture request through DosDevIOCtl, the packet in program memory.
 uint16_t captureRequest(stelo::Machine& m, HFILE h, uint8_t* packet) {
   std::string param, data(reinterpret_cast<char*>(packet), 40);
-  uint16_t status = stelo::programIoctl(m, h, 0x8C, 0x6C, param, data);
+  uint16_t status = stelo::programIoctl(m, h, VCA_IOCTL_CATEGORY, VCA_FN_CAPTURE, param, data);
   std::memcpy(packet, data.data(), 40);
   return status;
 }
@@ -67,26 +68,26 @@ bool capture(stelo::VerbCall& c) {
   if (c.player.devices().empty()) return c.fail("capture needs an open device");
   stelo::Machine& m = c.machine();
   HFILE h = c.player.devices().rbegin()->second;
-  uint8_t pkt[40] = {};
-  stelo::put32(pkt + 24, uint32_t(x));
-  stelo::put32(pkt + 28, uint32_t(y));
-  stelo::put32(pkt + 32, uint32_t(ht));
-  stelo::put32(pkt + 36, uint32_t(wd));
+  uint8_t pkt[VCA_CAPTURE_REQUEST_SIZE] = {};
+  stelo::put32(pkt + VCA_CR_X, uint32_t(x));
+  stelo::put32(pkt + VCA_CR_Y, uint32_t(y));
+  stelo::put32(pkt + VCA_CR_HEIGHT, uint32_t(ht));
+  stelo::put32(pkt + VCA_CR_WIDTH, uint32_t(wd));
   uint16_t status = captureRequest(m, h, pkt);
-  uint32_t bytes = stelo::get32(pkt);
-  if (status != 0x0100) {
+  uint32_t bytes = stelo::get32(pkt + VCA_CR_SIZE);
+  if (status != VCA_ST_DONE) {
     c.out << "status " << hex4(status) << " bytes 0\n";
     return true;
   }
   PVOID buf = nullptr;
   if (bytes && DosAllocMem(&buf, bytes, PAG_COMMIT | PAG_READ | PAG_WRITE))
     return c.fail("no memory for " + std::to_string(bytes) + " bytes");
-  stelo::put32(pkt + 0, 1);
-  stelo::put32(pkt + 4, uint32_t(reinterpret_cast<uintptr_t>(buf)));
+  stelo::put32(pkt + VCA_CR_SIZE, 1);
+  stelo::put32(pkt + VCA_CR_ADDRESS, uint32_t(reinterpret_cast<uintptr_t>(buf)));
   status = captureRequest(m, h, pkt);
   c.out << "status " << hex4(status) << " bytes " << bytes << "\n";
   bool ok = true;
-  if (status == 0x0100) {
+  if (status == VCA_ST_DONE) {
     // The frame is two bytes a pixel; a smaller answer gives fewer rows.
     uint32_t rows = wd ? uint32_t(std::min<uint64_t>(ht, bytes / (wd * 2))) : 0;
     std::string bmp = stelo::bmpFromY422(static_cast<const uint8_t*>(buf), uint32_t(wd), rows);
@@ -112,12 +113,13 @@ bool streamStart(stelo::VerbCall& c, StreamState& state) {
     }
   }
   PVOID mem = nullptr;
-  if (DosAllocMem(&mem, 8, PAG_COMMIT | PAG_READ | PAG_WRITE) == 0) {
+  if (DosAllocMem(&mem, VCA_FRAME_RATE_BLOCK_SIZE, PAG_COMMIT | PAG_READ | PAG_WRITE) == 0) {
     auto* rateBlock = static_cast<uint8_t*>(mem);
-    stelo::put32(rateBlock, uint32_t(rate));
-    stelo::put32(rateBlock + 4, 0);
-    ULONG dl = 8;
-    DosDevIOCtl(sh->file(), 0x8C, 0x76, nullptr, 0, nullptr, mem, 8, &dl);
+    stelo::put32(rateBlock + VCA_FR_RATE, uint32_t(rate));
+    stelo::put32(rateBlock + VCA_FR_PERIOD, 0);
+    ULONG dl = VCA_FRAME_RATE_BLOCK_SIZE;
+    DosDevIOCtl(sh->file(), VCA_IOCTL_CATEGORY, VCA_FN_FRAME_RATE, nullptr, 0, nullptr, mem,
+                VCA_FRAME_RATE_BLOCK_SIZE, &dl);
     DosFreeMem(mem);
   }
   uint32_t rc = sh->registerStream(1);

@@ -19,6 +19,7 @@
 #include "host/mm/stream.h"
 #include "platform/dos.h"
 #include "platform/mmcodec.h"
+#include "platform/vca.h"
 #include "stelo/bytes.h"
 #include "stelo/picture_range.h"
 #include "tools/common/aviwriter.h"
@@ -33,7 +34,7 @@ constexpr uint32_t kStepMs = 100;
 // Sends one IOCtl of the driver's category with the data packet in program memory.
 uint16_t request(stelo::Machine& m, HFILE h, uint8_t fn, const std::vector<uint8_t>& data) {
   std::string param, bytes(data.begin(), data.end());
-  return stelo::programIoctl(m, h, 0x8C, fn, param, bytes);
+  return stelo::programIoctl(m, h, VCA_IOCTL_CATEGORY, fn, param, bytes);
 }
 
 std::vector<uint8_t> words(std::initializer_list<uint32_t> ws) {
@@ -94,8 +95,9 @@ bool record(stelo::VerbCall& c) {
   if (DosOpen(device.c_str(), &h, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE,
               nullptr))
     return c.fail("cannot open " + device);
-  uint16_t placed = request(m, h, 0x6E, words({0, 0, 0, 0, 0, 0, rec.height, rec.width}));
-  request(m, h, 0x76, words({kRate, 0}));
+  // The window request's words: four unused, x, y, height, width.
+  uint16_t placed = request(m, h, VCA_FN_WINDOW, words({0, 0, 0, 0, 0, 0, rec.height, rec.width}));
+  request(m, h, VCA_FN_FRAME_RATE, words({kRate, 0}));
 
   stelo::CodecCaller codec;
   stelo::CodecOpenParams params;
@@ -108,7 +110,7 @@ bool record(stelo::VerbCall& c) {
   LONG opened = codec.load(rec.coder) == 0 ? codec.open(params) : -1;
   stelo::AviWriter avi;
   stelo::StreamHandler stream(m);
-  bool ok = placed == 0x0100 && opened == 0 &&
+  bool ok = placed == VCA_ST_DONE && opened == 0 &&
             avi.open(path, int(rec.width), int(rec.height), int(kRate), 1);
   if (!ok) {
     char window[8];

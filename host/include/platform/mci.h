@@ -40,6 +40,7 @@
 
 #include "platform/dos.h"
 #include "platform/mciconfig.h"
+#include "platform/vca.h"
 #include "platform/window.h"
 
 #ifdef __cplusplus
@@ -109,11 +110,13 @@ typedef struct {
   PCSZ pszAlias;        // with MCI_OPEN_ALIAS
 } MCI_OPEN_PARMS;
 
-// The audio-level block of MCI_SET_AUDIO_LEVELS is a byte layout (40 bytes,
-// little-endian): +0 length 40, +4 tag 0x41554431, +8 mute, +12 reserved,
-// +16..+36 volume left/right, bass left/right, treble left/right; each value
-// 0..255, -1 keeps it, -2 takes the default.
-enum { MCI_AUDIO_LEVELS_SIZE = 40, MCI_AUDIO_LEVELS_TAG = 0x41554431 };
+// The audio-level block of MCI_SET_AUDIO_LEVELS is the capture adapter's
+// audio block (platform/vca.h; 40 bytes, little-endian): +0 length 40, +4
+// tag 0x41554431, +8 mute, +12 reserved, +16..+36 volume left/right, bass
+// left/right, treble left/right; each value 0..255, -1 keeps it, -2 takes
+// the default.
+enum { MCI_AUDIO_LEVELS_SIZE = VCA_AUDIO_BLOCK_SIZE };
+#define MCI_AUDIO_LEVELS_TAG VCA_AUDIO_TAG
 
 // The image message's parameters. With no buffer (or a length of 0) the
 // device answers the length the bitmap file needs in ulBufLen; with a buffer

@@ -3,37 +3,37 @@
 // of category 0x8C; the records below are the caller's view and are encoded
 // into the driver's packets byte by byte (little-endian) by the library.
 //
-// How each call reaches the driver ("fn" = IOCtl function; "0x79/ESC_x" =
-// a private command: data packet = {d parameter length, d command word},
-// parameter packet = the command's record):
+// How each call reaches the driver (the protocol is platform/vca.h's; "fn" =
+// IOCtl function; "0x79/VCA_ESC_x" = a private command: data packet = {d
+// parameter length, d command word}, parameter packet = the command's record):
 //
 //   _VcaiDllVersionQuery    no request; answers VCAI_VERSION
 //   _VcaiDeviceOpen         DosOpen("<WORD> <d>$"): the driver's open request
 //   _VcaiDeviceConnect      no request; selects the device of later calls
-//   _VcaiVarEnum            0x79/ESC_VARIABLE 0x4553430F, flags 2 (by index, read)
-//   _VcaiVarRead            0x79/ESC_VARIABLE, flags 0 (by name, read)
-//   _VcaiVarWrite           0x79/ESC_VARIABLE, flags 1 (by name, write)
-//   _VcaiConfigGet          0x79/ESC_GET_GEOMETRY 0x45534305, 28-byte reply
-//   _VcaiConfigSet          0x79/ESC_SET_GEOMETRY 0x45534306, 28 bytes
-//   _VcaiInfoGet            0x79/ESC_HARDWARE_INFO 0x45534307, 16-byte reply
+//   _VcaiVarEnum            0x79/VCA_ESC_VARIABLE 0x4553430F, flags 2 (by index, read)
+//   _VcaiVarRead            0x79/VCA_ESC_VARIABLE, flags 0 (by name, read)
+//   _VcaiVarWrite           0x79/VCA_ESC_VARIABLE, flags 1 (by name, write)
+//   _VcaiConfigGet          0x79/VCA_ESC_GET_GEOMETRY 0x45534305, 28-byte reply
+//   _VcaiConfigSet          0x79/VCA_ESC_SET_GEOMETRY 0x45534306, 28 bytes
+//   _VcaiInfoGet            0x79/VCA_ESC_HARDWARE_INFO 0x45534307, 16-byte reply
 //   _VcaiDeviceInfoGet      fn 0x6D, 194-byte data packet, size at +0 from the caller
 //   _VcaiScreenInfoSet      fn 0x7C, 1052-byte data packet
 //   _VcaiOverlay            fn 0x80 (monitor), data w on
 //   _VcaiFreeze             on: fn 0x74 (freeze); off: fn 0x72 (live); no packet
-//   _VcaiReset              0x79/ESC_REINITIALISE 0x45534309, parameter length 0
-//   _VcaiRedraw             0x79/ESC_REAPPLY_WINDOW 0x45534311, parameter length 0
+//   _VcaiReset              0x79/VCA_ESC_REINITIALISE 0x45534309, parameter length 0
+//   _VcaiRedraw             0x79/VCA_ESC_REAPPLY_WINDOW 0x45534311, parameter length 0
 //   _VcaiVideoRectValidate  fn 0x6E, 32 bytes: +16 x, +20 y, +24 cy, +28 cx (sign-extended)
 //   _VcaiVideoInputQuery    fn 0x6A, data d -1; the reply is the input
 //   _VcaiVideoInputSet      fn 0x6A, data d input
-//   _VcaiTunerGet           0x79/ESC_GET_TUNER 0x4553430E, 20-byte reply
-//   _VcaiTunerSet           0x79/ESC_SET_TUNER 0x4553430D, 20 bytes
+//   _VcaiTunerGet           0x79/VCA_ESC_GET_TUNER 0x4553430E, 20-byte reply
+//   _VcaiTunerSet           0x79/VCA_ESC_SET_TUNER 0x4553430D, 20 bytes
 //   _VcaiVideoGet/Set       fn 0x75, 32 bytes: requests +0 brightness, +4 hue,
 //                           +8 saturation, +12 contrast; replies +16..+28 same order
 //   _VcaiAudioGet/Set       fn 0x79 with the 40-byte audio block (tag 0x41554431)
 //   _VcaiColourkeyGet/Set   fn 0x82, data d key (-1 asks)
-//   _VcaiBt812Set           0x79/ESC_REGISTER 0x4553430A {space 2, op 2, reg, value}
-//   _VcaiVxpGet             0x79/ESC_REGISTER {space 1, op 1, reg, 0}; value from +6
-//   _VcaiVxpSet             0x79/ESC_REGISTER {space 1, op 2, reg, value}
+//   _VcaiBt812Set           0x79/VCA_ESC_REGISTER 0x4553430A {space 2, op 2, reg, value}
+//   _VcaiVxpGet             0x79/VCA_ESC_REGISTER {space 1, op 1, reg, 0}; value from +6
+//   _VcaiVxpSet             0x79/VCA_ESC_REGISTER {space 1, op 2, reg, value}
 //   _VcaiImageScaleGet      fn 0x6C, 40 bytes: first a size query (+0 = 0), then,
 //                           when the frame fits the caller's buffer, the capture
 //                           (+0 = buffer size, +4 address, +24 x, +28 y, +32 h, +36 w)

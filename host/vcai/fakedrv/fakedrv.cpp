@@ -2,7 +2,7 @@
 // It is loaded by the kernel like any driver ("VCAITEST.SYS WORD N" names
 // the device "WORD N$"), keeps every IOCtl it receives, answers scripted
 // replies when a test queued one, and otherwise keeps two small variable
-// tables (private command ESC_VARIABLE) and a video input (function 0x6A).
+// tables (private command VCA_ESC_VARIABLE) and a video input (function 0x6A).
 // Nothing but tests loads it.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/devhlp.h"
+#include "platform/vca.h"
 #include "stelo/bytes.h"
 #include "stelo/export.h"
 
@@ -40,25 +41,25 @@ std::vector<Variable> gTables[2];
 uint32_t gInput = 0;
 uint32_t gOpens = 0, gCloses = 0;
 
-constexpr uint32_t ESC_VARIABLE = 0x4553430F;
-
 uint16_t variable(uint8_t* rq, uint32_t length) {
-  if (!rq || length < 50) return 0x8101;
-  uint16_t flags = stelo::get16(rq);
-  auto& table = gTables[stelo::get16(rq + 2) ? 1 : 0];
-  if (flags & 2) {
-    uint16_t index = stelo::get16(rq + 48);
-    if (index >= table.size()) return 0x8103;
-    stelo::putText(rq + 4, 40, table[index].name);
+  if (!rq || length < VCA_VARIABLE_RECORD_SIZE) return VCA_ST_NOT_ACCESSIBLE;
+  uint16_t flags = stelo::get16(rq + VCA_VR_FLAGS);
+  auto& table = gTables[stelo::get16(rq + VCA_VR_CLASS) ? 1 : 0];
+  if (flags & VCA_VR_BY_INDEX) {
+    uint16_t index = stelo::get16(rq + VCA_VR_INDEX);
+    if (index >= table.size()) return VCA_ST_REFUSED;
+    stelo::putText(rq + VCA_VR_NAME, VCA_VR_NAME_WIDTH, table[index].name);
   }
-  std::string name = stelo::getText(rq + 4, 40);
+  std::string name = stelo::getText(rq + VCA_VR_NAME, VCA_VR_NAME_WIDTH);
   for (auto& v : table) {
     if (v.name != name) continue;
-    if (flags & 1) v.value = stelo::get32(rq + 44);
-    else stelo::put32(rq + 44, v.value);
-    return 0x0100;
+    if (flags & VCA_VR_WRITE)
+      v.value = stelo::get32(rq + VCA_VR_VALUE);
+    else
+      stelo::put32(rq + VCA_VR_VALUE, v.value);
+    return VCA_ST_DONE;
   }
-  return 0x8103;
+  return VCA_ST_REFUSED;
 }
 
 uint16_t ioctl(uint8_t* p) {
@@ -72,7 +73,7 @@ uint16_t ioctl(uint8_t* p) {
   if (param) r.param.assign(param, param + pl);
   if (data) r.data.assign(data, data + dl);
   gRequests.push_back(r);
-  if (r.category != 0x8C) return 0x8103;
+  if (r.category != VCA_IOCTL_CATEGORY) return VCA_ST_REFUSED;
   if (!gReplies.empty()) {
     Reply rep = gReplies.front();
     gReplies.pop_front();
@@ -82,20 +83,22 @@ uint16_t ioctl(uint8_t* p) {
       std::memcpy(data, rep.data.data(), rep.data.size() < dl ? rep.data.size() : dl);
     return rep.status;
   }
-  if (r.function == 0x79 && data && dl >= 8 && stelo::get32(data + 4) == ESC_VARIABLE)
+  if (r.function == VCA_FN_AUDIO && data && dl >= VCA_PRIVATE_HEADER_SIZE &&
+      stelo::get32(data + VCA_PH_WORD) == VCA_ESC_VARIABLE)
     return variable(param, pl);
-  if (r.function == 0x6A && data && dl >= 4) {
+  if (r.function == VCA_FN_VIDEO_INPUT && data && dl >= 4) {
     uint32_t v = stelo::get32(data);
-    if (v == 0xFFFFFFFFu) stelo::put32(data, gInput);
+    if (v == VCA_KEEP)
+      stelo::put32(data, gInput);
     else gInput = v;
   }
-  return 0x0100;
+  return VCA_ST_DONE;
 }
 
 uint32_t Strategy(uint32_t far) {
   uint8_t* p = cpu_far(far, RP_HEADER_SIZE);
   if (!p) return 0;
-  uint16_t status = 0x0100;
+  uint16_t status = VCA_ST_DONE;
   switch (p[RP_COMMAND]) {
     case CMD_INIT: {
       uint8_t* q = cpu_far(far, RP_INIT_SIZE);
@@ -122,10 +125,10 @@ uint32_t Strategy(uint32_t far) {
     case CMD_CLOSE: ++gCloses; break;
     case CMD_IOCTL: {
       uint8_t* q = cpu_far(far, RP_IOCTL_SIZE);
-      status = q ? ioctl(q) : 0x8103;
+      status = q ? ioctl(q) : uint16_t(VCA_ST_REFUSED);
       break;
     }
-    default: status = 0x8103;
+    default: status = VCA_ST_REFUSED;
   }
   stelo::put16(p + RP_STATUS, status);
   return 0;
