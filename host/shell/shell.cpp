@@ -3,9 +3,10 @@
 // and "shell.WinCreateObject" fail on demand.
 #include "platform/shell.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
@@ -73,6 +74,35 @@ bool change(MachineBase& m, const std::function<bool(ProfileData&)>& fn, std::st
 }
 
 std::string quoted(const char* s) { return s ? "\"" + std::string(s) + "\"" : std::string("(none)"); }
+
+// The stored counter when it is a decimal number a handle can be, else 0.
+uint32_t counterValue(std::string_view text) {
+  if (text.empty() || text.size() > 10) return 0;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  return v >= kFirstObjectHandle && v <= 0xFFFFFFFFu ? uint32_t(v) : 0;
+}
+
+// A handle no stored object holds: the counter's, when it lies above every
+// object's handle; else (a counter damaged, stale or missing) one past the
+// highest handle, or the lowest free one when that is the last handle there is.
+uint32_t newObjectHandle(const ProfileData& d, const std::vector<ShellObject>& objects) {
+  uint32_t highest = 0;
+  for (const ShellObject& o : objects) highest = std::max(highest, o.handle);
+  uint32_t next = 0;
+  if (const ProfileValue* v = d.find(kState, kNextHandle)) next = counterValue(textOf(*v));
+  if (next > highest) return next;
+  if (highest < kFirstObjectHandle) return kFirstObjectHandle;
+  if (highest < 0xFFFFFFFFu) return highest + 1;
+  std::set<uint32_t> held;
+  for (const ShellObject& o : objects) held.insert(o.handle);
+  uint32_t h = kFirstObjectHandle;
+  while (held.count(h) && h != 0xFFFFFFFFu) ++h;
+  return held.count(h) ? 0 : h;
+}
 
 }  // namespace
 
@@ -259,13 +289,14 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
         replaced.push_back(existing->handle);
         d.erase(stelo::kObjects, std::to_string(existing->handle));
       }
-      uint32_t next = stelo::kFirstObjectHandle;
-      if (const stelo::ProfileValue* v = d.find(stelo::kState, stelo::kNextHandle)) {
-        uint32_t n = uint32_t(std::strtoul(stelo::textOf(*v).c_str(), nullptr, 10));
-        if (n >= stelo::kFirstObjectHandle) next = n;
+      obj.handle = stelo::newObjectHandle(d, objects);
+      if (obj.handle == 0) {
+        error = PMERR_SHELL_STORE_FAILED;
+        why = "no handle left";
+        return false;
       }
-      obj.handle = next;
-      d.set(stelo::kState, stelo::kNextHandle, stelo::text(std::to_string(next + 1)));
+      d.set(stelo::kState, stelo::kNextHandle,
+            stelo::text(std::to_string(uint64_t(obj.handle) + 1)));
     }
     d.set(stelo::kObjects, std::to_string(obj.handle), {false, stelo::encodeShellObject(obj)});
     result = obj.handle;

@@ -2,12 +2,14 @@
 // back from the store as another process of the machine would see them.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/shell/registry.h"
+#include "platform/prf.h"
 #include "platform/shell.h"
 
 using stelo::Machine;
@@ -123,6 +125,52 @@ TEST(Shell, TheStoreOutlivesTheMachineAndIsListed) {
     EXPECT_FALSE(WinDeregisterObjectClass("wpTelevision"));
   }
 }
+
+// A stored handle counter that is no number, or one no new handle can come
+// from: the next objects get handles no object holds, and the objects
+// already there stay as they were.
+struct DamagedCounter {
+  const char* what;
+  const char* counter;
+  HOBJECT first, second;  // the handles the next two objects get
+};
+
+class HandleCounter : public ::testing::TestWithParam<DamagedCounter> {};
+
+TEST_P(HandleCounter, IsRepairedFromTheStoredObjects) {
+  const DamagedCounter& k = GetParam();
+  Machine m;
+  ASSERT_TRUE(WinRegisterObjectClass("wpTelevision", "C:\\MMOS2\\DLL\\NIVO.DLL"));
+  HOBJECT tv = WinCreateObject("wpTelevision", "ZephTv", kSetup, "<WP_DESKTOP>", CO_FAILIFEXISTS);
+  HOBJECT other = WinCreateObject("wpTelevision", "Other", "", "<WP_DESKTOP>", CO_FAILIFEXISTS);
+  ASSERT_EQ(tv, stelo::kFirstObjectHandle);
+  ASSERT_EQ(other, tv + 1);
+  ASSERT_TRUE(PrfWriteProfileString(HINI_SYSTEMPROFILE, "Shell:State", "NextHandle", k.counter));
+  EXPECT_EQ(WinCreateObject("wpTelevision", "Third", "", "<WP_DESKTOP>", CO_FAILIFEXISTS), k.first);
+  EXPECT_EQ(WinCreateObject("wpTelevision", "Fourth", "", "<WP_DESKTOP>", CO_FAILIFEXISTS),
+            k.second);
+  std::map<HOBJECT, std::string> titles;
+  for (const stelo::ShellObject& o : objectsOf(m)) titles[o.handle] = o.title;
+  const std::map<HOBJECT, std::string> expected = {
+      {tv, "ZephTv"}, {other, "Other"}, {k.first, "Third"}, {k.second, "Fourth"}};
+  EXPECT_EQ(titles, expected) << "no object was overwritten";
+  EXPECT_EQ(WinQueryObject("<WP_TV>"), tv);
+}
+
+constexpr HOBJECT kThird = stelo::kFirstObjectHandle + 2;
+
+INSTANTIATE_TEST_SUITE_P(
+    Counters, HandleCounter,
+    ::testing::Values(DamagedCounter{"NotANumber", "many", kThird, kThird + 1},
+                      DamagedCounter{"Empty", "", kThird, kThird + 1},
+                      DamagedCounter{"Negative", "-1", kThird, kThird + 1},
+                      DamagedCounter{"PastTheLastHandle", "4294967296", kThird, kThird + 1},
+                      DamagedCounter{"BelowTheObjects", "131073", kThird, kThird + 1},
+                      // The last handle there is, then the lowest one free.
+                      DamagedCounter{"TheLastHandle", "4294967295", 0xFFFFFFFFu, kThird},
+                      // A sound counter above the objects is kept.
+                      DamagedCounter{"AheadOfTheObjects", "200000", 200000, 200001}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Shell, FailsOnDemand) {
   Machine m;
