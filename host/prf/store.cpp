@@ -140,7 +140,7 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
   ByteReader header(bytes.substr(0, kProfileHeaderSize));
   std::string_view magic = header.bytes(sizeof kMagic);
   uint16_t version = header.u16();
-  header.skip(2);
+  uint16_t reserved = header.u16();
   uint32_t length = header.u32();
   uint32_t checksum = header.u32();
   if (magic != std::string_view(kMagic, sizeof kMagic)) {
@@ -149,6 +149,10 @@ bool decodeProfile(std::string_view bytes, ProfileData& data, std::string& error
   }
   if (version != kVersion) {
     error = "unknown profile version " + std::to_string(version);
+    return false;
+  }
+  if (reserved != 0) {
+    error = "reserved header word is " + std::to_string(reserved) + ", not 0";
     return false;
   }
   if (length != bytes.size() - kProfileHeaderSize) {

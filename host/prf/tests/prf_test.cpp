@@ -252,6 +252,8 @@ TEST(ProfileFormat, RefusesEveryMalformedFileWithAReason) {
   flipped[good.size() - 2] ^= 0x40;
   std::string version = good;
   version[4] = 2;
+  std::string reserved = good;  // the word after the version, outside the checksum
+  reserved[7] = 0x80;
   std::string kind = good;
   kind[16 + 4 + 2 + 3 + 4 + 2 + 3] = 7;  // the first key's kind byte
   std::string unterminated = good;
@@ -261,6 +263,7 @@ TEST(ProfileFormat, RefusesEveryMalformedFileWithAReason) {
       {"text", "[App]\nKey=value\n", "bad magic"},
       {"checksum", flipped, "checksum"},
       {"version", version, "version"},
+      {"reserved", reserved, "reserved header word is 32768"},
       {"trailing", resealed(good + "junk"), "trailing bytes"},
       {"long body", good + "x", "does not match"},
       {"kind", resealed(kind), "value kind"},
