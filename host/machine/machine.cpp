@@ -22,6 +22,8 @@
 #include "host/prf/fault_points.h"
 #include "host/prf/handles.h"
 #include "host/shell/fault_points.h"
+#include "host/shell/objmodel.h"
+#include "host/shell/shell.h"
 #include "host/vcai/requests.h"
 #include "host/win/anchor.h"
 #include "host/win/fault_points.h"
@@ -120,6 +122,10 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   kernel_->files().mapDrive('C', root_);
   drivers_ = &addService<DriverModel>(*this, *kernel_);
   attachOemHelp(*this);
+  // The desktop shell and its object model, whose classes the kernel's
+  // modules build: they end before the modules do.
+  addService<ObjectModel>(*this);
+  addService<Shell>(*this);
 }
 
 Machine::~Machine() {

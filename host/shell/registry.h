@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/shell.h"
+
 namespace stelo {
 
 class MachineBase;
@@ -47,6 +49,17 @@ std::string setupValue(std::string_view setup, std::string_view key);
 // Reads the registry. False (with a reason) when the store is unreadable.
 bool readShellRegistry(MachineBase& m, std::vector<ShellClass>& classes,
                        std::vector<ShellObject>& objects, std::string& error);
+
+// One object or one class of the store: false when there is none (or the
+// store cannot be read).
+bool findShellObject(MachineBase& m, HOBJECT handle, ShellObject& o);
+bool findShellObjectById(MachineBase& m, std::string_view objectId, ShellObject& o);
+bool findShellClass(MachineBase& m, std::string_view name, ShellClass& c);
+// Writes an object's record (its handle names it); false when the store
+// cannot be written.
+bool storeShellObject(MachineBase& m, const ShellObject& o);
+// Removes an object's record; false when there was none.
+bool eraseShellObject(MachineBase& m, HOBJECT handle);
 
 // Lines for people: "class NAME MODULE" and
 // "object HANDLE CLASS "TITLE" OBJECTID LOCATION" ("-" for no OBJECTID).

@@ -13,6 +13,7 @@
 #include "host/kernel/lasterror.h"
 #include "host/prf/store.h"
 #include "host/shell/registry.h"
+#include "host/shell/shell.h"
 #include "stelo/bytes.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +186,62 @@ std::string formatShellRegistry(const std::vector<ShellClass>& classes,
   return out;
 }
 
+bool findShellObject(MachineBase& m, HOBJECT handle, ShellObject& o) {
+  std::vector<ShellClass> classes;
+  std::vector<ShellObject> objects;
+  std::string error;
+  if (!readShellRegistry(m, classes, objects, error)) return false;
+  for (auto& x : objects)
+    if (x.handle == handle) {
+      o = x;
+      return true;
+    }
+  return false;
+}
+
+bool findShellObjectById(MachineBase& m, std::string_view objectId, ShellObject& o) {
+  std::vector<ShellClass> classes;
+  std::vector<ShellObject> objects;
+  std::string error;
+  if (objectId.empty() || !readShellRegistry(m, classes, objects, error)) return false;
+  for (auto& x : objects)
+    if (x.objectId == objectId) {
+      o = x;
+      return true;
+    }
+  return false;
+}
+
+bool findShellClass(MachineBase& m, std::string_view name, ShellClass& c) {
+  std::vector<ShellClass> classes;
+  std::vector<ShellObject> objects;
+  std::string error;
+  if (!readShellRegistry(m, classes, objects, error)) return false;
+  for (auto& x : classes)
+    if (x.name == name) {
+      c = x;
+      return true;
+    }
+  return false;
+}
+
+bool storeShellObject(MachineBase& m, const ShellObject& o) {
+  std::string error;
+  return o.handle && change(m, [&](ProfileData& d) {
+    return d.set(kObjects, std::to_string(o.handle), {false, encodeShellObject(o)});
+  }, error);
+}
+
+bool eraseShellObject(MachineBase& m, HOBJECT handle) {
+  bool found = false;
+  std::string error;
+  bool ok = change(m, [&](ProfileData& d) {
+    found = d.erase(kObjects, std::to_string(handle));
+    return found;
+  }, error);
+  return ok && found;
+}
+
 }  // namespace stelo
 
 using stelo::MachineBase;
@@ -249,7 +306,7 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
 
   uint32_t error = 0;
   std::string why;
-  std::vector<uint32_t> replaced;
+  std::vector<stelo::ShellObject> replaced;
   HOBJECT result = 0;
   std::string storeError;
   bool stored = stelo::change(m, [&](stelo::ProfileData& d) {
@@ -286,7 +343,7 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
       obj.handle = existing->handle;
     } else {
       if (existing) {
-        replaced.push_back(existing->handle);
+        replaced.push_back(*existing);
         d.erase(stelo::kObjects, std::to_string(existing->handle));
       }
       obj.handle = stelo::newObjectHandle(d, objects);
@@ -304,9 +361,12 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
   }, storeError);
   if (!stored && !error) return fail(PMERR_SHELL_STORE_FAILED, storeError);
   if (error) return fail(error, why);
-  for (uint32_t h : replaced)
-    m.log().add("shell", "object " + std::to_string(h) + " " + obj.objectId + " replaced");
+  for (auto& old : replaced)
+    m.log().add("shell", "object " + std::to_string(old.handle) + " " + obj.objectId + " replaced");
   m.log().add("shell", what + " -> " + std::to_string(result));
+  // A replaced object is destroyed: it takes its leave as any destroyed
+  // object does.
+  for (auto& old : replaced) stelo::shell().retire(old);
   return result;
 }
 
@@ -325,13 +385,7 @@ extern "C" HOBJECT WinQueryObject(PCSZ objectId) {
 
 extern "C" BOOL32 WinDestroyObject(HOBJECT object) {
   MachineBase& m = MachineBase::current();
-  bool found = false;
-  std::string error;
-  bool ok = stelo::change(m, [&](stelo::ProfileData& d) {
-    found = d.erase(stelo::kObjects, std::to_string(object));
-    return found;
-  }, error);
-  ok = ok && found;
+  bool ok = stelo::shell().destroyHandle(object);
   if (!ok) stelo::setLastError(m, PMERR_OBJECT_NOT_FOUND);
   m.log().add("shell", "WinDestroyObject " + std::to_string(object) + " -> " + (ok ? "1" : "0"));
   return ok;

@@ -100,6 +100,9 @@ APIRET DosCreateDir(PCSZ name, PVOID reserved);
 // Renames a file; an existing file of the new name is replaced in one step.
 APIRET DosMove(PCSZ oldName, PCSZ newName);
 
+// The longest platform path with its terminator.
+enum { CCHMAXPATH = 260 };
+
 // Directory search. The result record is the host's own small layout.
 typedef struct {
   ULONG attributes;

@@ -1,0 +1,132 @@
+// The desktop shell of a machine, for host code, tools and tests: its
+// classes, the objects it has woken from its store (registry.h), their views
+// and use lists. Class libraries reach it through platform/wpobject.h and
+// platform/shell.h.
+//
+// A class is found by name: built already, one of the host's own (see
+// defineHostClass), or loaded from the module its registration names and
+// built by that module's "<class>NewClass"(1, 2). An object is woken when it
+// is first used: the shell makes an instance of its class, gives it its
+// handle and title from the store and calls wpInitData. wpUnInitData runs
+// only when the object is destroyed; an object that is merely dropped (the
+// machine ends) keeps everything it stored.
+//
+// Logged as "shell": classes loaded, objects woken and destroyed, use list
+// changes, views registered, icons set.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/shell/objmodel.h"
+#include "host/shell/registry.h"
+#include "platform/wpobject.h"
+
+namespace stelo {
+
+class MachineBase;
+
+// Views by word, as the runner's shell verbs take them: "default"
+// (OPEN_DEFAULT), "settings" (OPEN_SETTINGS) or a view number.
+inline constexpr std::string_view kShellViewWords = "default|settings|NUMBER";
+bool parseShellView(std::string_view word, ULONG& view);
+
+// The size of WPObject's settings pages, in dialog units.
+inline constexpr LONG kDefaultPageWidth = 200;
+inline constexpr LONG kDefaultPageHeight = 150;
+
+// A desktop object: what WPObject keeps of every instance.
+struct DesktopObject : omObjectStruct {
+  HOBJECT handle = 0;
+  std::string title, objectId, location, setup;
+  HPOINTER icon = 0;  // 0: the class's
+  std::vector<USEITEM*> useList;
+  struct View {
+    HWND frame;
+    std::string title;
+  };
+  std::vector<View> views;  // frames registered with wpRegisterView
+};
+
+class Shell {
+ public:
+  explicit Shell(MachineBase& m);
+  ~Shell();
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+
+  MachineBase& machine() { return m_; }
+  ObjectModel& model() { return model_; }
+
+  // The desktop's classes and their class data.
+  const WPObjectClassDataStructure& objectData() const { return objectData_; }
+  const M_WPObjectClassDataStructure& metaData() const { return metaData_; }
+  omClass* wpObject() const { return objectData_.classObject; }
+  omClass* mWpObject() const { return metaData_.classObject; }
+  omClass* wpAbstract() const { return abstract_; }
+  omClass* mWpAbstract() const { return metaAbstract_; }
+
+  // A class by name (see above); null with the reason when it cannot be had.
+  omClass* loadClass(const std::string& name, std::string& error);
+
+  // A class whose views run host code, such as the multimedia setup object.
+  // It derives from WPAbstract; its registration names no module ("(host)").
+  // open is called for every view but OPEN_SETTINGS (the settings notebook)
+  // and answers the view's frame, or 0 when it opened no window.
+  struct HostClass {
+    std::string title;
+    ULONG defaultView = OPEN_USER;
+    std::function<HWND(WPObject* self, ULONG view)> open;
+  };
+  // Defines (and registers) the class; false with the reason.
+  bool defineHostClass(const std::string& name, HostClass hooks, std::string& error);
+  static constexpr const char* kHostModule = "(host)";
+
+  // Objects. Each wakes the object when it is not awake yet; null with the
+  // reason when there is no such object or its class cannot be had.
+  WPObject* object(HOBJECT handle, std::string& error);
+  WPObject* objectById(const std::string& objectId, std::string& error);
+  // The desktop object behind a pointer, or null for anything else.
+  DesktopObject* data(const void* p);
+  // The objects awake, by handle.
+  std::vector<DesktopObject*> awake();
+  // Destroys an object: closes its views, calls wpUnInitData, removes it
+  // from the store and forgets it.
+  bool destroy(WPObject* object, std::string& error);
+  // Destroys the object with that handle if it is in the store, waking it
+  // first when its class can be had; false when there is no such object.
+  bool destroyHandle(HOBJECT handle);
+  // Lets an object whose record left the store already (another object
+  // replaced it) take its leave as a destroyed object does.
+  void retire(const ShellObject& record);
+
+  // The class object (an instance of M_WPObject) and the desktop object
+  // checks the method calls make.
+  bool isDesktopClass(const void* p);
+
+ private:
+  MachineBase& m_;
+  ObjectModel& model_;
+  std::recursive_mutex lock_;
+  WPObjectClassDataStructure objectData_{};
+  M_WPObjectClassDataStructure metaData_{};
+  omClass* abstract_ = nullptr;
+  omClass* metaAbstract_ = nullptr;
+  std::map<HOBJECT, std::unique_ptr<DesktopObject>> objects_;
+  std::map<std::string, HostClass> hostClasses_;  // by class name
+
+  void defineDesktopClasses();
+  WPObject* wake(const ShellObject& record, std::string& error);
+  void finish(DesktopObject* d);
+  friend const Shell::HostClass* hostClassOf(Shell& shell, const omClass* cls);
+};
+
+// The shell of the current machine.
+Shell& shell();
+
+}  // namespace stelo
