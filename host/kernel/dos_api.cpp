@@ -269,16 +269,20 @@ APIRET DosQueryModuleName(HMODULE module, ULONG length, PSZ name) {
 
 APIRET DosQueryModuleHandle(PCSZ name, HMODULE* module) {
   if (!name || !module) return ERROR_INVALID_PARAMETER;
-  // Only a module already loaded is found.
-  for (HMODULE h = 1; h < 4096; ++h) {
-    Kernel::Module* m = K().module(h);
-    if (!m) continue;
-    std::string n = name;
-    size_t cut = n.find_last_of("\\:");
-    if (cut != std::string::npos) n = n.substr(cut + 1);
+  // Only a module already loaded is found: by its platform path when the
+  // name is a path, else by its name.
+  std::string n = name;
+  bool path = n.find_first_of("\\:/") != std::string::npos;
+  if (path) {
+    n = K().files().absolute(n);
+  } else {
     size_t dot = n.find('.');
     if (dot != std::string::npos) n = n.substr(0, dot);
-    if (m->refs > 0 && stelo::equalsNoCase(m->name, n)) {
+  }
+  for (HMODULE h = 1; h < 4096; ++h) {
+    Kernel::Module* m = K().module(h);
+    if (!m || m->refs <= 0) continue;
+    if (!n.empty() && stelo::equalsNoCase(path ? m->platformPath : m->name, n)) {
       *module = h;
       return NO_ERROR;
     }

@@ -146,8 +146,9 @@ bool Shell::defineHostClass(const std::string& name, HostClass hooks, std::strin
   meta.parent = mWpAbstract();
   meta.major = 1;
   meta.minor = 2;
-  meta.overrides = {{metaData_.wpclsQueryTitle, reinterpret_cast<omMethodProc>(hostTitle)},
-                    {metaData_.wpclsQueryDefaultView, reinterpret_cast<omMethodProc>(hostDefaultView)}};
+  meta.overrides = {
+      {metaData_.wpclsQueryTitle, reinterpret_cast<omMethodProc>(hostTitle)},
+      {metaData_.wpclsQueryDefaultView, reinterpret_cast<omMethodProc>(hostDefaultView)}};
   omClass* metaclass = model_.define(meta, error);
   ObjectModel::Definition d;
   d.name = name;
@@ -156,7 +157,8 @@ bool Shell::defineHostClass(const std::string& name, HostClass hooks, std::strin
   d.major = 1;
   d.minor = 2;
   d.overrides = {{objectData_.wpOpen, reinterpret_cast<omMethodProc>(hostOpen)}};
-  if (!metaclass || !model_.define(d, error) || !WinRegisterObjectClass(name.c_str(), kHostModule)) {
+  if (!metaclass || !model_.define(d, error) ||
+      !WinRegisterObjectClass(name.c_str(), kHostModule)) {
     if (error.empty()) error = "cannot register " + name;
     std::lock_guard g(lock_);
     hostClasses_.erase(name);
@@ -244,7 +246,8 @@ bool Shell::destroyHandle(HOBJECT handle) {
   if (WPObject* o = object(handle, error)) return destroy(o, error);
   // An object whose class cannot be had leaves only its record.
   bool erased = eraseShellObject(m_, handle);
-  if (erased) m_.log().add("shell", "destroyed " + std::to_string(int32_t(handle)) + " (" + error + ")");
+  if (erased)
+    m_.log().add("shell", "destroyed " + std::to_string(int32_t(handle)) + " (" + error + ")");
   return erased;
 }
 

@@ -114,8 +114,8 @@ omClass* ObjectModel::define(const Definition& d, std::string& error) {
   } else if (d.metaclass && (!objects_.count(d.metaclass) || !d.metaclass->metaclass)) {
     error = "the metaclass is not a metaclass";
   } else if (d.metaclass && !descends(d.metaclass, d.parent->cls)) {
-    error = "the metaclass " + d.metaclass->name + " does not descend from the parent's metaclass " +
-            d.parent->cls->name;
+    error = "the metaclass " + d.metaclass->name +
+            " does not descend from the parent's metaclass " + d.parent->cls->name;
   }
   if (!error.empty()) {
     g.unlock();
@@ -142,7 +142,8 @@ omClass* ObjectModel::define(const Definition& d, std::string& error) {
   }
   for (auto& [token, proc] : d.overrides) {
     if (!error.empty()) break;
-    std::string method = token && token <= names_.size() ? names_[token - 1] : "#" + std::to_string(token);
+    std::string method =
+        token && token <= names_.size() ? names_[token - 1] : "#" + std::to_string(token);
     if (!c->methods.count(token))
       error = "overrides " + method + ", which " + d.parent->name + " does not have";
     else if (!proc)
@@ -210,21 +211,22 @@ omClass* ObjectModel::build(ULONG, omStaticClassInfo* info, ULONG major, ULONG m
   d.parent = find(info->parents[0]);
   const char* parentName = name(info->parents[0]);
   if (!d.parent) {
-    refuse(what, std::string("the parent ") + (parentName ? parentName : "(no name)") +
-                     " is not built");
+    refuse(what,
+           std::string("the parent ") + (parentName ? parentName : "(no name)") + " is not built");
     return nullptr;
   }
   if (info->explicitMetaId) {
     d.metaclass = find(info->explicitMetaId);
     if (!d.metaclass) {
       const char* metaName = name(info->explicitMetaId);
-      refuse(what, std::string("the metaclass ") + (metaName ? metaName : "(no name)") +
-                       " is not built");
+      refuse(what,
+             std::string("the metaclass ") + (metaName ? metaName : "(no name)") + " is not built");
       return nullptr;
     }
   }
   if (!serves(d.major, d.minor, major, minor)) {
-    refuse(what, "version " + version(d.major, d.minor) + " does not serve " + version(major, minor));
+    refuse(what,
+           "version " + version(d.major, d.minor) + " does not serve " + version(major, minor));
     return nullptr;
   }
   for (ULONG i = 0; i < info->numStaticOverrides; ++i)

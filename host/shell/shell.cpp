@@ -227,18 +227,25 @@ bool findShellClass(MachineBase& m, std::string_view name, ShellClass& c) {
 
 bool storeShellObject(MachineBase& m, const ShellObject& o) {
   std::string error;
-  return o.handle && change(m, [&](ProfileData& d) {
-    return d.set(kObjects, std::to_string(o.handle), {false, encodeShellObject(o)});
-  }, error);
+  return o.handle &&
+         change(
+             m,
+             [&](ProfileData& d) {
+               return d.set(kObjects, std::to_string(o.handle), {false, encodeShellObject(o)});
+             },
+             error);
 }
 
 bool eraseShellObject(MachineBase& m, HOBJECT handle) {
   bool found = false;
   std::string error;
-  bool ok = change(m, [&](ProfileData& d) {
-    found = d.erase(kObjects, std::to_string(handle));
-    return found;
-  }, error);
+  bool ok = change(
+      m,
+      [&](ProfileData& d) {
+        found = d.erase(kObjects, std::to_string(handle));
+        return found;
+      },
+      error);
   return ok && found;
 }
 

@@ -222,12 +222,8 @@ BOOL32 objMenuItemSelected(WPObject* self, HWND frame, ULONG item) {
   if (!d) return FALSE;
   const std::string className = self->cls->name;
   switch (item) {
-    case WPMENUID_SETTINGS:
-      wpViewObject(self, 0, OPEN_SETTINGS, 0);
-      return TRUE;
-    case WPMENUID_HELP:
-      showHelp(self, d, frame);
-      return TRUE;
+    case WPMENUID_SETTINGS: wpViewObject(self, 0, OPEN_SETTINGS, 0); return TRUE;
+    case WPMENUID_HELP: showHelp(self, d, frame); return TRUE;
     case WPMENUID_DELETE: {
       std::string error;
       shell().destroy(self, error);
@@ -255,8 +251,7 @@ BOOL32 objMenuItemSelected(WPObject* self, HWND frame, ULONG item) {
       note("refreshed " + handleText(d));
       return TRUE;
     }
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -295,7 +290,8 @@ BOOL32 objClose(WPObject* self) {
   if (!d) return FALSE;
   std::vector<HWND> frames;
   for (USEITEM* item : d->useList)
-    if (item->type == USAGE_OPENVIEW) frames.push_back(reinterpret_cast<VIEWITEM*>(item + 1)->handle);
+    if (item->type == USAGE_OPENVIEW)
+      frames.push_back(reinterpret_cast<VIEWITEM*>(item + 1)->handle);
   for (auto& v : d->views) frames.push_back(v.frame);
   for (HWND f : frames) views::closeFrame(f);
   return TRUE;
@@ -382,7 +378,8 @@ void Shell::defineDesktopClasses() {
       {"wpclsQueryDefaultView", &M::wpclsQueryDefaultView, proc(clsQueryDefaultView)},
       {"wpclsQueryStyle", &M::wpclsQueryStyle, proc(clsQueryStyle)},
       {"wpclsQueryTitle", &M::wpclsQueryTitle, proc(clsQueryTitle)},
-      {"wpclsQuerySettingsPageSize", &M::wpclsQuerySettingsPageSize, proc(clsQuerySettingsPageSize)},
+      {"wpclsQuerySettingsPageSize", &M::wpclsQuerySettingsPageSize,
+       proc(clsQuerySettingsPageSize)},
   };
   std::string error;
   ObjectModel::Definition meta{"M_WPObject", model_.rootClass(), nullptr, 1, 2, {}, {}};
@@ -395,9 +392,14 @@ void Shell::defineDesktopClasses() {
   for (auto& i : instance) objectData_.*i.token = model_.id(std::string("WPObject::") + i.name);
   metaData_.classObject = metaObject;
   objectData_.classObject = wpObject;
-  metaAbstract_ = model_.define(
-      {"M_WPAbstract", metaObject, nullptr, 1, 2, {}, {{metaData_.wpclsQueryStyle, proc(abstractQueryStyle)}}},
-      error);
+  metaAbstract_ = model_.define({"M_WPAbstract",
+                                 metaObject,
+                                 nullptr,
+                                 1,
+                                 2,
+                                 {},
+                                 {{metaData_.wpclsQueryStyle, proc(abstractQueryStyle)}}},
+                                error);
   abstract_ = model_.define({"WPAbstract", wpObject, metaAbstract_, 1, 2, {}, {}}, error);
 }
 
@@ -444,7 +446,9 @@ omClass* M_WPAbstractNewClass(ULONG major, ULONG minor) {
 
 BOOL32 wpInitData(WPObject* self) { return stelo::callObject<BOOL32>(&O::wpInitData, self); }
 BOOL32 wpUnInitData(WPObject* self) { return stelo::callObject<BOOL32>(&O::wpUnInitData, self); }
-HOBJECT wpQueryHandle(WPObject* self) { return stelo::callObject<HOBJECT>(&O::wpQueryHandle, self); }
+HOBJECT wpQueryHandle(WPObject* self) {
+  return stelo::callObject<HOBJECT>(&O::wpQueryHandle, self);
+}
 PCSZ wpQueryTitle(WPObject* self) { return stelo::callObject<PCSZ>(&O::wpQueryTitle, self); }
 BOOL32 wpSetTitle(WPObject* self, PCSZ title) {
   return stelo::callObject<BOOL32, PCSZ>(&O::wpSetTitle, self, title);
@@ -480,11 +484,11 @@ BOOL32 wpQueryDefaultHelp(WPObject* self, ULONG* helpPanel, PSZ helpLibrary) {
 }
 ULONG wpFilterPopupMenu(WPObject* self, ULONG flags, HWND container, BOOL32 multiple) {
   return stelo::callObject<ULONG, ULONG, HWND, BOOL32>(&O::wpFilterPopupMenu, self, flags,
-                                                        container, multiple);
+                                                       container, multiple);
 }
 BOOL32 wpModifyPopupMenu(WPObject* self, HWND menu, HWND container, ULONG position) {
   return stelo::callObject<BOOL32, HWND, HWND, ULONG>(&O::wpModifyPopupMenu, self, menu, container,
-                                                       position);
+                                                      position);
 }
 BOOL32 wpInsertPopupMenuItems(WPObject* self, HWND menu, ULONG position, HMODULE module,
                               ULONG menuId, ULONG submenuId) {
@@ -499,7 +503,7 @@ HWND wpOpen(WPObject* self, HWND container, ULONG view, ULONG param) {
 }
 HWND wpViewObject(WPObject* self, HWND container, ULONG view, ULONG param) {
   return stelo::callObject<HWND, HWND, ULONG, ULONG>(&O::wpViewObject, self, container, view,
-                                                      param);
+                                                     param);
 }
 BOOL32 wpSwitchTo(WPObject* self, ULONG view) {
   return stelo::callObject<BOOL32, ULONG>(&O::wpSwitchTo, self, view);
@@ -525,8 +529,8 @@ BOOL32 WinOpenObject(HOBJECT object, ULONG view, BOOL32) {
   std::string error;
   WPObject* o = shell().object(object, error);
   if (!o) {
-    shell().machine().log().add("shell", "WinOpenObject " + std::to_string(int32_t(object)) +
-                                             " -> 0 (" + error + ")");
+    shell().machine().log().add(
+        "shell", "WinOpenObject " + std::to_string(int32_t(object)) + " -> 0 (" + error + ")");
     return FALSE;
   }
   HWND frame = wpViewObject(o, 0, view, 0);

@@ -70,13 +70,13 @@ typedef struct {
   ULONG numVarargsFuncs;     // must be 0
   ULONG majorVersion;
   ULONG minorVersion;
-  ULONG instanceDataSize;    // must be 0
+  ULONG instanceDataSize;  // must be 0
   ULONG maxMethods;
-  ULONG numParents;          // must be 1
-  omId classId;              // the class's name
-  omId explicitMetaId;       // the metaclass's name, or 0
-  LONG implicitParentMeta;   // with no explicit metaclass: TRUE, the parent's metaclass serves
-  const omId* parents;       // numParents ids of the parents' names
+  ULONG numParents;         // must be 1
+  omId classId;             // the class's name
+  omId explicitMetaId;      // the metaclass's name, or 0
+  LONG implicitParentMeta;  // with no explicit metaclass: TRUE, the parent's metaclass serves
+  const omId* parents;      // numParents ids of the parents' names
   omClassDataStructure* cds;
   omCClassDataStructure* ccds;
   const void* staticMethods;  // none

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gpi.h"
 #include "platform/om.h"
 #include "platform/shell.h"
 #include "platform/window.h"
@@ -40,10 +41,6 @@ typedef omClass M_WPObject;
 
 typedef uint32_t HPOINTER;
 typedef MRESULT (*PFNWP)(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
-
-typedef struct {
-  LONG cx, cy;
-} SIZEL;
 
 // Views. OPEN_DEFAULT asks for the class's default view
 // (wpclsQueryDefaultView); classes number their own views from OPEN_USER.
@@ -70,11 +67,11 @@ typedef struct {
 enum { ICON_FILE = 1, ICON_RESOURCE = 2, ICON_DATA = 3 };
 typedef struct {
   ULONG cb;
-  ULONG fFormat;      // ICON_*
-  PSZ pszFileName;    // ICON_FILE
-  HMODULE hmod;       // ICON_RESOURCE: a pointer resource of the module
+  ULONG fFormat;    // ICON_*
+  PSZ pszFileName;  // ICON_FILE
+  HMODULE hmod;     // ICON_RESOURCE: a pointer resource of the module
   ULONG resid;
-  ULONG cbIconData;   // ICON_DATA
+  ULONG cbIconData;  // ICON_DATA
   PVOID pIconData;
 } ICONINFO;
 

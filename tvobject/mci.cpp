@@ -1,0 +1,137 @@
+// The media-control layer: every way the TV object talks to the
+// digital-video device, by command strings and command messages.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "nivo.h"
+#include "platform/gpi.h"
+#include "platform/mci.h"
+#include "platform/msgbox.h"
+#include "stelo/bytes.h"
+
+namespace {
+
+constexpr USHORT kReplySize = 100;
+constexpr ULONG kCommandSize = 200;
+
+// Formats a command and sends it with a reply buffer of 100 bytes; the
+// reply goes to reply when the caller wants it. A command that does not fit
+// is not sent.
+__attribute__((format(printf, 3, 4))) ULONG send(HWND window, char* reply, const char* format,
+                                                 ...) {
+  char command[kCommandSize];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(command, sizeof command, format, args);
+  va_end(args);
+  if (n < 0 || size_t(n) >= sizeof command) return MCIERR_MISSING_COMMAND_STRING;
+  char local[kReplySize];
+  return mciSendString(command, reply ? reply : local, kReplySize, window, 0);
+}
+
+}  // namespace
+
+void SendMciString(HWND window, PCSZ command) {
+  if (command) send(window, nullptr, "%s", command);
+}
+
+ULONG SetVideoAttribute(HWND window, PCSZ alias, PCSZ name, LONG value) {
+  return send(window, nullptr, "set %s %s %d", alias, name, int(value));
+}
+
+ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias) {
+  return send(window, nullptr, "settuner %s tv channel %d region %s wait", alias, int(channel),
+              region);
+}
+
+void SetMonitorWindow(PCSZ alias, HWND window) {
+  send(window, nullptr, "window %s monitor handle %u wait", alias, unsigned(window));
+}
+
+USHORT CountDigitalVideoDevices(void) {
+  char buffer[kReplySize] = {};
+  MCI_SYSINFO_PARMS parms{};
+  parms.pszReturn = buffer;
+  parms.ulRetSize = sizeof buffer;
+  parms.usDeviceType = MCI_DEVTYPE_DIGITAL_VIDEO;
+  if (mciSendCommand(0, MCI_SYSINFO, ULONG(MCI_WAIT) | MCI_SYSINFO_QUANTITY, &parms, 0) !=
+      MCIERR_SUCCESS)
+    return 0;
+  buffer[sizeof buffer - 1] = 0;
+  return USHORT(std::strtoul(buffer, nullptr, 10));
+}
+
+LONG QueryTransparentColour(HWND window, PCSZ alias) {
+  LONG result = 5;
+  char reply[kReplySize] = {};
+  if (send(window, reply, "status %s transparent color wait", alias) != MCIERR_SUCCESS) return 5;
+  reply[sizeof reply - 1] = 0;
+  LONG key = LONG(std::strtol(reply, nullptr, 10));
+  // What the display shows: its colour count and, up to 256 colours, its
+  // real colour table.
+  HDC dc = DevOpenDC(0, OD_INFO, "*", 0, nullptr, 0);
+  SIZEL size{0, 0};
+  HPS ps = dc ? GpiCreatePS(0, dc, &size, PU_PELS | GPIA_ASSOC) : 0;
+  LONG colours = 256;
+  if (dc) DevQueryCaps(dc, CAPS_COLORS, 1, &colours);
+  LONG table[256] = {};
+  bool palette = colours == 16 || colours == 256;
+  if (palette && ps) GpiQueryRealColors(ps, 0, 0, colours, table);
+  if (palette) {
+    if (key >= 0 && key < colours) {
+      result = table[key];
+    } else {
+      // A key past the table: the board compares the key's low byte with
+      // the pels, so the colour of that entry is the one it keys on; where
+      // the table has no such entry the count stands.
+      LONG index = key & 0xFF;
+      result = key >= 0 && index < colours ? table[index] : colours;
+    }
+  } else if (colours == 65536 || colours == 16777216) {
+    result = key;
+  } else if (key >= colours) {
+    result = colours;
+  }
+  if (ps) GpiDestroyPS(ps);
+  if (dc) DevCloseDC(dc);
+  return result;
+}
+
+USHORT OpenTvDevice(HWND window, PCSZ alias, PCSZ deviceName, int16_t connector) {
+  MCI_OPEN_PARMS open{};
+  open.hwndCallback = window;
+  open.usDeviceID = 0;
+  open.pszDeviceType = deviceName;
+  open.pszAlias = alias;
+  ULONG rc =
+      mciSendCommand(0, MCI_OPEN, ULONG(MCI_WAIT) | MCI_OPEN_ALIAS | MCI_OPEN_SHAREABLE, &open, 0);
+  if (rc != MCIERR_SUCCESS) {
+    char caption[20];
+    std::snprintf(caption, sizeof caption, "@:%d", int(rc));
+    WinMessageBox(HWND_DESKTOP, window, "Cannot Open Device", caption, 0, MB_OK | MB_WARNING);
+    return 0;
+  }
+  SetAudioLevel(window, open.usDeviceID, 0, 0);
+  send(window, nullptr, "connector %s enable number %d type video in wait", alias, int(connector));
+  return open.usDeviceID;
+}
+
+USHORT SetAudioLevel(HWND, USHORT deviceId, USHORT which, int16_t level) {
+  if (level < 0) level = 0;
+  if (level > 100) level = 100;
+  // The double 2.55 lies just below 2.55: 100 gives 254, 50 gives 127.
+  int32_t value = int32_t(level * 2.55);
+  uint8_t block[MCI_AUDIO_LEVELS_SIZE] = {};
+  stelo::put32(block, MCI_AUDIO_LEVELS_SIZE);
+  stelo::put32(block + 4, MCI_AUDIO_LEVELS_TAG);
+  // +8 and +12 stay 0; each level's pair follows from +16.
+  for (USHORT pair = 0; pair < 3; ++pair) {
+    uint32_t v = pair == which ? uint32_t(value) : 0xFFFFFFFFu;
+    stelo::put32(block + 16 + 8 * pair, v);
+    stelo::put32(block + 20 + 8 * pair, v);
+  }
+  mciSendCommand(deviceId, MCI_SET_AUDIO_LEVELS, MCI_WAIT, block, 0);
+  return USHORT(level);
+}

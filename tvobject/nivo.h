@@ -1,0 +1,142 @@
+// NIVO, the desktop's TV class: the records and routines its parts share.
+//
+// The TV object keeps its settings in the user profile (application
+// "wpTelevision", keys "TV<handle>" and "TV<handle>Chan"), talks to the board
+// only through the digital-video device (command strings and messages), and
+// finds its resources through its own module (QueryOwnModule).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "platform/wpobject.h"
+
+// ---- Stored records (little-endian bytes in the profile) ----
+
+// The settings record, 188 bytes. The adjustment levels are stored in the
+// order 0, 3, 1, 2, 4, 7, 6, 5.
+struct TVSETTINGS {
+  int16_t currentChannel;
+  int16_t level0;  // volume
+  int16_t level3;  // the centred level
+  int16_t level1;  // bass
+  int16_t level2;  // treble
+  int16_t level4;  // saturation
+  int16_t level7;  // hue
+  int16_t level6;  // brightness
+  int16_t level5;  // contrast
+  int16_t channelCount;
+  int16_t connector;
+  char region[10];  // eight characters padded with blanks, then NUL
+  char deviceName[16];
+  int32_t x, y, cx, cy;
+  uint32_t positionFlags;
+  int32_t titleOn, toolbarOn, frameOn, floatOn, aspectOn;
+  char snapshotPath[100];
+};
+inline constexpr size_t kTvSettingsSize = 188;
+static_assert(offsetof(TVSETTINGS, region) == 22 && offsetof(TVSETTINGS, deviceName) == 32 &&
+              offsetof(TVSETTINGS, x) == 48 && offsetof(TVSETTINGS, positionFlags) == 64 &&
+              offsetof(TVSETTINGS, titleOn) == 68 && offsetof(TVSETTINGS, snapshotPath) == 88 &&
+              sizeof(TVSETTINGS) == kTvSettingsSize);
+
+// A channel of the list, 56 bytes.
+struct TVCHANNEL {
+  int16_t number;
+  char title[50];
+  int32_t fineFrequency;  // 0: tune by number and region
+};
+inline constexpr size_t kTvChannelSize = 56;
+static_assert(offsetof(TVCHANNEL, fineFrequency) == 52 && sizeof(TVCHANNEL) == kTvChannelSize);
+
+// The record's bytes and back. Decoding zeroes the record first, takes what
+// the bytes hold (a short record leaves the rest 0) and terminates every
+// text field.
+void EncodeTvSettings(const TVSETTINGS& s, uint8_t (&bytes)[kTvSettingsSize]);
+void DecodeTvSettings(const uint8_t* bytes, size_t length, TVSETTINGS& s);
+void EncodeTvChannel(const TVCHANNEL& c, uint8_t* bytes);
+void DecodeTvChannel(const uint8_t* bytes, TVCHANNEL& c);
+
+// ---- Defaults ----
+inline constexpr int16_t kDefaultLevel = 75;         // levels 0, 1, 2
+inline constexpr int16_t kDefaultPictureLevel = 50;  // levels 4 to 7
+inline constexpr int16_t kDefaultCentredLevel = 50;  // level 3
+inline constexpr char kDefaultSnapshotPath[] = "\\STELO\\BITMAP\\ZEPHTV1.BMP";
+
+// ---- What the window and the pages hold of the object ----
+
+// The television window's data: the parts the media-control layer uses.
+struct TVWINDATA {
+  WPObject* self;
+  HWND frame, client;
+  USHORT deviceId;
+  char alias[20];  // "tv<handle>"
+  TVSETTINGS settings;
+  TVCHANNEL* channels;  // settings.channelCount records, or null
+  int16_t currentIndex;
+  LONG keyColour;
+};
+
+// The settings pages' shared record: the pages' copy of the settings and
+// the channel list they edit.
+struct TVPAGEDATA {
+  WPObject* self;
+  TVSETTINGS settings;
+  TVCHANNEL* channels;
+};
+
+// ---- Stored settings ----
+// TRUE when the settings key could be read. The channel list (when the
+// record counts channels and the profile holds them) is handed over in
+// *channels; release it with FreeTvChannels.
+BOOL32 ReadTvSettings(WPObject* self, TVSETTINGS* settings, TVCHANNEL** channels);
+ULONG WriteTvSettings(WPObject* self, const TVSETTINGS* settings, const TVCHANNEL* channels);
+BOOL32 DeleteTvSettings(WPObject* self);
+void SaveDevicePageSettings(WPObject* self, HWND page, TVPAGEDATA* data);
+void FreeTvChannels(TVCHANNEL* channels);
+// The defaults SaveDevicePageSettings gives a record that was never stored.
+void DefaultTvSettings(TVSETTINGS& s);
+
+// ---- Module, paths and messages ----
+// The handle of this library's module, found by the path MMBASE names.
+APIRET QueryOwnModule(HMODULE* module);
+// MMBASE without its last character, then tail, in a buffer of size bytes;
+// false (nothing written) when MMBASE is unset, empty or too long.
+bool MmbasePath(const char* tail, char* buffer, size_t size);
+// String id of this library, at most 100 bytes with the terminator.
+PSZ LoadResString(HWND window, PSZ buffer, ULONG id);
+ULONG ShowStringMessage(HWND owner, ULONG titleId, ULONG textId);
+ULONG AskStringQuestion(HWND owner, ULONG titleId, ULONG textId);
+
+// ---- Media control ----
+void SendMciString(HWND window, PCSZ command);
+ULONG SetVideoAttribute(HWND window, PCSZ alias, PCSZ name, LONG value);
+ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias);
+void SetMonitorWindow(PCSZ alias, HWND window);
+USHORT CountDigitalVideoDevices(void);
+LONG QueryTransparentColour(HWND window, PCSZ alias);
+USHORT OpenTvDevice(HWND window, PCSZ alias, PCSZ deviceName, int16_t connector);
+USHORT SetAudioLevel(HWND window, USHORT deviceId, USHORT which, int16_t level);
+
+// ---- Views (see view.cpp) ----
+HWND OpenTvView(WPObject* self);
+BOOL32 InsertSettingsPages(WPObject* self, HWND notebook);
+
+// ---- Resources ----
+enum {
+  IDS_DEFAULT_SIZE = 1,
+  IDS_TITLE = 100,
+  IDS_NO_DEVICES = 132,
+  IDS_MULTIMEDIA_ERROR = 133,
+};
+enum {
+  IDM_TELEVISION_VIEW = 25858,
+  IDM_TELEVISION = 25857,
+  IDM_SETTINGS_VIEW = 25860,
+  IDM_SETTINGS = 25859,
+  IDM_SETUP_VIEW = 25862,
+  IDM_MULTIMEDIA_SETUP = 25861,
+};
+enum { OPEN_TELEVISION = 25858, OPEN_MULTIMEDIASETUP = 25862 };
+enum { IDP_TELEVISION = 1005, IDP_TELEVISION_OPEN = 1006 };
+inline constexpr ULONG kHelpPanel = 1000;
