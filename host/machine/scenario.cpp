@@ -9,6 +9,7 @@
 
 #include "host/devkit/drivers.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/threads.h"
 #include "host/machine/scenario_verbs.h"
 #include "platform/dos.h"
 
@@ -191,12 +192,23 @@ Machine& ScenarioPlayer::machine() {
   if (!machine_) {
     machine_ = std::make_unique<Machine>(config_);
     machine_->kernel().setAutoEnter(true);
+    machine_->service<Threads>().setInputSource([this] {
+      ++nested_;
+      const bool more = nextLine();
+      --nested_;
+      return more;
+    });
     if (haveStations_ && machine_->board()) machine_->board()->setStations(stations_);
   }
   return *machine_;
 }
 
 bool ScenarioPlayer::powerOff(ScenarioError& error) {
+  if (nested_) {
+    // The machine cannot end under a program's loop that is still running.
+    error = {number_, "poweroff while a program's loop runs (a dialog is up)"};
+    return false;
+  }
   bool ok = true;
   for (auto& [type, state] : session_) ok = ok && state->machineEnds(*this, error);
   session_.clear();
@@ -222,11 +234,15 @@ int ScenarioPlayer::addDevice(uint32_t handle) {
 }
 
 bool ScenarioPlayer::play(std::istream& script, std::ostream& out) {
-  std::string line;
-  int number = 0;
-  ScenarioError error;
-  bool ok = true;
-  while (ok && std::getline(script, line)) ok = playLine(++number, line, out, error);
+  script_ = &script;
+  out_ = &out;
+  number_ = 0;
+  failed_ = false;
+  error_ = {};
+  while (nextLine()) {
+  }
+  bool ok = !failed_;
+  ScenarioError error = error_;
   // The scenario's end ends its machine; what that finds counts only when
   // nothing failed before.
   ScenarioError atEnd;
@@ -234,8 +250,17 @@ bool ScenarioPlayer::play(std::istream& script, std::ostream& out) {
     ok = false;
     error = atEnd;
   }
+  script_ = nullptr;
+  out_ = nullptr;
   if (!ok) out << "error " << error.line << ": " << error.text << "\n";
   return ok;
+}
+
+bool ScenarioPlayer::nextLine() {
+  std::string line;
+  if (!script_ || failed_ || !std::getline(*script_, line)) return false;
+  if (!playLine(++number_, line, *out_, error_)) failed_ = true;
+  return !failed_;
 }
 
 bool ScenarioPlayer::playLine(const std::string& line, std::ostream& out, std::string& error) {

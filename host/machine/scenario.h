@@ -160,6 +160,17 @@ class ScenarioPlayer {
   int nextDevice_ = 1;
   bool haveStations_ = false;
   std::vector<Station> stations_;
+  // The script being played. A program's own message loop on the machine's
+  // first thread (a modal dialog) that has nothing to do plays the next
+  // line from inside it (the user acts while the dialog is up).
+  std::istream* script_ = nullptr;
+  std::ostream* out_ = nullptr;
+  int number_ = 0;
+  int nested_ = 0;
+  bool failed_ = false;
+  ScenarioError error_;
+  // Plays the script's next line; false at its end or after a failure.
+  bool nextLine();
 };
 
 // Writes a file a verb makes: a PATH that begins with a drive letter is on

@@ -23,11 +23,16 @@ std::span<const Verb> profileVerbs();
 std::span<const Verb> screenVerbs();
 // fault (verbs_faults.cpp)
 std::span<const Verb> faultVerbs();
+// advance, idle, click, dblclick, drag, key, type, press, select, msgbox,
+// filedlg, windows (verbs_win.cpp; its advance replaces the machine's)
+std::span<const Verb> windowVerbs();
+// show controls|boxes|help (verbs_win.cpp), for the board area's show.
+bool showWindows(VerbCall& c);
 
 inline std::vector<std::span<const Verb>> hostVerbAreas() {
   return {
       machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(),
-      profileVerbs(), screenVerbs(), faultVerbs(),
+      profileVerbs(), screenVerbs(), faultVerbs(),   windowVerbs(),
   };
 }
 

@@ -48,6 +48,7 @@ bool show(VerbCall& c) {
     shown = log.size();
     return true;
   }
+  if (what == "controls" || what == "boxes" || what == "help") return showWindows(c);
   if (what != "bus" && what != "vp" && what != "decoder") return c.usage();
   CaptureBoard* b = m.board();
   if (!b) {
@@ -98,12 +99,14 @@ bool registers(VerbCall& c) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"show", "show ports|bus|console|vp|decoder|mci",
+    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help",
      "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
      "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
      "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order; "
      "mci: the command strings and messages since the last `show mci`, with their codes and "
-     "replies",
+     "replies; controls: the active window's controls (id, class, text, enabled, a list's items, "
+     "`*` before the selected); boxes: the message boxes and file dialogs since the last `show "
+     "boxes`; help: the help instances (library, title, window, tables, panels shown)",
      show},
     {"registers", "registers vp|decoder", "the current register file, 16 registers a line",
      registers},

@@ -55,14 +55,25 @@ extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       return TRUE;
     }
     case WM_CONTROLPOINTER: return mp2;
+    case WM_MOUSEMOVE: {
+      // The pointer over a control: its owner is asked which pointer to show.
+      HPOINTER p = ws.pointerShape();
+      if (w->owner && w->id && !ws.isFrame(hwnd) && ws.find(w->owner))
+        p = HPOINTER(ws.send(w->owner, WM_CONTROLPOINTER, MPFROMSHORT(w->id), MPARAM(p)));
+      if (p) ws.setPointerShape(p);
+      return TRUE;
+    }
     case WM_ERASEBACKGROUND:
     case WM_SETFOCUS:
     case WM_FOCUSCHANGE:
     case WM_ACTIVATE:
     case WM_BUTTON1DOWN:
     case WM_BUTTON2DOWN:
-    case WM_TRANSLATEACCEL:
-    case WM_CHAR: return FALSE;
+    case WM_TRANSLATEACCEL: return FALSE;
+    case WM_CHAR:
+      // A key a window does not take goes on to its owner (a control's dialog).
+      if (!ws.isFrame(hwnd) && w->owner && ws.find(w->owner)) return ws.send(w->owner, msg, mp1, mp2);
+      return FALSE;
     case WM_COMMAND:
       // A frame passes its commands to its client.
       if (ws.isFrame(hwnd))

@@ -154,6 +154,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         d->resourceId = fcd->idResources;
         w->style |= frameStyleFrom(fcd->flCreateFlags);
       }
+      if (d->createFlags & FCF_ACCELTABLE) d->accel = ws.loadAccelTable(d->module, d->resourceId);
       FrameData& fd = *d;
       w->data = std::move(d);
       createControls(ws, hwnd, fd);
@@ -186,7 +187,22 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2) && ws.inFocusChange(hwnd) && !w->dialog)
         if (HWND client = ws.childFromId(hwnd, FID_CLIENT)) ws.setFocus(client);
       return 0;
-    case WM_BUTTON1DOWN: ws.setActive(hwnd); return TRUE;
+    case WM_BUTTON1DOWN: {
+      // A press on the frame itself activates it; on a sizing border it
+      // starts to size the frame from the edges it lies on.
+      ws.setActive(hwnd);
+      Window* f = ws.find(hwnd);
+      if (!f || !(f->style & FS_SIZEBORDER)) return TRUE;
+      const LONG x = SHORT(SHORT1FROMMP(mp1)), y = SHORT(SHORT2FROMMP(mp1));
+      const LONG bx = ws.sysValue(SV_CXSIZEBORDER), by = ws.sysValue(SV_CYSIZEBORDER);
+      ULONG edges = 0;
+      if (x < bx) edges |= TF_LEFT;
+      if (x >= f->cx - bx) edges |= TF_RIGHT;
+      if (y < by) edges |= TF_BOTTOM;
+      if (y >= f->cy - by) edges |= TF_TOP;
+      if (edges) ws.send(hwnd, WM_TRACKFRAME, MPFROMSHORT(edges), 0);
+      return TRUE;
+    }
     case WM_SYSCOMMAND: {
       const USHORT cmd = SHORT1FROMMP(mp1);
       SWP swp{0, 0, 0, 0, 0, 0, hwnd, 0};
@@ -280,12 +296,6 @@ HWND WindowSystem::frameControl(HWND frame, ULONG id) {
   for (HWND c : find(HWND_OBJECT)->children)
     if (Window* w = find(c); w && w->id == id && w->owner == frame) return c;
   return 0;
-}
-
-bool WindowSystem::translateAccel(HWND, QMSG*) {
-  // Accelerator tables arrive with the keyboard's routing; until a frame
-  // has one, nothing is translated.
-  return false;
 }
 
 bool WindowSystem::trackFrame(HWND frame, ULONG flags) {

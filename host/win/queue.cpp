@@ -230,6 +230,7 @@ WindowSystem::Get WindowSystem::getMessage(QMSG& out, HWND filter, ULONG first, 
       if (remove) {
         q->posted.erase(it);
         if (out.msg == WM_TIMER) timerTaken(out);
+        translateInput(out);
       }
       return out.msg == WM_QUIT ? Get::Quit : Get::Message;
     }

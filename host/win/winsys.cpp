@@ -70,6 +70,7 @@ WindowSystem::WindowSystem(MachineBase& m, Threads& threads, Config config)
       {SV_CYDBLCLK, 4},        {SV_CXVSCROLL, 16},      {SV_CYHSCROLL, 16},   {SV_CXMINTRACK, 80},
       {SV_CYMINTRACK, 40},     {SV_CMOUSEBUTTONS, 3},
   };
+  resetSysColours();
   registerBuiltins();
   threads_.onThreadEnd(this, [this](TID tid) { threadEnded(tid); });
   threads_.addWakeSource(this, [this] {

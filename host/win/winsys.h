@@ -25,6 +25,7 @@
 #include "host/kernel/threads.h"
 #include "host/win/measure.h"
 #include "host/win/trace.h"
+#include "platform/filedlg.h"
 #include "platform/window.h"
 
 namespace stelo {
@@ -105,6 +106,11 @@ struct MessageQueue {
   std::deque<SentMessage*> incoming;  // sends from other threads, oldest first
   int inSend = 0;
   bool implicit = false;  // made by the host for its own windows
+  HACCEL accel = 0;       // the queue's accelerator table (WinSetAccelTable with no frame)
+};
+
+struct AccelEntry {
+  USHORT flags = 0, key = 0, command = 0;
 };
 
 struct WinTimer {
@@ -290,7 +296,26 @@ class WindowSystem {
   // scenario scripted (there is no user to drag); without one, nothing.
   bool trackFrame(HWND frame, ULONG flags);
   void scriptTrack(POINTL delta) { trackDelta_ = delta; }
+  void clearTrack() { trackDelta_.reset(); }
   bool translateAccel(HWND frame, QMSG* qmsg);
+
+  // Input, as the user gives it (screen coordinates): each call posts the
+  // messages to the window they go to and answers it (0: none takes it);
+  // settle() lets them be taken.
+  HWND hitTest(POINTL screen);
+  HWND mouseMove(POINTL screen);
+  HWND mouseButton(int button, bool down, POINTL screen);
+  HWND click(POINTL screen, int button);
+  // A key pressed and released (WM_CHAR flags, character, virtual key).
+  HWND keyStroke(USHORT flags, USHORT ch, USHORT vk);
+  // What a thread's loop does with an input key it takes: accelerators,
+  // then help for F1 (true when the message became another).
+  bool translateInput(QMSG& m);
+
+  // Accelerator tables.
+  HACCEL loadAccelTable(HMODULE module, ULONG id);
+  bool destroyAccelTable(HACCEL accel);
+  bool matchAccel(HACCEL accel, HWND frame, QMSG& m);
 
   // Dialogs.
   HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params,
@@ -319,6 +344,48 @@ class WindowSystem {
   // System values.
   LONG sysValue(LONG index) const;
   bool setSysValue(LONG index, LONG value);
+
+  // System colours (0xRRGGBB by SYSCLR_ index; -1 for a bad index).
+  LONG sysColour(LONG index) const;
+  bool setSysColours(ULONG options, LONG format, LONG first, LONG count, const LONG* table);
+  void resetSysColours();
+
+  // The clipboard.
+  struct ClipItem {
+    ULONG format;
+    uintptr_t data;
+    ULONG info;
+  };
+  bool openClipboard();
+  bool closeClipboard();
+  bool emptyClipboard();
+  bool setClipboard(ULONG format, uintptr_t data, ULONG info);
+  const ClipItem* clipboardItem(ULONG format) const;
+
+  // The system atom table.
+  ATOM addAtom(std::string_view name);
+  ATOM findAtom(std::string_view name) const;
+  bool deleteAtom(ATOM atom);
+  ULONG atomUsage(ATOM atom) const {
+    auto it = atoms_.find(atom);
+    return it == atoms_.end() ? 0 : it->second.usage;
+  }
+  std::string atomName(ATOM atom) const {
+    auto it = atoms_.find(atom);
+    return it == atoms_.end() ? std::string() : it->second.name;
+  }
+
+  // File dialogs: what each was asked, and the answers scripted for the next.
+  struct FileDialogRecord {
+    HWND parent, owner;
+    ULONG flags;
+    std::string title, initial, answer;
+    LONG result;
+  };
+  const std::vector<FileDialogRecord>& fileDialogs() const { return fileDialogs_; }
+  // A path to answer with, or "" to cancel.
+  void scriptFileDialog(std::string answer) { fileAnswers_.push_back(std::move(answer)); }
+  bool runFileDialog(HWND parent, HWND owner, FILEDLG* fd);
 
   // The measuring interface (text extents and bitmap sizes).
   Measurer& measurer() { return *measurer_; }
@@ -377,6 +444,34 @@ class WindowSystem {
   uint64_t focusGeneration_ = 0;
   std::optional<POINTL> trackDelta_;
   std::vector<HWND> popups_;
+  std::map<HACCEL, std::vector<AccelEntry>> accels_;
+  std::vector<LONG> sysColours_;
+  std::vector<ClipItem> clipboard_;
+  bool clipboardOpen_ = false;
+  std::thread::id clipboardOwner_;
+  struct Atom {
+    std::string name;
+    ULONG usage = 0;
+  };
+  std::map<ATOM, Atom> atoms_;
+  ATOM nextAtom_ = 0xC000;
+  std::vector<FileDialogRecord> fileDialogs_;
+  std::deque<std::string> fileAnswers_;
+  bool clipboardOpenHere() const;
+  void dropClipboardItem(const ClipItem& item);
+  HACCEL nextAccel_ = 0x00070001;
+  struct Press {
+    HWND window = 0;
+  };
+  Press pressed_[2];
+  struct LastPress {
+    HWND window = 0;
+    int button = 0;
+    uint64_t timeUs = 0;
+    POINTL at{};
+  };
+  LastPress last_;
+  bool postInput(HWND target, ULONG msg, MPARAM mp1, MPARAM mp2);
   std::map<HPOINTER, std::pair<HMODULE, ULONG>> pointers_;
   HPOINTER nextPointer_ = 0x00060001;
   HPOINTER pointerShape_ = 0x00050001;
@@ -399,5 +494,13 @@ class WindowSystem {
 
 // The window manager of the current machine.
 WindowSystem& windowSystem();
+
+// A host message to a list or combo box: pick item mp1 as a click would
+// (the scenario's `select`); answers FALSE when there is no such item.
+constexpr ULONG WM_HOSTPICKITEM = 0x0FF0;
+
+// A key by name, as the scenario's `key` verb gives it ("a", "Ctrl+C",
+// "Shift+PrintScreen", "F1", "Esc", "Enter", "Tab", "Up", "PageDown", "+"...).
+bool parseKeyName(std::string_view name, USHORT& flags, USHORT& ch, USHORT& vk);
 
 }  // namespace stelo

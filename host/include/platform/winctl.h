@@ -456,6 +456,16 @@ constexpr ULONG AF_LONEKEY = 0x0040;
 constexpr ULONG AF_SYSCOMMAND = 0x0100;
 constexpr ULONG AF_HELP = 0x0200;
 
+// Accelerator tables: from the module's RT_ACCELTABLE resource; set for a
+// frame (or, with no frame, for the calling thread's queue).
+HACCEL WinLoadAccelTable(HAB hab, HMODULE module, ULONG id);
+BOOL32 WinDestroyAccelTable(HACCEL accel);
+BOOL32 WinSetAccelTable(HAB hab, HACCEL accel, HWND frame);
+HACCEL WinQueryAccelTable(HAB hab, HWND frame);
+// Turns a key message that matches the table into its WM_COMMAND (to the
+// frame's client), WM_SYSCOMMAND or WM_HELP; FALSE when none matches.
+BOOL32 WinTranslateAccel(HAB hab, HWND frame, HACCEL accel, QMSG* qmsg);
+
 #ifdef __cplusplus
 }
 #endif

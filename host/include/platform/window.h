@@ -418,6 +418,42 @@ constexpr LONG SYSCLR_TITLEBOTTOM = -28;
 constexpr LONG SYSCLR_SHADOW = -29;
 constexpr LONG SYSCLR_CSYSCOLORS = 29;
 
+LONG WinQuerySysColor(HWND desktop, LONG index, LONG reserved);
+// options LCOL_RESET first puts every system colour back to its default;
+// format LCOLF_INDRGB takes (index, RGB) pairs, LCOLF_CONSECRGB colours for
+// first, first - 1, ... A change repaints the desktop and every window.
+BOOL32 WinSetSysColors(HWND desktop, ULONG options, ULONG format, LONG first, ULONG count,
+                       const LONG* table);
+
+// The clipboard. Data is set only while the caller has it open; the
+// clipboard owns what it holds (a bitmap replaced or emptied is deleted),
+// so data outlives the window or thread that set it.
+constexpr ULONG CF_TEXT = 1;
+constexpr ULONG CF_BITMAP = 2;
+constexpr ULONG CF_DSPTEXT = 3;
+constexpr ULONG CF_DSPBITMAP = 4;
+constexpr ULONG CFI_HANDLE = 0x0200;
+constexpr ULONG CFI_POINTER = 0x0400;
+BOOL32 WinOpenClipbrd(HAB hab);
+BOOL32 WinCloseClipbrd(HAB hab);
+BOOL32 WinEmptyClipbrd(HAB hab);
+BOOL32 WinSetClipbrdData(HAB hab, uintptr_t data, ULONG format, ULONG info);
+uintptr_t WinQueryClipbrdData(HAB hab, ULONG format);
+BOOL32 WinQueryClipbrdFmtInfo(HAB hab, ULONG format, ULONG* info);
+
+// The system atom table, seen by every thread and program of the machine.
+// Adding a name again counts up; deleting counts down, and the atom goes at
+// 0 (WinDeleteAtom answers 0 when it took one off). Window classes are not
+// in it.
+typedef uint32_t HATOMTBL;
+constexpr HATOMTBL HATOMTBL_SYSTEM = 1;
+HATOMTBL WinQuerySystemAtomTable(void);
+ATOM WinAddAtom(HATOMTBL table, PCSZ name);
+ATOM WinFindAtom(HATOMTBL table, PCSZ name);
+ATOM WinDeleteAtom(HATOMTBL table, ATOM atom);
+ULONG WinQueryAtomUsage(HATOMTBL table, ATOM atom);
+ULONG WinQueryAtomName(HATOMTBL table, ATOM atom, PSZ buffer, ULONG length);
+
 // System values.
 constexpr ULONG SV_CXSCREEN = 20;
 constexpr ULONG SV_CYSCREEN = 21;

@@ -217,7 +217,7 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"boot SOLST.SYS\nopen SOLST 1$\nioctl 1 0x8C 0x68 data=XY\n", "error 3: bad packet data=XY"},
       {"machine board=purple\n", "error 1: unknown board purple"},
       {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
-      {"show nothing\n", "error 1: usage: show ports|bus|console|vp|decoder|mci"},
+      {"show nothing\n", "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help"},
       {"stream run 5\n", "error 1: stream not started"},
       {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
       {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
