@@ -32,7 +32,7 @@ bool showWindows(VerbCall& c);
 inline std::vector<std::span<const Verb>> hostVerbAreas() {
   return {
       machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(),
-      profileVerbs(), screenVerbs(), faultVerbs(),   windowVerbs(),
+      profileVerbs(), screenVerbs(), faultVerbs(), windowVerbs(),
   };
 }
 

@@ -57,8 +57,8 @@ bool button(VerbCall& c, size_t at, int& b) {
 bool click(VerbCall& c) {
   LONG x, y;
   int b;
-  if (c.words.size() < 2 || c.words.size() > 3 || !coordinate(c.words[0], x) || !coordinate(c.words[1], y) ||
-      !button(c, 2, b))
+  if (c.words.size() < 2 || c.words.size() > 3 || !coordinate(c.words[0], x) ||
+      !coordinate(c.words[1], y) || !button(c, 2, b))
     return c.usage();
   WindowSystem& ws = win(c);
   auto g = ws.gate();
@@ -70,7 +70,8 @@ bool click(VerbCall& c) {
 
 bool dblclick(VerbCall& c) {
   LONG x, y;
-  if (c.words.size() != 2 || !coordinate(c.words[0], x) || !coordinate(c.words[1], y)) return c.usage();
+  if (c.words.size() != 2 || !coordinate(c.words[0], x) || !coordinate(c.words[1], y))
+    return c.usage();
   WindowSystem& ws = win(c);
   auto g = ws.gate();
   HWND h = ws.click(POINTL{x, y}, 1);
@@ -107,7 +108,8 @@ bool drag(VerbCall& c) {
   ws.mouseButton(b, false, POINTL{v[2], v[3]});
   ws.settle();
   ws.clearTrack();
-  c.out << "drag " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << describe(ws, h) << "\n";
+  c.out << "drag " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << describe(ws, h)
+        << "\n";
   return true;
 }
 
@@ -138,7 +140,8 @@ bool type(VerbCall& c) {
       h = ws.keyStroke(KC_CHAR, u, 0);
     ws.settle();
   }
-  c.out << "type " << text.size() << " characters " << (h ? describe(ws, h) : "no focus window") << "\n";
+  c.out << "type " << text.size() << " characters " << (h ? describe(ws, h) : "no focus window")
+        << "\n";
   return true;
 }
 
@@ -180,8 +183,8 @@ bool select(VerbCall& c) {
   if (!rest.empty() && rest.front() == '"') {
     if (rest.size() < 2 || rest.back() != '"') return c.usage();
     std::string text = rest.substr(1, rest.size() - 2);
-    index = LONG(LONGFROMMR(
-        ws.send(h, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text.c_str()))));
+    index = LONG(LONGFROMMR(ws.send(h, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
+                                    MPFROMP(text.c_str()))));
     if (index < 0) return c.fail("select: no item \"" + text + "\" in " + std::to_string(id));
   } else {
     uint64_t n;
@@ -234,8 +237,9 @@ void tree(WindowSystem& ws, HWND h, int depth, std::ostream& out) {
   if (!w) return;
   Rect r = ws.screenRect(h);
   out << std::string(size_t(depth) * 2, ' ') << hex(h) << " "
-      << (w->hostClass.empty() ? w->cls->name : w->hostClass) << " id " << w->id << " \"" << w->text << "\" "
-      << r.left << " " << r.bottom << " " << r.width() << " " << r.height() << " " << flagsOf(ws, h) << "\n";
+      << (w->hostClass.empty() ? w->cls->name : w->hostClass) << " id " << w->id << " \"" << w->text
+      << "\" " << r.left << " " << r.bottom << " " << r.width() << " " << r.height() << " "
+      << flagsOf(ws, h) << "\n";
   for (HWND ch : std::vector<HWND>(w->children)) tree(ws, ch, depth + 1, out);
 }
 
@@ -299,16 +303,16 @@ bool showWindows(VerbCall& c) {
     const auto& dialogs = ws.fileDialogs();
     for (size_t i = shown.dialogs; i < dialogs.size(); ++i) {
       const auto& d = dialogs[i];
-      c.out << "filedlg \"" << d.title << "\" " << (d.initial.empty() ? "\"\"" : d.initial) << " -> "
-            << (d.result == LONG(DID_OK) ? d.answer : "cancel") << "\n";
+      c.out << "filedlg \"" << d.title << "\" " << (d.initial.empty() ? "\"\"" : d.initial)
+            << " -> " << (d.result == LONG(DID_OK) ? d.answer : "cancel") << "\n";
     }
     shown.dialogs = dialogs.size();
     return true;
   }
   if (what == "help") {
     for (const HelpInstanceRecord& h : helpInstances(c.machine())) {
-      c.out << "help " << hex(h.handle) << " library " << h.library << " title \"" << h.title << "\" window "
-            << hex(h.associated) << (h.destroyed ? " destroyed" : "") << " tables";
+      c.out << "help " << hex(h.handle) << " library " << h.library << " title \"" << h.title
+            << "\" window " << hex(h.associated) << (h.destroyed ? " destroyed" : "") << " tables";
       for (auto& [table, module] : h.tablesLoaded) c.out << " " << table;
       c.out << " panels";
       for (ULONG p : h.panelsShown) c.out << " " << p;
@@ -333,7 +337,8 @@ bool advance(VerbCall& c) {
 
 bool idle(VerbCall& c) {
   uint64_t ms = 60000;
-  if (c.words.size() > 1 || (c.words.size() == 1 && !c.number(0, kMaxAdvanceMs, ms))) return c.usage();
+  if (c.words.size() > 1 || (c.words.size() == 1 && !c.number(0, kMaxAdvanceMs, ms)))
+    return c.usage();
   WindowSystem& ws = win(c);
   auto g = ws.gate();
   c.out << "idle " << ws.idle(ms) << " ms\n";
@@ -342,30 +347,37 @@ bool idle(VerbCall& c) {
 
 constexpr Verb kVerbs[] = {
     {"advance", "advance MS",
-     "moves the virtual clock, dispatching what falls due on every thread as it falls due: `time T ms`",
+     "moves the virtual clock, dispatching what falls due on every thread as it falls due: `time T "
+     "ms`",
      advance},
     {"idle", "idle [MS]",
-     "dispatches and moves the clock until every queue is empty and every thread has ended or waits on "
+     "dispatches and moves the clock until every queue is empty and every thread has ended or "
+     "waits on "
      "nothing a timer will wake, at most MS (default 60000): `idle N ms`, the time it took",
      idle},
     {"click", "click X Y [1|2]",
-     "a press and release of button 1 (or 2) at the screen point: `click X Y window HWND CLASS id ID`, "
+     "a press and release of button 1 (or 2) at the screen point: `click X Y window HWND CLASS id "
+     "ID`, "
      "the window the press went to",
      click},
     {"dblclick", "dblclick X Y", "two clicks of button 1 within the double-click time", dblclick},
     {"drag", "drag X1 Y1 X2 Y2 [STEPS] [1|2]",
-     "press at the first point, the pointer moved in STEPS (default 4) to the second, release; a frame "
+     "press at the first point, the pointer moved in STEPS (default 4) to the second, release; a "
+     "frame "
      "the press tracks follows it",
      drag},
     {"key", "key NAME",
-     "a key struck at the focus window: a character, or Ctrl+, Shift+, Alt+ before a name (F1-F12, Esc, "
+     "a key struck at the focus window: a character, or Ctrl+, Shift+, Alt+ before a name (F1-F12, "
+     "Esc, "
      "Enter, Tab, Backspace, Delete, Insert, Home, End, Up, Down, Left, Right, PageUp, PageDown, "
      "PrintScreen, Space, + or -)",
      key},
     {"type", "type TEXT", "each character struck in turn (escapes as in `file`)", type},
-    {"press", "press ID", "a button-1 click at the centre of the control ID of the active window", press},
+    {"press", "press ID", "a button-1 click at the centre of the control ID of the active window",
+     press},
     {"select", "select ID N|\"TEXT\"",
-     "picks item N (or the item with exactly that text) of the list or combo box ID of the active window, "
+     "picks item N (or the item with exactly that text) of the list or combo box ID of the active "
+     "window, "
      "as a click would",
      select},
     {"msgbox", "msgbox ok|yes|no|cancel", "the answer of the next message box", msgbox},

@@ -71,8 +71,9 @@ extern "C" MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     case WM_BUTTON2DOWN:
     case WM_TRANSLATEACCEL: return FALSE;
     case WM_CHAR:
-      // A key a window does not take goes on to its owner (a control's dialog).
-      if (!ws.isFrame(hwnd) && w->owner && ws.find(w->owner)) return ws.send(w->owner, msg, mp1, mp2);
+      // A key a dialog's control does not take goes on to the dialog.
+      if (Window* o = ws.find(w->owner); o && o->dialog && !ws.isFrame(hwnd))
+        return ws.send(w->owner, msg, mp1, mp2);
       return FALSE;
     case WM_COMMAND:
       // A frame passes its commands to its client.

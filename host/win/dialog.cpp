@@ -210,14 +210,33 @@ ULONG WindowSystem::processDialog(HWND hwnd) {
       break;
     }
     QMSG m;
-    Get g = getMessage(m, 0, 0, 0, true, true);
+    Get g = getMessage(m, 0, 0, 0, true, false);
     if (g == Get::Quit) {
       // The loop ends, and the quit is left for the loop outside it.
       if (MessageQueue* q = queueOf(hmq)) postQueue(q, m);
       break;
     }
     if (g == Get::Ended) break;
-    dispatch(m);
+    if (g == Get::Message) {
+      dispatch(m);
+      continue;
+    }
+    // Nothing to take: wait until something comes or the dialog is
+    // dismissed (by another thread, or by input the user gives meanwhile).
+    std::function<bool()> ready = [&] {
+      Threads::Gate gate(threads_);
+      MessageQueue* q = queueOf(hmq);
+      Window* dw = find(hwnd);
+      return !q || hasWork(q) || !dw || !dw->dlg || dw->dlg->dismissed;
+    };
+    Threads::WaitOptions o;
+    o.input = threads_.currentTid() == 1;
+    Threads::Wake wake = threads_.block(ready, Threads::kNever, o);
+    if (wake != Threads::Wake::Ready) {
+      if (wake == Threads::Wake::Deadlock)
+        m_.log().add("win", "modal dialog: no message can ever come");
+      break;
+    }
   }
   if (reenable)
     if (Window* o = find(ownerTop)) o->style &= ~WS_DISABLED;

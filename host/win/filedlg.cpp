@@ -7,7 +7,8 @@
 namespace stelo {
 
 bool WindowSystem::runFileDialog(HWND parent, HWND owner, FILEDLG* fd) {
-  if (!fd || fd->cbSize != sizeof(FILEDLG) || (parent && !find(parent)) || (owner && !find(owner))) {
+  if (!fd || fd->cbSize != sizeof(FILEDLG) || (parent && !find(parent)) ||
+      (owner && !find(owner))) {
     fail(PMERR_INVALID_PARAMETER);
     m_.log().add("win", "WinFileDlg refused: bad record or window");
     return false;
@@ -39,7 +40,8 @@ bool WindowSystem::runFileDialog(HWND parent, HWND owner, FILEDLG* fd) {
   r.answer = ok ? answer : std::string();
   r.result = fd->lReturn;
   fileDialogs_.push_back(r);
-  m_.log().add("win", "WinFileDlg \"" + r.title + "\" " + r.initial + " -> " + (ok ? answer : "cancel"));
+  m_.log().add("win",
+               "WinFileDlg \"" + r.title + "\" " + r.initial + " -> " + (ok ? answer : "cancel"));
   return true;
 }
 

@@ -21,10 +21,15 @@ namespace {
 constexpr ULONG kInputMark = 0x494E5054;  // QMSG.reserved of an input message
 
 HWND enabledTarget(WindowSystem& ws, HWND hit) {
-  // Input to a window inside a disabled one is dropped.
-  for (Window* w = ws.find(hit); w && w->hwnd != HWND_DESKTOP; w = ws.find(w->parent))
-    if (w->style & WS_DISABLED) return 0;
-  return hit == HWND_DESKTOP ? 0 : hit;
+  // The topmost enabled window under the point: a disabled window hands
+  // the input to its parent, but a top-level window that is disabled (the
+  // owner of a modal dialog) takes none at all.
+  Window* w = ws.find(hit);
+  while (w && w->hwnd != HWND_DESKTOP && (w->style & WS_DISABLED)) w = ws.find(w->parent);
+  if (!w || w->hwnd == HWND_DESKTOP) return 0;
+  for (Window* a = ws.find(w->parent); a && a->hwnd != HWND_DESKTOP; a = ws.find(a->parent))
+    if (a->style & WS_DISABLED) return 0;
+  return w->hwnd;
 }
 }  // namespace
 
@@ -86,7 +91,8 @@ HWND WindowSystem::mouseButton(int button, bool down, POINTL screen) {
     // A second press within the double-click time is the double click.
     postInput(target, dbl ? base + 3 : base, at, hit);
     last_ = dbl ? LastPress{} : LastPress{target, button, now, screen};
-    p.window = target;
+    // The release of a double click's second press makes no click of its own.
+    p.window = dbl ? 0 : target;
   } else {
     postInput(target, base + 1, at, hit);
     if (p.window == target) postInput(target, base + 2, at, hit);
@@ -104,14 +110,16 @@ HWND WindowSystem::click(POINTL screen, int button) {
 }
 
 HWND WindowSystem::keyStroke(USHORT flags, USHORT ch, USHORT vk) {
-  HWND target = focus_ ? focus_ : active_;
+  // A popup menu that is up takes the keys; else the focus window does.
+  HWND target = !popups_.empty() ? popups_.back() : focus_ ? focus_ : active_;
   if (!target || !find(target)) {
     m_.log().add("win", "a key with no focus window is dropped");
     return 0;
   }
   flags &= ~(KC_KEYUP | KC_PREVDOWN);
   postInput(target, WM_CHAR, MPFROMSH2CH(flags, 1, 0), MPFROM2SHORT(ch, vk));
-  postInput(target, WM_CHAR, MPFROMSH2CH(flags | KC_KEYUP | KC_PREVDOWN, 1, 0), MPFROM2SHORT(ch, vk));
+  postInput(target, WM_CHAR, MPFROMSH2CH(flags | KC_KEYUP | KC_PREVDOWN, 1, 0),
+            MPFROM2SHORT(ch, vk));
   return target;
 }
 
@@ -135,7 +143,8 @@ bool WindowSystem::translateInput(QMSG& m) {
   if ((flags & KC_VIRTUALKEY) && SHORT2FROMMP(m.mp2) == VK_F1) {
     HWND to = frameOf(m.hwnd);
     if (to) {
-      m = QMSG{to, WM_HELP, MPFROMSHORT(0), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE), m.time, m.ptl, 0};
+      m = QMSG{to,    WM_HELP, MPFROMSHORT(0), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE), m.time,
+               m.ptl, 0};
       return true;
     }
   }
@@ -193,7 +202,9 @@ bool WindowSystem::matchAccel(HACCEL accel, HWND frame, QMSG& m) {
     }
     if (!hit) continue;
     HWND client = childFromId(frame, FID_CLIENT);
-    const ULONG msg = (e.flags & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (e.flags & AF_HELP) ? WM_HELP : WM_COMMAND;
+    const ULONG msg = (e.flags & AF_SYSCOMMAND) ? WM_SYSCOMMAND
+                      : (e.flags & AF_HELP)     ? WM_HELP
+                                                : WM_COMMAND;
     m.hwnd = msg == WM_SYSCOMMAND ? frame : (client ? client : frame);
     m.msg = msg;
     m.mp1 = MPFROMSHORT(e.command);
@@ -247,11 +258,21 @@ bool parseKeyName(std::string_view name, USHORT& flags, USHORT& ch, USHORT& vk) 
     USHORT vk;
     USHORT ch;
   } kKeys[] = {
-      {"Esc", VK_ESC, 0x1B},         {"Enter", VK_NEWLINE, '\r'},    {"Tab", VK_TAB, '\t'},
-      {"Backspace", VK_BACKSPACE, 8}, {"Delete", VK_DELETE, 0},      {"Insert", VK_INSERT, 0},
-      {"Home", VK_HOME, 0},          {"End", VK_END, 0},             {"Up", VK_UP, 0},
-      {"Down", VK_DOWN, 0},          {"Left", VK_LEFT, 0},           {"Right", VK_RIGHT, 0},
-      {"PageUp", VK_PAGEUP, 0},      {"PageDown", VK_PAGEDOWN, 0},   {"PrintScreen", VK_PRINTSCRN, 0},
+      {"Esc", VK_ESC, 0x1B},
+      {"Enter", VK_NEWLINE, '\r'},
+      {"Tab", VK_TAB, '\t'},
+      {"Backspace", VK_BACKSPACE, 8},
+      {"Delete", VK_DELETE, 0},
+      {"Insert", VK_INSERT, 0},
+      {"Home", VK_HOME, 0},
+      {"End", VK_END, 0},
+      {"Up", VK_UP, 0},
+      {"Down", VK_DOWN, 0},
+      {"Left", VK_LEFT, 0},
+      {"Right", VK_RIGHT, 0},
+      {"PageUp", VK_PAGEUP, 0},
+      {"PageDown", VK_PAGEDOWN, 0},
+      {"PrintScreen", VK_PRINTSCRN, 0},
       {"Space", VK_SPACE, ' '},
   };
   for (auto& k : kKeys)

@@ -1,9 +1,9 @@
 // The measuring interface: how wide a text is and how large a bitmap is, so
-// that menus, controls and dialogs lay out. The graphics library supplies
-// the real metric; until a machine is given one, a fixed metric stands:
-// every character is kCharWidth pels wide and a line kLineHeight pels high,
-// and a bitmap's size is what the test or host registered for it (0 x 0
-// when unknown).
+// that menus, controls and dialogs lay out. The graphics library's system
+// font and bitmaps give the real metric (GpiMeasurer, what a machine uses);
+// a fixed metric (FixedMeasurer) stands where a test wants numbers that
+// never move: every character kCharWidth pels wide, a line kLineHeight
+// high, bitmap sizes as the test registers them (0 x 0 when unknown).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -43,6 +43,14 @@ class FixedMeasurer : public Measurer {
 
  private:
   std::map<HBITMAP, SIZEL> bitmaps_;
+};
+
+// The graphics library's metric: its system font and its bitmaps.
+class GpiMeasurer : public Measurer {
+ public:
+  SIZEL textExtent(std::string_view text) override;
+  LONG lineHeight() override;
+  SIZEL bitmapSize(HBITMAP bitmap) override;
 };
 
 }  // namespace stelo

@@ -224,11 +224,16 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       Found f = findItem(ws, hwnd, mi->id, SHORT2FROMMP(mp1) != 0);
       if (!f.menu) return FALSE;
       Item& it = menuOf(ws, f.menu)->items[f.index];
+      const HWND replaced = it.mi.hwndSubMenu != mi->hwndSubMenu ? it.mi.hwndSubMenu : 0;
       it.mi.afStyle = mi->afStyle;
       it.mi.afAttribute = mi->afAttribute;
       it.mi.hItem = mi->hItem;
       it.mi.hwndSubMenu = mi->hwndSubMenu;
+      if (mi->hwndSubMenu)
+        if (Window* s = ws.find(mi->hwndSubMenu)) s->owner = f.menu;
       relayout(ws, f.menu);
+      // A submenu the item no longer has goes with it.
+      if (replaced) ws.destroyWindow(replaced);
       return TRUE;
     }
     case MM_QUERYITEMCOUNT: return d ? MRFROMLONG(d->items.size()) : 0;

@@ -57,7 +57,8 @@ LONG WindowSystem::sysColour(LONG index) const {
   return sysColours_[size_t(-index - 1)];
 }
 
-bool WindowSystem::setSysColours(ULONG options, LONG format, LONG first, LONG count, const LONG* table) {
+bool WindowSystem::setSysColours(ULONG options, LONG format, LONG first, LONG count,
+                                 const LONG* table) {
   if (count < 0 || (count > 0 && !table) || (format != LCOLF_INDRGB && format != LCOLF_CONSECRGB) ||
       (format == LCOLF_INDRGB && count % 2)) {
     fail(PMERR_INVALID_PARAMETER);
@@ -65,7 +66,8 @@ bool WindowSystem::setSysColours(ULONG options, LONG format, LONG first, LONG co
   }
   std::vector<LONG> next = sysColours_;
   // The reset option puts every colour back to its default first.
-  if (options & LCOL_RESET) next.assign(std::begin(kSysColourDefaults), std::end(kSysColourDefaults));
+  if (options & LCOL_RESET)
+    next.assign(std::begin(kSysColourDefaults), std::end(kSysColourDefaults));
   if (format == LCOLF_INDRGB) {
     for (LONG i = 0; i < count; i += 2) {
       if (!validColour(table[i])) {
@@ -84,7 +86,8 @@ bool WindowSystem::setSysColours(ULONG options, LONG format, LONG first, LONG co
     }
   }
   sysColours_ = next;
-  gpi::setDefaultColours(uint32_t(sysColour(SYSCLR_WINDOW)), uint32_t(sysColour(SYSCLR_WINDOWTEXT)));
+  gpi::setDefaultColours(uint32_t(sysColour(SYSCLR_WINDOW)),
+                         uint32_t(sysColour(SYSCLR_WINDOWTEXT)));
   // Everything shows the new colours: the desktop and every window repaint.
   for (HWND h : std::vector<HWND>(find(HWND_DESKTOP)->children)) send(h, WM_SYSCOLORCHANGE, 0, 0);
   invalidateAll(HWND_DESKTOP, true);
@@ -161,7 +164,8 @@ const WindowSystem::ClipItem* WindowSystem::clipboardItem(ULONG format) const {
 namespace {
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 }  // namespace
@@ -211,7 +215,8 @@ LONG WinQuerySysColor(HWND, LONG index, LONG) {
   return c < 0 ? 0 : c;
 }
 
-BOOL32 WinSetSysColors(HWND, ULONG options, ULONG format, LONG first, ULONG count, const LONG* table) {
+BOOL32 WinSetSysColors(HWND, ULONG options, ULONG format, LONG first, ULONG count,
+                       const LONG* table) {
   WindowSystem& ws = stelo::windowSystem();
   auto g = ws.gate();
   bool ok = count <= 0x10000 && ws.setSysColours(options, LONG(format), first, LONG(count), table);

@@ -39,7 +39,8 @@ extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, U
     return MBID_ERROR;
   }
   stelo::MessageBoxes& s = stelo::boxes(m);
-  ULONG answer = MBID_OK;
+  // Unscripted, a box is answered as a user who agrees would: OK, or Yes.
+  ULONG answer = (style & 0x000F) == MB_YESNO ? ULONG(MBID_YES) : ULONG(MBID_OK);
   {
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.answers.empty()) {

@@ -45,7 +45,7 @@ MRESULT hostProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 WindowSystem::WindowSystem(MachineBase& m, Threads& threads, Config config)
-    : m_(m), threads_(threads), config_(config), measurer_(std::make_unique<FixedMeasurer>()) {
+    : m_(m), threads_(threads), config_(config), measurer_(std::make_unique<GpiMeasurer>()) {
   Threads::Gate g(threads_);
   registerClass("#Desktop", desktopProc, 0, 0, true);
   registerClass("#Object", WinDefWindowProc, 0, 0, true);

@@ -390,7 +390,7 @@ class WindowSystem {
   // The measuring interface (text extents and bitmap sizes).
   Measurer& measurer() { return *measurer_; }
   void setMeasurer(std::unique_ptr<Measurer> m) {
-    measurer_ = m ? std::move(m) : std::make_unique<FixedMeasurer>();
+    measurer_ = m ? std::move(m) : std::make_unique<GpiMeasurer>();
   }
 
   // The message trace.

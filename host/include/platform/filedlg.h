@@ -19,10 +19,10 @@ constexpr ULONG FDS_OPEN_DIALOG = 0x0100;
 constexpr ULONG FDS_SAVEAS_DIALOG = 0x0200;
 
 typedef struct {
-  ULONG cbSize;        // sizeof(FILEDLG)
-  ULONG fl;            // FDS_*
-  LONG lReturn;        // out: DID_OK or DID_CANCEL
-  LONG lSRC;           // out: 0, or an error
+  ULONG cbSize;  // sizeof(FILEDLG)
+  ULONG fl;      // FDS_*
+  LONG lReturn;  // out: DID_OK or DID_CANCEL
+  LONG lSRC;     // out: 0, or an error
   PSZ pszTitle;
   PSZ pszOKButton;
   char szFullFile[CCHMAXPATH];  // in: the initial name; out: the name picked

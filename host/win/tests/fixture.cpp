@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "platform/gpi.h"
+
 namespace wintest {
 
 std::map<HWND, Hook>& hooks() {
@@ -47,6 +49,39 @@ HWND WinTest::frame(ULONG flags, HWND* client, bool visible) {
                               0, 0, 1, &c);
   if (client) *client = c;
   return f;
+}
+
+HBITMAP WinTest::bitmap(LONG cx, LONG cy) {
+  if (!memoryPs_) {
+    HDC dc = DevOpenDC(hab, OD_MEMORY, "*", 0, nullptr, 0);
+    SIZEL size{1, 1};
+    memoryPs_ = GpiCreatePS(hab, dc, &size, PU_PELS | GPIA_ASSOC);
+  }
+  uint8_t header[BITMAPINFOHEADER2_SIZE] = {};
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  put32(0, BITMAPINFOHEADER2_SIZE);
+  put32(4, uint32_t(cx));
+  put32(8, uint32_t(cy));
+  header[12] = 1;   // planes
+  header[14] = 24;  // bits a pel
+  HBITMAP b = GpiCreateBitmap(memoryPs_, header, 0, nullptr, nullptr);
+  EXPECT_NE(b, 0u);
+  return b;
+}
+
+POINTL WinTest::centre(HWND hwnd) {
+  stelo::Rect r = ws.screenRect(hwnd);
+  return POINTL{(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+}
+
+POINTL WinTest::itemCentre(HWND menu, USHORT id) {
+  RECTL r{};
+  EXPECT_TRUE(WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, TRUE), MPFROMP(&r)));
+  POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
+  WinMapWindowPoints(menu, HWND_DESKTOP, &p, 1);
+  return p;
 }
 
 std::vector<std::pair<HWND, ULONG>> WinTest::deliveries(const std::vector<ULONG>& messages) const {

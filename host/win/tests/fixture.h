@@ -39,6 +39,12 @@ class WinTest : public ::testing::Test {
   HWND window(HWND parent, LONG x, LONG y, LONG cx, LONG cy, bool visible = true, ULONG id = 0);
   // A standard frame with a client of class TestWindow.
   HWND frame(ULONG flags, HWND* client, bool visible = true);
+  // A bitmap of that size, made through the graphics library.
+  HBITMAP bitmap(LONG cx, LONG cy);
+  // The centre of a window on the screen.
+  POINTL centre(HWND hwnd);
+  // A menu item's centre on the screen.
+  POINTL itemCentre(HWND menu, USHORT id);
   void traceOn() {
     ws.trace().clear();
     ws.trace().start();
@@ -49,6 +55,7 @@ class WinTest : public ::testing::Test {
 
  private:
   HMODULE module_ = 0;
+  HPS memoryPs_ = 0;
 };
 
 }  // namespace wintest

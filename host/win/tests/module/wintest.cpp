@@ -136,6 +136,16 @@ const winres::Bytes kMenu1000 = winres::menu({
     {.text = "~Help", .id = 30, .style = MIS_TEXT, .attribute = MIA_DISABLED},
 });
 
+const winres::Bytes kAccel1000 = winres::accelTable({
+    {.flags = AF_CHAR, .key = 'c', .command = 1005},
+    {.flags = AF_CHAR | AF_CONTROL, .key = 'c', .command = 1016},
+    {.flags = AF_CHAR, .key = '+', .command = 1029},
+    {.flags = AF_CHAR, .key = '-', .command = 1030},
+    {.flags = AF_VIRTUALKEY, .key = VK_UP, .command = 1029},
+    {.flags = AF_VIRTUALKEY, .key = VK_F3, .command = 1048},
+    {.flags = AF_VIRTUALKEY | AF_SHIFT, .key = VK_PRINTSCRN, .command = 1020},
+});
+
 const winres::Bytes kString1 = winres::string("~Default Size");
 const winres::Bytes kString2 = winres::string("A string of some length, cut at the limit");
 // A string resource without its terminating zero ends with the resource.
@@ -153,6 +163,7 @@ STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     {RT_DIALOG, 400, ULONG(kDialog400.size()), kDialog400.data()},
     {RT_DIALOG, 500, ULONG(kDialog500.size()), kDialog500.data()},
     {RT_MENU, 1000, ULONG(kMenu1000.size()), kMenu1000.data()},
+    {RT_ACCELTABLE, 1000, ULONG(kAccel1000.size()), kAccel1000.data()},
     {RT_STRING, 1, ULONG(kString1.size()), kString1.data()},
     {RT_STRING, 2, ULONG(kString2.size()), kString2.data()},
     {RT_STRING, 3, sizeof kString3, kString3},

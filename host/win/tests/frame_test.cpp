@@ -1,0 +1,227 @@
+// Frames and their controls, menu bars and popup menus (rules R10, R22, R23).
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace wintest {
+namespace {
+
+class Frames : public WinTest {
+ protected:
+  HWND f = 0, client = 0;
+  // The TV-like frame: title bar, system menu, menu bar (menu 1000 of the
+  // test module), size border, min/max, accelerators.
+  void make(ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_ACCELTABLE) {
+    f = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "TV", 0, module(), 1000, &client);
+    ASSERT_NE(f, 0u);
+    ASSERT_TRUE(WinSetWindowPos(f, HWND_TOP, 20, 30, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW));
+  }
+  SWP pos(HWND h) {
+    SWP s{};
+    WinQueryWindowPos(h, &s);
+    return s;
+  }
+};
+
+TEST_F(Frames, R10_ControlsAreChildrenWithFrameIdsAndTheClientTakesTheRest) {
+  make();
+  for (ULONG id : {FID_TITLEBAR, FID_SYSMENU, FID_MINMAX, FID_MENU, FID_CLIENT})
+    EXPECT_NE(WinWindowFromID(f, id), 0u) << std::hex << id;
+  const LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+  const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  const LONG menu = pos(WinWindowFromID(f, FID_MENU)).cy;
+  EXPECT_GE(menu, WinQuerySysValue(HWND_DESKTOP, SV_CYMENU));
+  SWP c = pos(client);
+  EXPECT_EQ(c.x, border);
+  EXPECT_EQ(c.y, border);
+  EXPECT_EQ(c.cx, 400 - 2 * border);
+  EXPECT_EQ(c.cy, 300 - 2 * border - title - menu);
+  // The title bar shows the frame's text.
+  WinSetWindowText(f, "Channel 7");
+  char text[32];
+  WinQueryWindowText(WinWindowFromID(f, FID_TITLEBAR), sizeof text, text);
+  EXPECT_STREQ(text, "Channel 7");
+}
+
+TEST_F(Frames, R10_ControlsParkedUnderTheObjectWindowLeaveTheLayoutAndComeBack) {
+  make();
+  const LONG full = pos(client).cy;
+  const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+  const LONG menuH = pos(WinWindowFromID(f, FID_MENU)).cy;
+  HWND bar = WinWindowFromID(f, FID_TITLEBAR), sys = WinWindowFromID(f, FID_SYSMENU);
+  HWND minmax = WinWindowFromID(f, FID_MINMAX), menu = WinWindowFromID(f, FID_MENU);
+  for (HWND h : {bar, sys, minmax}) WinSetParent(h, HWND_OBJECT, FALSE);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(0x33), 0);
+  EXPECT_EQ(pos(client).cy, full + title);  // the client grows
+  WinSetParent(menu, HWND_OBJECT, FALSE);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), 0);
+  EXPECT_EQ(pos(client).cy, full + title + menuH);
+  for (HWND h : {bar, sys, minmax, menu}) WinSetParent(h, f, FALSE);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(0x37), 0);
+  EXPECT_EQ(pos(client).cy, full);  // and shrinks again
+  EXPECT_EQ(ws.frameControl(f, FID_MENU), menu);
+}
+
+TEST_F(Frames, R10_MinimizeMaximizeRestoreAsQueryWindowPosReports) {
+  make();
+  EXPECT_EQ(pos(f).fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE), ULONG(SWP_RESTORE));
+  struct {
+    ULONG flag;
+    LONG cx, cy;
+  } steps[] = {
+      {SWP_MAXIMIZE, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)},
+      {SWP_RESTORE, 400, 300},
+      {SWP_MINIMIZE, 0, 0},
+      {SWP_RESTORE, 400, 300},
+  };
+  for (auto& s : steps) {
+    traceOn();
+    ASSERT_TRUE(WinSetWindowPos(f, 0, 0, 0, 0, 0, s.flag));
+    SWP p = pos(f);
+    EXPECT_EQ(p.fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE), s.flag);
+    if (s.cx) {
+      EXPECT_EQ(p.cx, s.cx);
+      EXPECT_EQ(p.cy, s.cy);
+    }
+    // The frame hears of it first.
+    std::vector<ULONG> got = received(f);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), WM_MINMAXFRAME);
+  }
+  EXPECT_EQ(pos(f).x, 20);
+  EXPECT_EQ(pos(f).y, 30);
+}
+
+TEST_F(Frames, R10_TrackFrameMovesByTheScriptedDeltaAndSizesByBorders) {
+  make();
+  ws.scriptTrack(POINTL{30, -10});
+  EXPECT_TRUE(WinSendMsg(f, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0));
+  EXPECT_EQ(pos(f).x, 50);
+  EXPECT_EQ(pos(f).y, 20);
+  EXPECT_EQ(pos(f).cx, 400);
+  // Without a script the frame stays.
+  EXPECT_FALSE(WinSendMsg(f, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0));
+  EXPECT_EQ(pos(f).x, 50);
+  // Dragging the right border sizes it.
+  ws.scriptTrack(POINTL{40, 0});
+  WinSendMsg(f, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT), 0);
+  EXPECT_EQ(pos(f).cx, 440);
+  EXPECT_EQ(pos(f).x, 50);
+}
+
+TEST_F(Frames, R22_MenuBarItemsSitFlushFromZeroAsWideAsTheirBitmaps) {
+  make();
+  HWND menu = WinWindowFromID(f, FID_MENU);
+  // Removing searches submenus.
+  MENUITEM probe{};
+  EXPECT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(11, TRUE), MPFROMP(&probe)));
+  WinSendMsg(menu, MM_REMOVEITEM, MPFROM2SHORT(11, TRUE), 0);
+  EXPECT_FALSE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(11, TRUE), MPFROMP(&probe)));
+  EXPECT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(12, TRUE), MPFROMP(&probe)));
+  HBITMAP a = bitmap(52, 24), b = bitmap(24, 24), c = bitmap(48, 24), d = bitmap(24, 24);
+  auto setBitmap = [&](USHORT id, HBITMAP bm) {
+    MENUITEM mi{};
+    mi.id = id;
+    mi.afStyle = MIS_BITMAP;
+    mi.hItem = bm;
+    return WinSendMsg(menu, MM_SETITEM, MPFROM2SHORT(0, TRUE), MPFROMP(&mi));
+  };
+  ASSERT_TRUE(setBitmap(10, a));
+  ASSERT_TRUE(setBitmap(20, b));
+  ASSERT_TRUE(setBitmap(30, c));
+  auto rect = [&](USHORT id) {
+    RECTL r{};
+    EXPECT_TRUE(WinSendMsg(menu, MM_QUERYITEMRECT, MPFROM2SHORT(id, FALSE), MPFROMP(&r))) << id;
+    return std::vector<LONG>{r.xLeft, r.xRight, r.yTop - r.yBottom};
+  };
+  EXPECT_EQ(rect(10), (std::vector<LONG>{0, 52, 24}));
+  EXPECT_EQ(rect(20), (std::vector<LONG>{52, 76, 24}));
+  EXPECT_EQ(rect(30), (std::vector<LONG>{76, 124, 24}));
+  // An item inserted at position 1 moves the ones after it.
+  MENUITEM ins{};
+  ins.iPosition = 1;
+  ins.afStyle = MIS_BITMAP;
+  ins.id = 40;
+  ins.hItem = d;
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&ins), 0)), 1);
+  EXPECT_EQ(rect(40), (std::vector<LONG>{52, 76, 24}));
+  EXPECT_EQ(rect(20), (std::vector<LONG>{76, 100, 24}));
+  // Removing a bar item closes the gap.
+  WinSendMsg(menu, MM_REMOVEITEM, MPFROM2SHORT(40, FALSE), 0);
+  EXPECT_EQ(rect(20), (std::vector<LONG>{52, 76, 24}));
+  // Checked and disabled are kept; the style value 3 is taken.
+  WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(20, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE), MPFROMSHORT(MIA_CHECKED))),
+            USHORT(MIA_CHECKED));
+  EXPECT_TRUE(WinSetWindowBits(menu, QWL_STYLE, 3, 3));
+  EXPECT_EQ(WinQueryWindowULong(menu, QWL_STYLE) & 3, 3u);
+  EXPECT_EQ(rect(30), (std::vector<LONG>{76, 124, 24}));
+}
+
+TEST_F(Frames, R22_AClickPostsTheCommandToTheFramesClientEvenInAnotherFrame) {
+  make();
+  HWND menu = WinWindowFromID(f, FID_MENU);
+  traceOn();
+  ws.click(itemCentre(menu, 20), 1);
+  ws.settle();
+  auto commands = [&](HWND to) {
+    std::vector<USHORT> ids;
+    for (const auto& e : ws.trace().delivered({WM_COMMAND}))
+      if (e.hwnd == to) ids.push_back(SHORT1FROMMP(e.mp1));
+    return ids;
+  };
+  EXPECT_EQ(commands(client), std::vector<USHORT>{20});
+  // A disabled item (30) does nothing.
+  traceOn();
+  ws.click(itemCentre(menu, 30), 1);
+  ws.settle();
+  EXPECT_TRUE(commands(client).empty());
+  // Moved into another frame, the bar works there.
+  HWND other = 0;
+  ULONG flags = FCF_TITLEBAR | FCF_DLGBORDER;
+  HWND f2 = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "Remote", 0, 0, 2, &other);
+  WinSetWindowPos(f2, HWND_TOP, 500, 400, 300, 100, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  WinSetParent(menu, f2, FALSE);
+  WinSendMsg(f2, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), 0);
+  WinSendMsg(f, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), 0);
+  traceOn();
+  ws.click(itemCentre(menu, 20), 1);
+  ws.settle();
+  EXPECT_EQ(commands(other), std::vector<USHORT>{20});
+  EXPECT_TRUE(commands(client).empty());
+}
+
+TEST_F(Frames, R23_APopupReturnsAtOnceItsPickIsPostedAndOutsideOrEscClosesIt) {
+  make();
+  HWND popup = WinLoadMenu(client, module(), 1000);
+  ASSERT_NE(popup, 0u);
+  EXPECT_FALSE(WinIsWindowVisible(popup));
+  ASSERT_TRUE(WinPopupMenu(client, client, popup, 100, 100, 20, 0x266));
+  EXPECT_TRUE(WinIsWindowVisible(popup));
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, 0, 0)), 20);
+  // States set after the call show.
+  WinSendMsg(popup, MM_SETITEMATTR, MPFROM2SHORT(20, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+  EXPECT_TRUE(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE), MPFROMSHORT(MIA_CHECKED)));
+  traceOn();
+  ws.click(itemCentre(popup, 20), 1);
+  ws.settle();
+  std::vector<std::pair<HWND, ULONG>> got = deliveries({WM_COMMAND});
+  EXPECT_EQ(got, (std::vector<std::pair<HWND, ULONG>>{{client, WM_COMMAND}}));
+  EXPECT_FALSE(WinIsWindowVisible(popup));
+  // Outside, and Esc: closed without a pick.
+  for (int way = 0; way < 2; ++way) {
+    ASSERT_TRUE(WinPopupMenu(client, client, popup, 100, 100, 20, 0x266));
+    traceOn();
+    if (way == 0)
+      ws.click(POINTL{1000, 700}, 1);
+    else
+      ws.keyStroke(KC_VIRTUALKEY, 0, VK_ESC);
+    ws.settle();
+    EXPECT_FALSE(WinIsWindowVisible(popup)) << way;
+    EXPECT_TRUE(deliveries({WM_COMMAND}).empty()) << way;
+  }
+}
+
+}  // namespace
+}  // namespace wintest
