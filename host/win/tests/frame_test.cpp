@@ -12,7 +12,8 @@ class Frames : public WinTest {
   HWND f = 0, client = 0;
   // The TV-like frame: title bar, system menu, menu bar (menu 1000 of the
   // test module), size border, min/max, accelerators.
-  void make(ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_ACCELTABLE) {
+  void make(ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX |
+                          FCF_ACCELTABLE) {
     f = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "TV", 0, module(), 1000, &client);
     ASSERT_NE(f, 0u);
     ASSERT_TRUE(WinSetWindowPos(f, HWND_TOP, 20, 30, 400, 300, SWP_MOVE | SWP_SIZE | SWP_SHOW));
@@ -70,7 +71,8 @@ TEST_F(Frames, R10_MinimizeMaximizeRestoreAsQueryWindowPosReports) {
     ULONG flag;
     LONG cx, cy;
   } steps[] = {
-      {SWP_MAXIMIZE, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)},
+      {SWP_MAXIMIZE, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+       WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN)},
       {SWP_RESTORE, 400, 300},
       {SWP_MINIMIZE, 0, 0},
       {SWP_RESTORE, 400, 300},
@@ -152,7 +154,8 @@ TEST_F(Frames, R22_MenuBarItemsSitFlushFromZeroAsWideAsTheirBitmaps) {
   EXPECT_EQ(rect(20), (std::vector<LONG>{52, 76, 24}));
   // Checked and disabled are kept; the style value 3 is taken.
   WinSendMsg(menu, MM_SETITEMATTR, MPFROM2SHORT(20, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
-  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE), MPFROMSHORT(MIA_CHECKED))),
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE),
+                                    MPFROMSHORT(MIA_CHECKED))),
             USHORT(MIA_CHECKED));
   EXPECT_TRUE(WinSetWindowBits(menu, QWL_STYLE, 3, 3));
   EXPECT_EQ(WinQueryWindowULong(menu, QWL_STYLE) & 3, 3u);
@@ -202,7 +205,8 @@ TEST_F(Frames, R23_APopupReturnsAtOnceItsPickIsPostedAndOutsideOrEscClosesIt) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(popup, MM_QUERYSELITEMID, 0, 0)), 20);
   // States set after the call show.
   WinSendMsg(popup, MM_SETITEMATTR, MPFROM2SHORT(20, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
-  EXPECT_TRUE(WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE), MPFROMSHORT(MIA_CHECKED)));
+  EXPECT_TRUE(
+      WinSendMsg(popup, MM_QUERYITEMATTR, MPFROM2SHORT(20, TRUE), MPFROMSHORT(MIA_CHECKED)));
   traceOn();
   ws.click(itemCentre(popup, 20), 1);
   ws.settle();

@@ -13,7 +13,8 @@ class Input : public WinTest {
   HWND f = 0, client = 0;
   void SetUp() override {
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_ACCELTABLE;
-    f = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "Keys", 0, module(), 1000, &client);
+    f = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "Keys", 0, module(), 1000,
+                           &client);
     ASSERT_NE(f, 0u);
     WinSetWindowPos(f, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
     ws.settle();
@@ -42,9 +43,8 @@ TEST_F(Input, R24_AcceleratorsPostTheCommandToTheClientWithNoChar) {
     const char* key;
     USHORT command;
   } cases[] = {
-      {"c", 1005},       {"C", 1005},      {"Ctrl+C", 1016},
-      {"+", 1029},       {"-", 1030},      {"Up", 1029},
-      {"F3", 1048},      {"Shift+PrintScreen", 1020},
+      {"c", 1005}, {"C", 1005},  {"Ctrl+C", 1016}, {"+", 1029},
+      {"-", 1030}, {"Up", 1029}, {"F3", 1048},     {"Shift+PrintScreen", 1020},
   };
   for (auto& c : cases) {
     USHORT flags, ch, vk;
@@ -60,7 +60,8 @@ TEST_F(Input, R24_AcceleratorsPostTheCommandToTheClientWithNoChar) {
     EXPECT_TRUE(got[1].a & KC_KEYUP) << c.key;
     // It went up the focus chain: the client, then its frame, translated.
     std::vector<std::pair<HWND, ULONG>> asks = deliveries({WM_TRANSLATEACCEL});
-    EXPECT_EQ(asks, (std::vector<std::pair<HWND, ULONG>>{{client, WM_TRANSLATEACCEL}, {f, WM_TRANSLATEACCEL}}))
+    EXPECT_EQ(asks, (std::vector<std::pair<HWND, ULONG>>{{client, WM_TRANSLATEACCEL},
+                                                         {f, WM_TRANSLATEACCEL}}))
         << c.key;
   }
 }
@@ -90,7 +91,8 @@ TEST_F(Input, R25_AClickGoesToTheTopmostEnabledWindowWithWindowCoordinates) {
   traceOn();
   ws.click(at, 1);
   ws.settle();
-  const auto clicks = ws.trace().delivered({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK});
+  const auto clicks =
+      ws.trace().delivered({WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK});
   ASSERT_EQ(clicks.size(), 3u);
   EXPECT_EQ(clicks[0].msg, WM_BUTTON1DOWN);
   EXPECT_EQ(clicks[1].msg, WM_BUTTON1UP);
@@ -117,8 +119,10 @@ TEST_F(Input, R25_AClickGoesToTheTopmostEnabledWindowWithWindowCoordinates) {
   ws.click(at, 2);
   ws.settle();
   EXPECT_EQ(deliveries({WM_BUTTON2DOWN, WM_BUTTON2UP, WM_BUTTON2CLICK, WM_CONTEXTMENU}),
-            (std::vector<std::pair<HWND, ULONG>>{
-                {child, WM_BUTTON2DOWN}, {child, WM_BUTTON2UP}, {child, WM_BUTTON2CLICK}, {child, WM_CONTEXTMENU}}));
+            (std::vector<std::pair<HWND, ULONG>>{{child, WM_BUTTON2DOWN},
+                                                 {child, WM_BUTTON2UP},
+                                                 {child, WM_BUTTON2CLICK},
+                                                 {child, WM_CONTEXTMENU}}));
   // A disabled window hands the click to its parent.
   WinEnableWindow(child, FALSE);
   ws.advance(600);
@@ -136,7 +140,8 @@ TEST_F(Input, R25_TheCaptureTakesEveryMouseMessageUntilReleased) {
   ws.mouseMove(centre(b));
   ws.click(centre(b), 1);
   ws.settle();
-  for (const auto& e : ws.trace().delivered({WM_MOUSEMOVE, WM_BUTTON1DOWN, WM_BUTTON1UP})) EXPECT_EQ(e.hwnd, a);
+  for (const auto& e : ws.trace().delivered({WM_MOUSEMOVE, WM_BUTTON1DOWN, WM_BUTTON1UP}))
+    EXPECT_EQ(e.hwnd, a);
   // Coordinates stay the capture window's own (b lies 100 pels right of a).
   EXPECT_EQ(SHORT1FROMMP(ws.trace().delivered({WM_BUTTON1DOWN}).at(0).mp1), 125);
   WinSetCapture(HWND_DESKTOP, 0);
@@ -148,8 +153,8 @@ TEST_F(Input, R25_TheCaptureTakesEveryMouseMessageUntilReleased) {
 }
 
 TEST_F(Input, R21_ThePointerOverAControlAsksItsOwner) {
-  HWND control = WinCreateWindow(client, "TestControl", "", WS_VISIBLE, 10, 10, 40, 20, client, HWND_TOP, 6060,
-                                 nullptr, nullptr);
+  HWND control = WinCreateWindow(client, "TestControl", "", WS_VISIBLE, 10, 10, 40, 20, client,
+                                 HWND_TOP, 6060, nullptr, nullptr);
   traceOn();
   ws.mouseMove(centre(control));
   ws.settle();

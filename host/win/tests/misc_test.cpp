@@ -50,8 +50,8 @@ TEST_F(Services, R26_SystemAtomsCountUpAndDownAndOutliveWindows) {
   EXPECT_EQ(WinDeleteAtom(table, a), 0u);
   EXPECT_EQ(WinFindAtom(table, "131073"), a);  // one use left
   EXPECT_EQ(WinDeleteAtom(table, a), 0u);
-  EXPECT_EQ(WinFindAtom(table, "131073"), 0u);  // gone at 0
-  EXPECT_EQ(WinDeleteAtom(table, a), a);        // nothing left to delete
+  EXPECT_EQ(WinFindAtom(table, "131073"), 0u);      // gone at 0
+  EXPECT_EQ(WinDeleteAtom(table, a), a);            // nothing left to delete
   EXPECT_EQ(WinFindAtom(table, "TestWindow"), 0u);  // class names are not atoms
 }
 
@@ -93,12 +93,15 @@ TEST_F(Services, R27_SetSysColorsResetsEveryColourFirstAndInvalidatesTheDesktop)
 
 TEST_F(Services, R28_BoxesAndFileDialogsRecordAndAnswerFromTheScript) {
   // No script: OK, or Yes for a yes/no box.
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Saved", "Information", 400, MB_OK | MB_INFORMATION),
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Saved", "Information", 400,
+                          MB_OK | MB_INFORMATION),
             ULONG(MBID_OK));
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap Shot", 400, MB_YESNO | 0x10),
-            ULONG(MBID_YES));
+  EXPECT_EQ(
+      WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap Shot", 400, MB_YESNO | 0x10),
+      ULONG(MBID_YES));
   stelo::scriptMessageBoxAnswer(m, MBID_NO);
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap Shot", 400, MB_YESNO), ULONG(MBID_NO));
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap Shot", 400, MB_YESNO),
+            ULONG(MBID_NO));
   const auto& boxes = stelo::messageBoxes(m);
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].title, "Snap Shot");

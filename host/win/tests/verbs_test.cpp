@@ -26,7 +26,8 @@ class Verbs : public ::testing::Test {
     WinRegisterClass(hab, "TestControl", testProc, 0, 4);
     ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
     frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "Verbs", 0, 0, 5, &client);
-    WinSetWindowPos(frame, HWND_TOP, 100, 100, 200, 150, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+    WinSetWindowPos(frame, HWND_TOP, 100, 100, 200, 150,
+                    SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
   }
   void TearDown() override { hooks().clear(); }
   std::string line(const std::string& text) {
@@ -48,14 +49,15 @@ TEST_F(Verbs, InputVerbsReachTheWindowsAndSayWhich) {
     if (msg == WM_BUTTON1CLICK || msg == WM_CHAR || msg == WM_BUTTON1DBLCLK) got.push_back(msg);
     return WinDefWindowProc(h, msg, mp1, mp2);
   };
-  EXPECT_EQ(line("click 150 150"), "click 150 150 window " + hex(client) + " TestWindow id 32776\n");
+  EXPECT_EQ(line("click 150 150"),
+            "click 150 150 window " + hex(client) + " TestWindow id 32776\n");
   EXPECT_EQ(line("click 5 5"), "click 5 5 no window\n");
   EXPECT_EQ(line("key x"), "key x window " + hex(client) + " TestWindow id 32776\n");
   EXPECT_EQ(line("type ab"), "type 2 characters window " + hex(client) + " TestWindow id 32776\n");
   line("advance 1000");  // the clicks above are long past
   EXPECT_EQ(line("dblclick 150 150").substr(0, 17), "dblclick 150 150 ");
-  EXPECT_EQ(got, (std::vector<ULONG>{WM_BUTTON1CLICK, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR,
-                                     WM_BUTTON1CLICK, WM_BUTTON1DBLCLK}));
+  EXPECT_EQ(got, (std::vector<ULONG>{WM_BUTTON1CLICK, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR, WM_CHAR,
+                                     WM_CHAR, WM_BUTTON1CLICK, WM_BUTTON1DBLCLK}));
   EXPECT_EQ(line("key Ctrl+"), "error: usage: key NAME");
   EXPECT_EQ(line("press 4242"), "error: press: no control 4242 in the active window");
   // Dragging the title bar moves the frame by the drag.
@@ -68,10 +70,12 @@ TEST_F(Verbs, InputVerbsReachTheWindowsAndSayWhich) {
 
 TEST_F(Verbs, WindowsListsTheTree) {
   std::string out = line("windows");
-  EXPECT_NE(out.find(hex(HWND_DESKTOP) + " #Desktop id 0 \"\" 0 0 1024 768 visible enabled"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("  " + hex(frame) + " #Frame id 5 \"Verbs\" 100 100 200 150 visible enabled active"),
+  EXPECT_NE(out.find(hex(HWND_DESKTOP) + " #Desktop id 0 \"\" 0 0 1024 768 visible enabled"),
             std::string::npos)
+      << out;
+  EXPECT_NE(
+      out.find("  " + hex(frame) + " #Frame id 5 \"Verbs\" 100 100 200 150 visible enabled active"),
+      std::string::npos)
       << out;
   EXPECT_NE(out.find("    " + hex(client) + " TestWindow id 32776 \"\""), std::string::npos) << out;
   EXPECT_NE(out.find("focus"), std::string::npos);
@@ -99,13 +103,16 @@ TEST_F(Verbs, AModalDialogIsAnsweredByTheLinesThatFollow) {
     if (msg == WM_BUTTON1CLICK) {
       HMODULE mod = 0;
       player.machine().kernel().loadModule("WINTEST", mod);
-      ULONG r = WinDlgBox(HWND_DESKTOP, h, [](HWND d, ULONG m2, MPARAM a, MPARAM b) -> MRESULT {
-        if (m2 == WM_CHAR && SHORT1FROMMP(b) == 'q' && !(SHORT1FROMMP(a) & KC_KEYUP)) {
-          WinDismissDlg(d, 77);
-          return TRUE;
-        }
-        return WinDefDlgProc(d, m2, a, b);
-      }, mod, 200, nullptr);
+      ULONG r = WinDlgBox(
+          HWND_DESKTOP, h,
+          [](HWND d, ULONG m2, MPARAM a, MPARAM b) -> MRESULT {
+            if (m2 == WM_CHAR && SHORT1FROMMP(b) == 'q' && !(SHORT1FROMMP(a) & KC_KEYUP)) {
+              WinDismissDlg(d, 77);
+              return TRUE;
+            }
+            return WinDefDlgProc(d, m2, a, b);
+          },
+          mod, 200, nullptr);
       WinMessageBox(HWND_DESKTOP, h, ("result " + std::to_string(r)).c_str(), "Done", 400, MB_OK);
     }
     return WinDefWindowProc(h, msg, mp1, mp2);
@@ -129,7 +136,8 @@ TEST_F(Verbs, AModalDialogIsAnsweredByTheLinesThatFollow) {
 
 TEST_F(Verbs, AnswersForTheNextBoxAndFileDialog) {
   EXPECT_EQ(line("msgbox no"), "msgbox next answer no\n");
-  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap", 400, MB_YESNO), ULONG(MBID_NO));
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace?", "Snap", 400, MB_YESNO),
+            ULONG(MBID_NO));
   EXPECT_EQ(line("filedlg C:\\PICS\\A.BMP"), "filedlg next answer C:\\PICS\\A.BMP\n");
   FILEDLG fd{};
   fd.cbSize = sizeof fd;
@@ -137,7 +145,8 @@ TEST_F(Verbs, AnswersForTheNextBoxAndFileDialog) {
   fd.pszTitle = title;
   WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd);
   EXPECT_EQ(line("show boxes"),
-            "msgbox \"Snap\" \"Replace?\" id 400 style 0x0004 answer 7\nfiledlg \"Save\" \"\" -> C:\\PICS\\A.BMP\n");
+            "msgbox \"Snap\" \"Replace?\" id 400 style 0x0004 answer 7\nfiledlg \"Save\" \"\" -> "
+            "C:\\PICS\\A.BMP\n");
   EXPECT_EQ(line("show boxes"), "");  // only what is new
   EXPECT_EQ(line("msgbox maybe"), "error: usage: msgbox ok|yes|no|cancel");
 }
