@@ -171,7 +171,7 @@ HACCEL WindowSystem::loadAccelTable(HMODULE module, ULONG id) {
     }
     entries.push_back(e);
   }
-  if (count == 0xFFFF || r.left() != 0) {
+  if (count == 0xFFFF || r.remaining() != 0) {
     m_.log().add("win", "accelerator table " + std::to_string(id) + ": damaged resource");
     fail(PMERR_RESOURCE_NOT_FOUND);
     return 0;
