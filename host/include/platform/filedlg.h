@@ -11,7 +11,6 @@
 extern "C" {
 #endif
 
-constexpr ULONG CCHMAXPATH = 260;
 // Dialog flags (their values are the system's).
 constexpr ULONG FDS_CENTER = 0x0001;
 constexpr ULONG FDS_HELPBUTTON = 0x0008;
