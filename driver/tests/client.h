@@ -88,11 +88,10 @@ class Client {
     if (!data.empty()) std::memcpy(d.p, data.data(), data.size());
     if (!param.empty()) std::memcpy(p.p, param.data(), param.size());
     ULONG dl = ULONG(data.size()), pl = ULONG(param.size());
-    m.kernel().lastDeviceStatus = 0;
-    DosDevIOCtl(h ? h : handle, 0x8C, fn, param.empty() ? nullptr : p.p, pl, &pl,
-                data.empty() ? nullptr : d.p, dl, &dl);
-    return {m.kernel().lastDeviceStatus, data.empty() ? Bytes{} : d.bytes(),
-            param.empty() ? Bytes{} : p.bytes()};
+    stelo::Kernel::IoctlReply reply =
+        m.kernel().deviceIoctl(h ? h : handle, 0x8C, fn, param.empty() ? nullptr : p.p, pl, &pl,
+                               data.empty() ? nullptr : d.p, dl, &dl);
+    return {reply.status, data.empty() ? Bytes{} : d.bytes(), param.empty() ? Bytes{} : p.bytes()};
   }
   // A private command: the header as the data packet, the record as the parameter packet.
   Reply command(uint32_t word, const Bytes& record, uint32_t length = 0xFFFFFFFF) {

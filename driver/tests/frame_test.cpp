@@ -72,9 +72,10 @@ TEST(Frame, OtherCategoryIsRefusedWithoutReachingTheBoard) {
   b.portWrites();
   uint8_t data[4] = {1, 2, 3, 4};
   ULONG dl = sizeof data;
-  APIRET rc = DosDevIOCtl(h, 0x80, 0x6A, nullptr, 0, nullptr, data, sizeof data, &dl);
-  EXPECT_EQ(rc, ERROR_DEVICE_BASE | 0x03);
-  EXPECT_EQ(b.m.kernel().lastDeviceStatus, 0x8103);
+  stelo::Kernel::IoctlReply reply =
+      b.m.kernel().deviceIoctl(h, 0x80, 0x6A, nullptr, 0, nullptr, data, sizeof data, &dl);
+  EXPECT_EQ(reply.rc, ERROR_DEVICE_BASE | 0x03);
+  EXPECT_EQ(reply.status, 0x8103);
   EXPECT_TRUE(b.m.ports().log().empty());
   EXPECT_EQ(data[0], 1);
   DosClose(h);
@@ -122,9 +123,12 @@ TEST(Frame, IoctlOfTheDriversCategoryReachesItsHandler) {
   Booted b;
   HFILE h = b.open();
   // Function 0x5F is outside the range the driver serves.
-  APIRET rc = DosDevIOCtl(h, 0x8C, 0x5F, nullptr, 0, nullptr, nullptr, 0, nullptr);
-  EXPECT_EQ(rc, ERROR_DEVICE_BASE | 0x04);
-  EXPECT_EQ(b.m.kernel().lastDeviceStatus, 0x8104);
+  EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x5F, nullptr, 0, nullptr, nullptr, 0, nullptr),
+            ERROR_DEVICE_BASE | 0x04);
+  stelo::Kernel::IoctlReply reply =
+      b.m.kernel().deviceIoctl(h, 0x8C, 0x5F, nullptr, 0, nullptr, nullptr, 0, nullptr);
+  EXPECT_EQ(reply.rc, ERROR_DEVICE_BASE | 0x04);
+  EXPECT_EQ(reply.status, 0x8104);
   DosClose(h);
 }
 

@@ -41,12 +41,12 @@ Kernel::Kernel(MachineBase& m, const KernelSetup& setup) : m_(m), memory_(m.faul
   memory_.mapPhysical(kBiosDataBase, kBiosDataSize, setup.biosData);
   memory_.mapPhysical(kUpperMemoryBase, kUpperMemorySize, setup.upperMemory);
 
-  moduleFolder_ = setup.moduleFolder;
+  scratchFolder_ = setup.scratchFolder;
+  moduleFolder_ = scratchFolder_ / "modules";
 }
 
 Kernel::~Kernel() {
-  for (auto& [h, hd] : handles_)
-    if (hd.file) std::fclose(hd.file);
+  handles_.clear();  // closes the files still open
   for (auto& [h, mod] : modules_)
     if (mod.dl) dlclose(mod.dl);
   std::error_code ec;

@@ -3,6 +3,7 @@
 // platform/devhlp.h.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "host/kernel/files.h"
@@ -53,11 +55,12 @@ class DriverDevices {
 
 // Where the kernel finds the PC's memory: the BIOS data area (physical
 // 0x400, 256 bytes) and the adapter region (0xA0000..0xFFFFF), and the
-// folder for its private copies of modules.
+// machine's scratch folder (its private copies of modules, what programs
+// hand back).
 struct KernelSetup {
   uint8_t* biosData = nullptr;
   uint8_t* upperMemory = nullptr;
-  std::filesystem::path moduleFolder;
+  std::filesystem::path scratchFolder;
 };
 
 // A far-callable piece of code: the kernel's driver-service entry, a stream
@@ -102,22 +105,48 @@ class Kernel {
   void raiseTimer(std::function<void()> fn);
   bool inTimerContext() const { return timerDepth_ > 0; }
 
-  // Handles.
-  enum class HandleKind { File, Device, Search };
-  struct Handle {
-    HandleKind kind;
-    FILE* file = nullptr;
+  // Handles: an open file (which the handle owns: it is closed with the
+  // handle), a device (of a loaded driver or of the platform) or a directory
+  // search.
+  struct FileHandle {
+    struct Closer {
+      void operator()(FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<FILE, Closer> file;
     std::string platformPath;
     bool canRead = false, canWrite = false;
-    DriverDevice* driver = nullptr;
-    HostDevice* hostDevice = nullptr;
-    uint16_t sfn = 0;
-    std::vector<FileSystem::Entry> found;  // a directory search's results
+  };
+  struct DeviceHandle {
+    std::string name;
+    DriverDevice* driver = nullptr;    // a loaded driver's device, or
+    HostDevice* hostDevice = nullptr;  // one the platform provides
+    uint16_t sfn = 0;                  // the system file number the driver sees
+  };
+  struct SearchHandle {
+    std::string pattern;
+    std::vector<FileSystem::Entry> found;
     size_t next = 0;
   };
+  using Handle = std::variant<FileHandle, DeviceHandle, SearchHandle>;
   Handle* handle(HFILE h);
+  // The handle when it is of kind T, else null.
+  template <class T>
+  T* handleOf(HFILE h) {
+    Handle* any = handle(h);
+    return any ? std::get_if<T>(any) : nullptr;
+  }
   HFILE addHandle(Handle h);
   void removeHandle(HFILE h);
+
+  // A generic IOCtl on a device handle, as DosDevIOCtl sends it: the return
+  // code, and the status word the device answered (0 when the request
+  // reached no device).
+  struct IoctlReply {
+    APIRET rc = NO_ERROR;
+    uint16_t status = 0;
+  };
+  IoctlReply deviceIoctl(HFILE device, ULONG category, ULONG function, PVOID param, ULONG paramMax,
+                         ULONG* paramLength, PVOID data, ULONG dataMax, ULONG* dataLength);
 
   // The driver model whose devices DosOpen finds (set when the machine is wired).
   void setDriverDevices(DriverDevices* devices) { driverDevices_ = devices; }
@@ -167,17 +196,13 @@ class Kernel {
   // The kernel's flat data selector (base 0, 4 GiB); the host's choice.
   uint16_t flatSelector() const { return flatSel_; }
 
-  // Named semaphores (process-wide in this host).
-  struct EventSem;
-  struct MutexSem;
-
   MachineBase& machine() { return m_; }
-  // The status word of the last request a program sent to a device.
-  uint16_t lastDeviceStatus = 0;
   uint16_t nextSfn() { return ++sfn_; }
+  // The machine's folder for the kernel's own files.
+  const std::filesystem::path& scratchFolder() const { return scratchFolder_; }
+  uint32_t nextProgramSerial() { return ++programSerial_; }
 
  private:
-  friend struct KernelSemaphores;
   MachineBase& m_;
   DriverDevices* driverDevices_ = nullptr;
   FileSystem files_;
@@ -198,7 +223,8 @@ class Kernel {
   std::map<HMODULE, Module> modules_;
   HMODULE nextModule_ = 1;
   uint32_t moduleInstance_ = 0;
-  std::filesystem::path moduleFolder_;
+  std::filesystem::path scratchFolder_, moduleFolder_;
+  uint32_t programSerial_ = 0;
   uint16_t infoSel_ = 0;
   uint32_t infoLinear_ = 0;
   uint8_t* yieldFlag_ = nullptr;

@@ -117,8 +117,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   addService<DigitalVideoDevices>();
   addService<VcaiLibrary>();
 
-  kernel_ =
-      &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_ / "modules"});
+  kernel_ = &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_});
   kernel_->files().mapDrive('C', root_);
   drivers_ = &addService<DriverModel>(*this, *kernel_);
   attachOemHelp(*this);

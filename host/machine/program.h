@@ -1,51 +1,14 @@
-// Programs that the system starts (an installer's helper, a cleanup program)
-// run as child processes of the machine: the parent hands the child the
-// machine's drive folders, current directory and environment through the
-// child's process environment, and the child's start-up code builds a
-// machine over the same folders, so both see the same files and profiles.
-// At its end the child hands back its console output and its log.
+// The start-up code of a program the machine starts (host/machine/start,
+// linked into each program): it builds the program's machine over the
+// folders its parent handed it (host/kernel/programs.h) before main(), and
+// hands its console and log back after.
 #pragma once
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "platform/dos.h"
+#include "host/kernel/programs.h"
 
 namespace stelo {
 
-class Machine;
-
-struct ProgramFault {
-  std::string name;  // "win.WinInitialize"
-  uint32_t nthCall = 1;
-  uint32_t code = 1;
-};
-
-struct ProgramOptions {
-  std::vector<std::string> arguments;
-  // Failures the child's machine is to inject.
-  std::vector<ProgramFault> faults;
-};
-
-struct ProgramResult {
-  int exitCode = -1;
-  std::string output;  // what the process wrote to its standard output
-  std::string errors;  // and to its standard error
-};
-
-// Runs a program by platform name ("SCRUBINI", found in the modules folder)
-// or platform path ("C:\MMOS2\INSTALL\SCRUBINI.EXE") and waits for it.
-// Returns NO_ERROR (the exit code is in result) or ERROR_FILE_NOT_FOUND when
-// there is no such program, ERROR_ACCESS_DENIED when it cannot start
-// ("kernel.DosExecPgm" fails on demand with its code). The child's log
-// entries are added to the machine's log with the text led by "NAME: ".
-APIRET runProgram(Machine& m, std::string_view name, const ProgramOptions& options,
-                  ProgramResult& result);
-
 // In a program: builds its machine from the process environment (once); a
 // program started outside a machine gets a machine with an empty drive.
-// Called by the programs' start-up code before main().
 void startProgramMachine();
 // In a child: hands back the console and the log and ends its machine.
 void endProgramMachine();

@@ -53,14 +53,15 @@ uint16_t programIoctl(Machine& m, uint32_t device, uint8_t category, uint8_t fun
   if (pp) std::memcpy(pp, param.data(), param.size());
   if (pd) std::memcpy(pd, data.data(), data.size());
   ULONG pl = ULONG(param.size()), dl = ULONG(data.size());
-  m.kernel().lastDeviceStatus = 0;
-  APIRET r = DosDevIOCtl(device, category, function, pp, pl, &pl, pd, dl, &dl);
+  Kernel::IoctlReply reply =
+      m.kernel().deviceIoctl(device, category, function, pp, pl, &pl, pd, dl, &dl);
+  APIRET r = reply.rc;
   if (rc) *rc = r;
   if (pp) std::memcpy(param.data(), pp, param.size());
   if (pd) std::memcpy(data.data(), pd, data.size());
   if (pp) DosFreeMem(pp);
   if (pd) DosFreeMem(pd);
-  return r && r < ERROR_DEVICE_BASE ? 0 : m.kernel().lastDeviceStatus;
+  return r && r < ERROR_DEVICE_BASE ? 0 : reply.status;
 }
 
 std::string installedDeviceName(Machine& m) {

@@ -31,10 +31,9 @@ uint32_t StreamHandler::open(const std::string& deviceName) {
   APIRET rc = DosOpen(deviceName.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, nullptr);
   if (rc) return rc;
-  Kernel::Handle* k = m_.service<Kernel>().handle(h);
+  Kernel::DeviceHandle* k = m_.service<Kernel>().handleOf<Kernel::DeviceHandle>(h);
   // The stream interface is a loaded driver's inter-driver entry.
-  DeviceDriver* driver =
-      k && k->kind == Kernel::HandleKind::Device ? dynamic_cast<DeviceDriver*>(k->driver) : nullptr;
+  DeviceDriver* driver = k ? dynamic_cast<DeviceDriver*>(k->driver) : nullptr;
   if (!driver) {
     DosClose(h);
     return ERROR_INVALID_HANDLE;

@@ -61,11 +61,12 @@ uint16_t send(const char* call, uint8_t function, uint8_t* param, uint32_t param
     return 0;
   }
   Kernel& k = MachineBase::current().service<Kernel>();
-  k.lastDeviceStatus = 0;
   ULONG pl = paramLength, dl = dataLength;
-  r.rc = DosDevIOCtl(s.devices[size_t(s.current)], VCA_IOCTL_CATEGORY, function, param, paramLength,
-                     param ? &pl : nullptr, data, dataLength, data ? &dl : nullptr);
-  r.status = k.lastDeviceStatus;
+  Kernel::IoctlReply reply =
+      k.deviceIoctl(s.devices[size_t(s.current)], VCA_IOCTL_CATEGORY, function, param, paramLength,
+                    param ? &pl : nullptr, data, dataLength, data ? &dl : nullptr);
+  r.rc = reply.rc;
+  r.status = reply.status;
   if (r.rc == NO_ERROR && r.status == 0) r.status = kDone;  // a device that stores no word
   if (param) r.paramReply.assign(param, param + paramLength);
   if (data) r.dataReply.assign(data, data + dataLength);

@@ -253,7 +253,10 @@ TEST(DeviceIoctl, StatusMappingAndHandles) {
   ULONG action = 0;
   ASSERT_EQ(DosOpen("solst 1$", &h, &action, 0, 0, 1, 2, nullptr), NO_ERROR);
   EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x60, nullptr, 0, nullptr, nullptr, 0, &dl), NO_ERROR);
-  EXPECT_EQ(m.kernel().lastDeviceStatus, 0x0100);
+  stelo::Kernel::IoctlReply reply =
+      m.kernel().deviceIoctl(h, 0x8C, 0x60, nullptr, 0, nullptr, nullptr, 0, &dl);
+  EXPECT_EQ(reply.rc, uint32_t(NO_ERROR));
+  EXPECT_EQ(reply.status, 0x0100);
   EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x63, nullptr, 0, nullptr, nullptr, 0, &dl), uint32_t(ERROR_DEVICE_BASE | 0x04));
   HFILE dev = 0;
   ASSERT_EQ(DosOpen("\\DEV\\SOLST 1$", &dev, &action, 0, 0, 1, 2, nullptr), NO_ERROR);
