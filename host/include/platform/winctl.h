@@ -55,6 +55,7 @@ constexpr ULONG BM_SETHILITE = 0x0123;
 constexpr ULONG BM_QUERYCHECK = 0x0124;  // 0, 1, 2 (indeterminate)
 constexpr ULONG BM_SETCHECK = 0x0125;    // mp1 the state; notifies nothing; answers the old state
 constexpr ULONG BM_SETDEFAULT = 0x0126;
+constexpr ULONG BM_QUERYBITMAP = 0x0127;  // the bitmap of a bitmap button
 constexpr ULONG BN_CLICKED = 1;
 constexpr ULONG BN_DBLCLICKED = 2;
 constexpr ULONG BN_PAINT = 3;
@@ -156,6 +157,9 @@ constexpr ULONG CBS_DROPDOWNLIST = 0x0004;
 constexpr ULONG CBM_SHOWLIST = 0x0150;
 constexpr ULONG CBM_HILITE = 0x0151;
 constexpr ULONG CBM_ISLISTSHOWING = 0x0152;
+// The combo box's own controls (its entry field and its list).
+constexpr ULONG CBID_LIST = 0x029A;
+constexpr ULONG CBID_EDIT = 0x029B;
 // 1 (the entry field changed) and 4 (the list was shown) are the system's.
 constexpr ULONG CBN_EFCHANGE = 1;
 constexpr ULONG CBN_LBSELECT = 2;
@@ -328,6 +332,12 @@ typedef struct {
   ULONG ulPageIdCur;
   ULONG ulPageIdNew;
 } PAGESELECTNOTIFY;
+// BKM_QUERYTABTEXT, BKM_QUERYSTATUSLINETEXT (mp2): the buffer to fill; the
+// reply is the text's length.
+typedef struct {
+  PSZ pString;
+  ULONG textLen;
+} BOOKTEXT;
 
 // Menus: menu bars, popup menus, the system menu.
 constexpr ULONG MS_ACTIONBAR = 0x0001;  // items side by side (a menu bar)
