@@ -9,6 +9,7 @@
 #include "platform/gpi.h"
 #include "platform/mci.h"
 #include "platform/msgbox.h"
+#include "platform/window.h"
 #include "stelo/bytes.h"
 
 namespace {
@@ -48,6 +49,47 @@ ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias) {
 
 void SetMonitorWindow(PCSZ alias, HWND window) {
   send(window, nullptr, "window %s monitor handle %u wait", alias, unsigned(window));
+}
+
+ULONG PutMonitorDestination(HWND window, PCSZ alias, LONG inset) {
+  // The window's rectangle on the screen, shrunk by the inset (by 8 less on
+  // the right and top), kept on the screen, and back in the window's
+  // coordinates.
+  RECTL r{}, screen{};
+  WinQueryWindowRect(window, &r);
+  WinQueryWindowRect(HWND_DESKTOP, &screen);
+  POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
+  WinMapWindowPoints(window, HWND_DESKTOP, corners, 2);
+  corners[0].x += inset;
+  corners[0].y += inset;
+  corners[1].x = corners[1].x - inset + 8;
+  corners[1].y = corners[1].y - inset + 8;
+  if (corners[0].x < 0) corners[0].x = 0;
+  if (corners[0].y < 0) corners[0].y = 0;
+  if (corners[1].x > screen.xRight) corners[1].x = screen.xRight;
+  if (corners[1].y > screen.yTop) corners[1].y = screen.yTop;
+  WinMapWindowPoints(HWND_DESKTOP, window, corners, 2);
+  return send(window, nullptr, "put %s monitor destination at %d %d %d %d", alias,
+              int(corners[0].x), int(corners[0].y), int(corners[1].x), int(corners[1].y));
+}
+
+LONG StartMonitor(TVWINDATA* data) {
+  if (!data) return 5;
+  const TVSETTINGS& s = data->settings;
+  if (s.channelCount > 0 && data->channels) {
+    int16_t at = data->currentIndex >= 0 && data->currentIndex < s.channelCount ? data->currentIndex
+                                                                                : int16_t(0);
+    const TVCHANNEL& c = data->channels[at];
+    if (c.fineFrequency)
+      send(data->frame, nullptr, "settuner %s frequency %d", data->alias, int(c.fineFrequency));
+    else
+      TuneChannel(data->frame, USHORT(c.number), s.region, data->alias);
+  }
+  LONG key = QueryTransparentColour(data->client, data->alias);
+  SetMonitorWindow(data->alias, data->client);
+  PutMonitorDestination(data->client, data->alias, 10);
+  send(data->frame, nullptr, "set %s monitor on", data->alias);
+  return key;
 }
 
 USHORT CountDigitalVideoDevices(void) {

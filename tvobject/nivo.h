@@ -113,6 +113,12 @@ void SendMciString(HWND window, PCSZ command);
 ULONG SetVideoAttribute(HWND window, PCSZ alias, PCSZ name, LONG value);
 ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias);
 void SetMonitorWindow(PCSZ alias, HWND window);
+// Where the device places the picture: the window's rectangle shrunk by
+// inset (by inset - 8 on the right and top), kept on the screen.
+ULONG PutMonitorDestination(HWND window, PCSZ alias, LONG inset);
+// Tunes the current channel and starts the picture in the client; answers
+// the key colour the client is to paint.
+LONG StartMonitor(TVWINDATA* data);
 USHORT CountDigitalVideoDevices(void);
 LONG QueryTransparentColour(HWND window, PCSZ alias);
 USHORT OpenTvDevice(HWND window, PCSZ alias, PCSZ deviceName, int16_t connector);

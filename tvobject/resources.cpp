@@ -59,7 +59,10 @@ constexpr void put32(Pointer& b, uint32_t at, uint32_t v) {
 constexpr uint8_t pel(uint32_t x, uint32_t y, bool lit) {
   constexpr uint8_t kBackground = 15, kCabinet = 8, kDark = 0, kKnob = 6;
   // The aerial: two rods from the cabinet's top.
-  if (y >= 26 && y <= 31 && (x == 16 - (y - 26) * 2 || x == 16 + (y - 26) * 2)) return kDark;
+  if (y >= 26 && y <= 31) {
+    const uint32_t k = (y - 26) * 2;
+    if (x + k == 15 || x + k == 16 || x == 16 + k || x == 17 + k) return kDark;
+  }
   if (x < 2 || x > 29 || y < 3 || y > 25) return kBackground;
   if (x >= 4 && x <= 23 && y >= 6 && y <= 22) {
     if (!lit) return kDark;

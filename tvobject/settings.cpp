@@ -9,7 +9,7 @@
 #include "nivo.h"
 #include "platform/msgbox.h"
 #include "platform/prf.h"
-#include "platform/resource.h"
+#include "platform/window.h"
 #include "stelo/bytes.h"
 
 namespace {
@@ -32,24 +32,16 @@ void terminate(char (&field)[N]) {
   field[N - 1] = 0;
 }
 
-// The value of a string resource of this library: at most size - 1 bytes
-// and the terminator; empty when it cannot be had.
-void loadString(ULONG id, char* buffer, size_t size) {
+// String id of this library: at most size - 1 bytes and the terminator,
+// through the anchor block of the window; empty when it cannot be had.
+void loadString(HWND window, ULONG id, char* buffer, size_t size) {
   if (!buffer || size == 0) return;
   buffer[0] = 0;
   HMODULE module = 0;
   QueryOwnModule(&module);
-  PVOID data = nullptr;
-  ULONG length = 0;
-  if (DosQueryResourceSize(module, RT_STRING, id, &length) != NO_ERROR ||
-      DosGetResource(module, RT_STRING, id, &data) != NO_ERROR)
-    return;
-  const char* text = static_cast<const char*>(data);
-  size_t n = 0;
-  while (n < length && n + 1 < size && text[n]) ++n;
-  std::memcpy(buffer, text, n);
-  buffer[n] = 0;
-  DosFreeResource(data);
+  WinLoadString(window ? WinQueryAnchorBlock(window) : HAB(NULLHANDLE), module, id, LONG(size),
+                buffer);
+  buffer[size - 1] = 0;
 }
 
 }  // namespace
@@ -221,21 +213,21 @@ APIRET QueryOwnModule(HMODULE* module) {
   return rc;
 }
 
-PSZ LoadResString(HWND, PSZ buffer, ULONG id) {
-  loadString(id, buffer, 100);
+PSZ LoadResString(HWND window, PSZ buffer, ULONG id) {
+  loadString(window, id, buffer, 100);
   return buffer;
 }
 
 ULONG ShowStringMessage(HWND owner, ULONG titleId, ULONG textId) {
   char title[100], text[200];
-  loadString(titleId, title, sizeof title);
-  loadString(textId, text, sizeof text);
+  loadString(owner, titleId, title, sizeof title);
+  loadString(owner, textId, text, sizeof text);
   return WinMessageBox(HWND_DESKTOP, owner, text, title, 0, MB_OK | MB_INFORMATION);
 }
 
 ULONG AskStringQuestion(HWND owner, ULONG titleId, ULONG textId) {
   char title[200], text[200];
-  loadString(titleId, title, sizeof title);
-  loadString(textId, text, sizeof text);
+  loadString(owner, titleId, title, sizeof title);
+  loadString(owner, textId, text, sizeof text);
   return WinMessageBox(HWND_DESKTOP, owner, text, title, 0, MB_YESNO | MB_QUERY);
 }

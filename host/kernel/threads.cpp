@@ -519,6 +519,11 @@ void Threads::park(std::unique_lock<std::mutex>& l, Thread* me) {
   for (;;) grave->wait(g);
 }
 
+bool Threads::stopping() {
+  std::lock_guard<std::mutex> l(mu_);
+  return stopping_;
+}
+
 void Threads::stopAll() {
   GateReleased held(releaseGate(), [this](int d) { reacquireGate(d); });
   std::unique_lock l(mu_);

@@ -116,6 +116,8 @@ class Threads {
   // Wake::Stopping so that it can finish; a thread that waits again and
   // again is left parked for good. Called when the machine is taken down.
   void stopAll();
+  // True once stopAll() began: the machine is being taken down.
+  bool stopping();
 
   MachineBase& machine() { return m_; }
 

@@ -28,11 +28,14 @@ std::span<const Verb> faultVerbs();
 std::span<const Verb> windowVerbs();
 // show controls|boxes|help (verbs_win.cpp), for the board area's show.
 bool showWindows(VerbCall& c);
+// shell (verbs_shell.cpp); show shell
+std::span<const Verb> shellVerbs();
+bool showShell(VerbCall& call);
 
 inline std::vector<std::span<const Verb>> hostVerbAreas() {
   return {
       machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(),
-      profileVerbs(), screenVerbs(), faultVerbs(), windowVerbs(),
+      profileVerbs(), screenVerbs(), faultVerbs(), windowVerbs(), shellVerbs(),
   };
 }
 

@@ -49,6 +49,7 @@ bool show(VerbCall& c) {
     return true;
   }
   if (what == "controls" || what == "boxes" || what == "help") return showWindows(c);
+  if (what == "shell") return showShell(c);
   if (what != "bus" && what != "vp" && what != "decoder") return c.usage();
   CaptureBoard* b = m.board();
   if (!b) {
@@ -99,14 +100,19 @@ bool registers(VerbCall& c) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help",
+    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell",
      "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
      "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
      "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order; "
      "mci: the command strings and messages since the last `show mci`, with their codes and "
      "replies; controls: the active window's controls (id, class, text, enabled, a list's items, "
      "`*` before the selected); boxes: the message boxes and file dialogs since the last `show "
-     "boxes`; help: the help instances (library, title, window, tables, panels shown)",
+     "boxes`; help: the help instances (library, title, window, tables, panels shown); "
+     "shell: each object awake (`object OBJECTID HANDLE CLASS \"TITLE\"`) with its desktop "
+     "icon (`icon POINTER at LEFT BOTTOM RIGHT TOP`, screen pels), its views (`view frame F "
+     "\"TITLE\"`) and use list (`use type T [view V frame F state S]`), then the trace lines "
+     "printed since the last `show shell` (`trace LINE`, tabs and line ends as `\\t` and "
+     "`\\n`)",
      show},
     {"registers", "registers vp|decoder", "the current register file, 16 registers a line",
      registers},

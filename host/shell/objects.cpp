@@ -220,7 +220,8 @@ WPObject* Shell::objectById(const std::string& objectId, std::string& error) {
 
 void Shell::finish(DesktopObject* d) {
   HOBJECT handle = d->handle;
-  wpClose(d);
+  // The views live on the window thread.
+  onWindowThread([&] { wpClose(d); }, false);
   wpUnInitData(d);
   std::lock_guard g(lock_);
   model_.removeObject(d);

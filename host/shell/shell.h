@@ -40,6 +40,21 @@ bool parseShellView(std::string_view word, ULONG& view);
 inline constexpr LONG kDefaultPageWidth = 200;
 inline constexpr LONG kDefaultPageHeight = 150;
 
+// The desktop window's icons: the objects of "<WP_DESKTOP>" in the order
+// of their handles, on a grid of cells kIconCellWidth x kIconCellHeight
+// pels, filled from the top left corner of the screen downwards, then the
+// next column to the right. The first cell's top left corner lies
+// kIconGridLeft pels right of the screen's left edge and kIconGridTop pels
+// below its top; an icon (SV_CXICON x SV_CYICON, 32 x 32) sits centred at
+// the top of its cell, its title below it.
+inline constexpr LONG kIconCellWidth = 96;
+inline constexpr LONG kIconCellHeight = 72;
+inline constexpr LONG kIconGridLeft = 16;
+inline constexpr LONG kIconGridTop = 16;
+inline constexpr LONG kIconSize = 32;
+// The desktop window's class and its id.
+inline constexpr char kDesktopClass[] = "WPDesktop";
+
 // A desktop object: what WPObject keeps of every instance.
 struct DesktopObject : omObjectStruct {
   HOBJECT handle = 0;
@@ -109,6 +124,39 @@ class Shell {
   // checks the method calls make.
   bool isDesktopClass(const void* p);
 
+  // The shell's window thread: every view, popup menu and page of an object
+  // lives on it, with the desktop window. It starts at first use; a WM_QUIT
+  // (as a view's default close posts) does not end its loop: only the
+  // machine's end does.
+  HWND desktopWindow();
+  TID windowThread() const { return thread_; }
+  // Runs fn on the window thread and returns when it has run (at once when
+  // called there; on the caller's thread when the caller cannot send to
+  // the window thread, a thread the system did not start).
+  // start false: when the thread is not running, fn runs on the caller's.
+  void onWindowThread(const std::function<void()>& fn, bool start = true);
+  // The icon of a class as wpclsQueryIcon loaded it, kept for the class.
+  HPOINTER& classIcon(const omClass* cls);
+
+  // The desktop's icons, as the desktop window shows them (screen
+  // coordinates); each object is woken for its icon.
+  struct Icon {
+    DesktopObject* object;
+    RECTL rect;
+    HPOINTER pointer;
+  };
+  std::vector<Icon> icons();
+  DesktopObject* iconAt(POINTL screen);
+
+  // The object's popup menu, as the desktop shows it: the standard items the
+  // object's wpFilterPopupMenu keeps (Open holding "~Settings"), then the
+  // object's wpModifyPopupMenu. The menu is a hidden popup of the window
+  // thread, owned by owner; the caller destroys it.
+  HWND popupMenu(WPObject* object, HWND owner);
+
+  // Called by the window thread.
+  void windowThreadMain();
+
  private:
   MachineBase& m_;
   ObjectModel& model_;
@@ -120,7 +168,16 @@ class Shell {
   std::map<HOBJECT, std::unique_ptr<DesktopObject>> objects_;
   std::map<std::string, HostClass> hostClasses_;  // by class name
 
+  TID thread_ = 0;
+  HWND desktop_ = 0;
+  HEV started_ = 0;
+  DesktopObject* popupObject_ = nullptr;
+  std::map<const omClass*, HPOINTER> classIcons_;
+  HWND popup_ = 0;
+
   void defineDesktopClasses();
+  HWND buildPopup(WPObject* object, HWND owner);
+  friend MRESULT desktopProc(HWND, ULONG, MPARAM, MPARAM);
   WPObject* wake(const ShellObject& record, std::string& error);
   void finish(DesktopObject* d);
   friend const Shell::HostClass* hostClassOf(Shell& shell, const omClass* cls);

@@ -302,13 +302,15 @@ BOOL32 objClose(WPObject* self) {
 ULONG clsQueryIconData(M_WPObject*, ICONINFO*) { return 0; }
 
 HPOINTER clsQueryIcon(M_WPObject* cls) {
-  if (!wpclsQueryIconData(cls, nullptr)) return 0;
+  HPOINTER& icon = shell().classIcon(cls);
+  if (icon || !wpclsQueryIconData(cls, nullptr)) return icon;
   // The record is the host's: whatever size the class answers, it gets a
   // whole one to fill.
   ICONINFO info{};
   info.cb = sizeof info;
   wpclsQueryIconData(cls, &info);
-  return info.fFormat == ICON_RESOURCE ? views::loadPointer(info.hmod, info.resid) : 0;
+  if (info.fFormat == ICON_RESOURCE) icon = views::loadPointer(info.hmod, info.resid);
+  return icon;
 }
 
 ULONG clsQueryDefaultView(M_WPObject*) { return OPEN_SETTINGS; }

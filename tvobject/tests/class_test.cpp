@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "host/gpi/gpihost.h"
+#include "host/kernel/resources.h"
 #include "host/shell/objmodel.h"
 #include "host/win/msgbox.h"
 #include "platform/prf.h"
+#include "platform/winctl.h"
 #include "tvobject/nivo.h"
 #include "tvobject/tests/rig.h"
 
@@ -310,6 +313,57 @@ TEST(TvClass, MultimediaSetupOpensTheSetupObjectAndNoTelevisionWindow) {
   EXPECT_EQ(wpViewObject(tv, 0, OPEN_DEFAULT, 0), 0u);
   // Another item goes to the parent, which knows none by that number.
   EXPECT_FALSE(wpMenuItemSelected(tv, 0, 25859));
+}
+
+std::vector<std::pair<USHORT, std::string>> menuItems(HWND menu) {
+  std::vector<std::pair<USHORT, std::string>> out;
+  LONG count = LONG(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
+  for (LONG i = 0; i < count; ++i) {
+    USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), 0));
+    char text[64] = {};
+    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+    out.emplace_back(id, text);
+  }
+  return out;
+}
+
+TEST(TvClass, ThePopupMenuOpensWithTheTwoViewsAndLacksTheFilteredItems) {
+  Rig r;
+  WPObject* tv = r.tv();
+  ASSERT_NE(tv, nullptr);
+  stelo::Shell& s = stelo::shell();
+  HWND menu = s.popupMenu(tv, s.desktopWindow());
+  ASSERT_NE(menu, 0u);
+  using Items = std::vector<std::pair<USHORT, std::string>>;
+  EXPECT_EQ(
+      menuItems(menu),
+      (Items{{WPMENUID_OPEN, "~Open"}, {WPMENUID_HELP, "~Help"}, {WPMENUID_DELETE, "~Delete"}}));
+  MENUITEM open{};
+  ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(WPMENUID_OPEN, FALSE), MPFROMP(&open)));
+  EXPECT_EQ(menuItems(open.hwndSubMenu), (Items{{25861, "~Multimedia Setup"},
+                                                {25857, "~Television"},
+                                                {WPMENUID_SETTINGS, "~Settings"}}));
+  // Menu 25860 is the library's but never offered.
+  MENUITEM none{};
+  EXPECT_FALSE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(25859, TRUE), MPFROMP(&none)));
+  WinDestroyWindow(menu);
+  // The object's icon is the library's pointer 1005, loaded once for the class.
+  HPOINTER icon = wpQueryIcon(tv);
+  EXPECT_NE(icon, 0u);
+  EXPECT_EQ(wpQueryIcon(tv), icon);
+  HMODULE module = 0;
+  ASSERT_EQ(DosQueryModuleHandle(tvtest::kModulePath, &module), NO_ERROR);
+  for (ULONG id : {1005u, 1006u}) {
+    std::span<const uint8_t> bytes;
+    ASSERT_TRUE(stelo::findResource(r.m->kernel(), module, RT_POINTER, id, bytes)) << id;
+    HBITMAP bitmap = stelo::gpi::bitmapFromFile(bytes.data(), bytes.size());
+    int32_t cx = 0, cy = 0, bits = 0;
+    ASSERT_TRUE(stelo::gpi::bitmapSize(bitmap, cx, cy, &bits)) << id;
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(cy, 32);
+    EXPECT_EQ(bits, 4);
+    GpiDeleteBitmap(bitmap);
+  }
 }
 
 std::string tempRoot() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/machine/machine.h"
+#include "host/machine/scenario_verbs.h"
 #include "host/shell/objmodel.h"
 #include "host/shell/shell.h"
 #include "platform/om.h"
@@ -251,6 +252,8 @@ TEST(DesktopObjects, AnObjectWhoseClassCannotBeHadIsStillDestroyed) {
 }
 
 TEST(ShellViews, WordsOfTheVerbs) {
+  // The runner's usage text names the words this header defines.
+  EXPECT_NE(stelo::shellVerbs()[0].usage.find(stelo::kShellViewWords), std::string::npos);
   struct Case {
     const char* word;
     bool ok;

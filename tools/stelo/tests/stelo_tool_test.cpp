@@ -218,7 +218,14 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"machine board=purple\n", "error 1: unknown board purple"},
       {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
       {"show nothing\n",
-       "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help"},
+       "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell"},
+      {"shell open <WP_NONE>\n", "error 1: no object <WP_NONE>"},
+      {"shell open <WP_TV> sideways\n",
+       "error 1: usage: shell open OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu "
+       "OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
+      {"shell trace\n",
+       "error 1: usage: shell open OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu "
+       "OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
       {"stream run 5\n", "error 1: stream not started"},
       {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
       {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
@@ -500,6 +507,72 @@ TEST(SteloDesktop, TheViewersScreenshotIsTheHeadlessOne) {
   for (const char* suffix : {".scn", "-run.scn", "-view.png", "-run.png", ""})
     std::remove((base + suffix).c_str());
   EXPECT_EQ(run("desktop --screenshot x.png").status, 2);  // a screenshot needs --until
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop shell's verbs on an installed machine: the TV object's popup
+// menu, an item of it, its state and trace lines; destroyed on the next
+// machine over the same drive, it takes its stored settings with it.
+TEST(SteloRun, ShellVerbs) {
+  char dir[] = "/tmp/stelo-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string root = dir, script = root + "/shell.scn";
+  std::ofstream(script) << "machine board=solstrand\n"
+                           "install\n"
+                           "shell trace 1\n"
+                           "shell menu <WP_TV>\n"
+                           "shell select <WP_TV> 25861\n"
+                           "shell open <WP_TV> 25858\n"
+                           "show shell\n"
+                           "shell trace 0\n"
+                           "shell open <WP_TV> settings\n"
+                           "show shell\n"
+                           "profile write C:\\STELO\\USER.INI wpTelevision TV131073 0A0B\n"
+                           "profile write C:\\STELO\\USER.INI wpTelevision TV131073Chan 0C\n";
+  Result r = run("run --root " + root + " " + script);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  auto has = [&](const std::string& text) { return r.out.find(text) != std::string::npos; };
+  EXPECT_TRUE(
+      has("trace 1\n"
+          "item 1 \"~Open\"\n"
+          "  item 25861 \"~Multimedia Setup\"\n"
+          "  item 25857 \"~Television\"\n"
+          "  item 112 \"~Settings\"\n"
+          "item 113 \"~Help\"\n"
+          "item 114 \"~Delete\"\n"
+          "selected <WP_TV> 25861 handled\n"
+          "opened <WP_TV> view 25858 frame 0\n"
+          "object <WP_TV> 131073 wpTelevision \"ZephTv\"\n"
+          "  icon "))
+      << r.out;
+  EXPECT_TRUE(has(" at 48 720 80 752\n")) << r.out;
+  EXPECT_TRUE(has("trace \"NIVO\": ")) << r.out;
+  EXPECT_TRUE(has(":\\tIn wpTelevision:wpMenuItemSelected \\n\n")) << r.out;
+  EXPECT_TRUE(has(":\\tIn M_wpTelevision:nivo_wpclsQueryIconData \\n\n")) << r.out;
+  // Level 0: the second show has no trace lines.
+  size_t settings = r.out.find("opened <WP_TV> view 2 frame 0\n");
+  ASSERT_NE(settings, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("trace ", settings), std::string::npos) << r.out;
+  r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
+  EXPECT_EQ(r.out, "wpTelevision TV131073 0A0B\nwpTelevision TV131073Chan 0C\n") << r.err;
+  // The next machine: the keys were kept; destroyed, they go.
+  std::ofstream(script) << "shell destroy <WP_TV>\n"
+                           "shell select <WP_TV> 113\n";
+  r = run("run --root " + root + " " + script);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has("destroyed <WP_TV> 131073\nerror 2: no object <WP_TV>\n")) << r.out;
+  r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
+  EXPECT_EQ(r.out, "");
+  // An item the popup does not offer cannot be chosen.
+  std::ofstream(script) << "machine board=none\n"
+                           "install\n"
+                           "shell select <WP_TV> 116\n";
+  r = run("run --root " + root + " " + script);
+  EXPECT_TRUE(has("error 3: the popup menu of <WP_TV> has no item 116\n")) << r.out;
+  EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
 }
 
 }  // namespace
