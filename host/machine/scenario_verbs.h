@@ -35,7 +35,8 @@ bool showShell(VerbCall& call);
 inline std::vector<std::span<const Verb>> hostVerbAreas() {
   return {
       machineVerbs(), deviceVerbs(), boardVerbs(), multimediaVerbs(),
-      profileVerbs(), screenVerbs(), faultVerbs(), windowVerbs(), shellVerbs(),
+      profileVerbs(), screenVerbs(), faultVerbs(), windowVerbs(),
+      shellVerbs(),  // the desktop shell
   };
 }
 
