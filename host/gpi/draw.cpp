@@ -122,13 +122,15 @@ void Drawing::lines(const Coverage& c, const char* op) {
   record(*ps, t, op, c.bounds(), ps->colour, fg);
 }
 
-bool fillRect(HPS hps, const RECTL& r, LONG colour) {
+namespace {
+// Fills with a colour resolved by resolve(ps, surface, out).
+template <class Resolve>
+bool fill(HPS hps, const RECTL& r, LONG colour, Resolve resolve) {
   Drawing d;
   if (!d.open(hps)) return false;
   if (!d.can || r.xRight <= r.xLeft || r.yTop <= r.yBottom) return true;
   Resolved fg;
-  if (!resolveColour(*d.ps, colour, *d.t.surface, false, fg))
-    return fail<bool>(PMERR_INV_COLOR_ATTR, false);
+  if (!resolve(*d.ps, *d.t.surface, fg)) return fail<bool>(PMERR_INV_COLOR_ATTR, false);
   // Only the part on the surface matters; the rest is cut before the spans.
   Rect want = Rect{r.xLeft, r.yBottom, r.xRight, r.yTop}.intersect(
       Rect{-d.t.originX, -d.t.originY, d.t.surface->width() - d.t.originX,
@@ -140,6 +142,23 @@ bool fillRect(HPS hps, const RECTL& r, LONG colour) {
   paint(d.t, c, b);
   record(*d.ps, d.t, "fill", {r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1}, colour, fg);
   return true;
+}
+}  // namespace
+
+bool fillRect(HPS hps, const RECTL& r, LONG colour) {
+  return fill(hps, r, colour,
+              [colour](const PresentationSpace& ps, const Surface& s, Resolved& out) {
+                return resolveColour(ps, colour, s, false, out);
+              });
+}
+
+bool fillRectRgb(HPS hps, const RECTL& r, uint32_t rgb) {
+  return fill(hps, r, LONG(rgb & 0xFFFFFF),
+              [rgb](const PresentationSpace&, const Surface& s, Resolved& out) {
+                out.device = s.resolve(rgb & 0xFFFFFF);
+                out.rgb = s.toRgb(out.device);
+                return true;
+              });
 }
 
 }  // namespace stelo::gpi

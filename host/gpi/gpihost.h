@@ -44,9 +44,13 @@ TargetSource screenTarget(Screen& screen, int32_t originX, int32_t originY, cons
 
 // The device context of a presentation space (0 for none).
 HDC dcOf(HPS hps);
+// Whether a device context is (still) open.
+bool dcAlive(HDC hdc);
 // Fills a rectangle (left and bottom included, right and top excluded) with
-// a logical colour of the PS, overpainting.
+// a logical colour of the PS, overpainting; fillRectRgb with an RGB colour
+// whatever the PS's colour mode.
 bool fillRect(HPS hps, const RECTL& rect, LONG colour);
+bool fillRectRgb(HPS hps, const RECTL& rect, uint32_t rgb);
 // Draws a bitmap: its source rectangle (bitmap coordinates, null: all of it;
 // clipped to the bitmap) at dest's lower left, or stretched onto dest with
 // stretch set. 1-bit bitmaps draw set bits in fg and clear bits in bg, or in

@@ -157,6 +157,12 @@ TargetSource screenTarget(Screen& screen, int32_t originX, int32_t originY, cons
   };
 }
 
+bool dcAlive(HDC hdc) {
+  GpiState& st = state();
+  std::lock_guard<std::recursive_mutex> g(st.lock);
+  return st.dc(hdc) != nullptr;
+}
+
 HDC dcOf(HPS hps) {
   GpiState& st = state();
   std::lock_guard<std::recursive_mutex> g(st.lock);

@@ -6,6 +6,7 @@
 
 #include "host/devkit/drivers.h"
 #include "host/devkit/fault_points.h"
+#include "host/display/screen.h"
 #include "host/gpi/state.h"
 #include "host/hw/display.h"
 #include "host/kernel/fault_points.h"
@@ -27,6 +28,7 @@
 #include "host/vcai/requests.h"
 #include "host/win/anchor.h"
 #include "host/win/fault_points.h"
+#include "host/win/graphics.h"
 #include "host/win/help.h"
 #include "host/win/msgbox.h"
 #include "host/win/winsys.h"
@@ -110,7 +112,8 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
     screen.screenWidth = LONG(d->screenWidth);
     screen.screenHeight = LONG(d->screenHeight);
   }
-  addService<WindowSystem>(*this, *threads_, screen);
+  WindowSystem& ws = addService<WindowSystem>(*this, *threads_, screen);
+  addService<WindowGraphics>(ws, service<Screen>());
   addService<MessageBoxes>();
   addService<HelpInstances>();
   addService<MciDevices>();

@@ -358,6 +358,21 @@ HPS WinBeginPaint(HWND window, HPS ps, RECTL* rect);
 BOOL32 WinEndPaint(HPS ps);
 HPS WinGetPS(HWND window);
 BOOL32 WinReleasePS(HPS ps);
+// The window's own device context, for GpiCreatePS: a presentation space on
+// it draws where the window is at each call, clipped to what is visible of
+// it (and to the update region inside WinBeginPaint with that PS).
+HDC WinOpenWindowDC(HWND window);
+// Fills a rectangle with a logical colour of the presentation space.
+BOOL32 WinFillRect(HPS ps, const RECTL* rect, LONG colour);
+// Draws a bitmap: the source rectangle of it (null: all of it) at the
+// point dest (a POINTL*), or stretched onto the rectangle dest (a RECTL*)
+// with DBM_STRETCH. A 1-bit bitmap draws its set bits in fore and its clear
+// bits in back, or in the presentation space's colours with DBM_IMAGEATTRS.
+constexpr ULONG DBM_NORMAL = 0x0000;
+constexpr ULONG DBM_STRETCH = 0x0004;
+constexpr ULONG DBM_IMAGEATTRS = 0x0008;
+BOOL32 WinDrawBitmap(HPS ps, HBITMAP bitmap, const RECTL* source, const void* dest, LONG fore,
+                     LONG back, ULONG options);
 
 // Timers: WM_TIMER every period of the virtual clock, at most one waiting
 // per timer. Starting an id that runs restarts its period.

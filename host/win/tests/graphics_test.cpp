@@ -1,0 +1,176 @@
+// Windows painting with the graphics library, checked on the screen's pels:
+// paints clipped to the update region and to what is visible, no backing
+// store (what a move uncovers is painted again by the window below), the
+// window's own presentation space following it, the real metrics for
+// layout, and WM_REALIZEPALETTE when the palette changes.
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "host/display/screen.h"
+#include "host/gpi/font.h"
+#include "host/gpi/gpihost.h"
+#include "platform/gpi.h"
+
+namespace {
+
+using wintest::hooks;
+
+class WindowPaint : public wintest::WinTest {
+ protected:
+  stelo::Screen& screen() { return m.service<stelo::Screen>(); }
+  uint32_t at(LONG x, LONG y) { return screen().desktop().at(x, y); }
+  // A window that fills itself on each WM_PAINT with the next colour of
+  // colours, and keeps the update rectangle WinBeginPaint gave.
+  HWND painter(LONG x, LONG y, LONG cx, LONG cy, std::vector<LONG> colours) {
+    HWND h = window(HWND_DESKTOP, x, y, cx, cy);
+    auto paints = std::make_shared<size_t>(0);
+    hooks()[h] = [this, colours, paints](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+      if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      RECTL r;
+      HPS ps = WinBeginPaint(hwnd, 0, &r);
+      updates[hwnd].push_back(r);
+      RECTL all;
+      WinQueryWindowRect(hwnd, &all);
+      WinFillRect(ps, &all, colours[std::min(*paints, colours.size() - 1)]);
+      ++*paints;
+      WinEndPaint(ps);
+      return 0;
+    };
+    return h;
+  }
+  std::map<HWND, std::vector<RECTL>> updates;
+};
+
+TEST_F(WindowPaint, MovingATopWindowRepaintsOnlyWhatItUncovered) {
+  HWND below = painter(0, 0, 200, 200, {4, 1});  // green, then blue
+  HWND top = painter(50, 50, 100, 100, {2});      // red
+  ws.pump();
+  EXPECT_EQ(at(10, 10), 4u);
+  EXPECT_EQ(at(60, 60), 2u);
+  updates.clear();
+  WinSetWindowPos(top, 0, 300, 300, 0, 0, SWP_MOVE);
+  ws.pump();
+  // The window below got exactly the rectangle the top one left.
+  ASSERT_EQ(updates[below].size(), 1u);
+  RECTL u = updates[below][0];
+  EXPECT_EQ(u.xLeft, 50);
+  EXPECT_EQ(u.yBottom, 50);
+  EXPECT_EQ(u.xRight, 150);
+  EXPECT_EQ(u.yTop, 150);
+  // Its second paint (blue) reached only that rectangle: there is no
+  // backing store, and nothing else of it was painted again.
+  for (LONG y = 0; y < 200; y += 5)
+    for (LONG x = 0; x < 200; x += 5) {
+      bool uncovered = x >= 50 && x < 150 && y >= 50 && y < 150;
+      ASSERT_EQ(at(x, y), uncovered ? 1u : 4u) << x << "," << y;
+    }
+  EXPECT_EQ(at(310, 310), 2u);
+}
+
+TEST_F(WindowPaint, APresentationSpaceOfAWindowPaintsOnlyWhatIsVisible) {
+  HWND below = painter(0, 0, 200, 200, {4});
+  painter(50, 50, 100, 100, {2});
+  ws.pump();
+  HPS ps = WinGetPS(below);
+  RECTL all{-100, -100, 1000, 1000};
+  ASSERT_TRUE(WinFillRect(ps, &all, 6));
+  WinReleasePS(ps);
+  EXPECT_EQ(at(10, 10), 6u);
+  EXPECT_EQ(at(60, 60), 2u);   // the window above keeps its pels
+  EXPECT_EQ(at(210, 10), 0u);  // nothing beyond the window
+  // Primitives are recorded by window.
+  stelo::gpi::setRecording(true);
+  ps = WinGetPS(below);
+  WinFillRect(ps, &all, 5);
+  WinReleasePS(ps);
+  auto records = stelo::gpi::takeRecords();
+  stelo::gpi::setRecording(false);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].tag, below);
+  EXPECT_EQ(records[0].rgb, 0x00FFFFu);
+}
+
+TEST_F(WindowPaint, TheWindowsOwnPresentationSpaceFollowsItAndItsPaints) {
+  HWND w = window(HWND_DESKTOP, 10, 10, 50, 40);
+  ws.pump();
+  HDC dc = WinOpenWindowDC(w);
+  ASSERT_NE(dc, 0u);
+  EXPECT_EQ(WinOpenWindowDC(w), dc);
+  SIZEL none{0, 0};
+  HPS ps = GpiCreatePS(hab, dc, &none, 0x4108);
+  ASSERT_NE(ps, 0u);
+  ASSERT_TRUE(GpiCreateLogColorTable(ps, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr));
+  RECTL corner{0, 0, 5, 5};
+  WinFillRect(ps, &corner, 0xFF0000);
+  EXPECT_EQ(screen().desktop().toRgb(at(10, 10)), 0xFF0000u);
+  WinSetWindowPos(w, 0, 100, 100, 0, 0, SWP_MOVE);
+  WinFillRect(ps, &corner, 0x00FF00);
+  EXPECT_EQ(screen().desktop().toRgb(at(100, 100)), 0x00FF00u);
+  // Inside WinBeginPaint with it, it paints only the update region.
+  ws.pump();
+  RECTL part{0, 0, 10, 10};
+  WinInvalidateRect(w, &part, FALSE);
+  RECTL u;
+  ASSERT_EQ(WinBeginPaint(w, ps, &u), ps);
+  RECTL all{0, 0, 50, 40};
+  WinFillRect(ps, &all, 0x0000FF);
+  WinEndPaint(ps);
+  EXPECT_EQ(screen().desktop().toRgb(at(105, 105)), 0x0000FFu);
+  EXPECT_NE(screen().desktop().toRgb(at(120, 120)), 0x0000FFu);
+  // After the paint, all of it again.
+  WinFillRect(ps, &all, 0x0000FF);
+  EXPECT_EQ(screen().desktop().toRgb(at(120, 120)), 0x0000FFu);
+  GpiDestroyPS(ps);
+}
+
+TEST_F(WindowPaint, BitmapsDrawThroughAWindowsPresentationSpace) {
+  HWND w = window(HWND_DESKTOP, 0, 0, 100, 100);
+  ws.pump();
+  HPS ps = WinGetPS(w);
+  // A 2 x 1 bitmap of pale grey and dark cyan, stretched to 20 x 10.
+  uint8_t info[64 + 64] = {};
+  info[0] = 64;
+  info[4] = 2;
+  info[8] = 1;
+  info[12] = 1;
+  info[14] = 4;
+  for (int i = 0; i < 16; ++i) {
+    uint32_t c = stelo::kDefaultColours[i];
+    info[64 + 4 * i] = uint8_t(c);
+    info[64 + 4 * i + 1] = uint8_t(c >> 8);
+    info[64 + 4 * i + 2] = uint8_t(c >> 16);
+  }
+  uint8_t bits[4] = {0xFD, 0, 0, 0};
+  HBITMAP bmp = GpiCreateBitmap(ps, info, CBM_INIT, bits, info);
+  ASSERT_NE(bmp, 0u);
+  RECTL to{10, 10, 30, 20};
+  ASSERT_TRUE(WinDrawBitmap(ps, bmp, nullptr, &to, 0, 0, DBM_STRETCH));
+  EXPECT_EQ(at(10, 10), 15u);
+  EXPECT_EQ(at(29, 19), 13u);
+  POINTL p{50, 50};
+  ASSERT_TRUE(WinDrawBitmap(ps, bmp, nullptr, &p, 0, 0, DBM_NORMAL));
+  EXPECT_EQ(at(51, 50), 13u);
+  EXPECT_EQ(at(52, 50), 0u);
+  WinReleasePS(ps);
+  GpiDeleteBitmap(bmp);
+}
+
+TEST_F(WindowPaint, APaletteChangeTellsTopLevelWindowsFirstThenTheirChildren) {
+  HWND a = window(HWND_DESKTOP, 0, 0, 50, 50);
+  HWND a1 = window(a, 0, 0, 10, 10);
+  HWND b = window(HWND_DESKTOP, 100, 0, 50, 50);
+  HWND b1 = window(b, 0, 0, 10, 10);
+  ws.pump();
+  traceOn();
+  screen().setPalette(13, {0x123456});
+  ws.pump();
+  auto got = deliveries({WM_REALIZEPALETTE});
+  ASSERT_EQ(got.size(), 4u);
+  // The two top-level windows (in z-order, topmost first), then the children.
+  EXPECT_EQ(got[0].first, b);
+  EXPECT_EQ(got[1].first, a);
+  EXPECT_EQ(got[2].first, b1);
+  EXPECT_EQ(got[3].first, a1);
+}
+
+}  // namespace
