@@ -5,6 +5,7 @@
 
 #include "host/base/machine_base.h"
 #include "host/win/builtin.h"
+#include "host/win/look.h"
 #include "host/win/winsys.h"
 #include "platform/winctl.h"
 
@@ -178,7 +179,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           ws.paintDevice()->erase(ps, Rect{cr.xLeft, cr.yBottom, cr.xRight, cr.yTop},
                                   SYSCLR_WINDOW);
       }
-      if (ws.paintDevice()) ws.paintDevice()->erase(ps, ws.rectOf(hwnd), SYSCLR_DIALOGBACKGROUND);
+      if (ws.paintDevice()) {
+        ws.paintDevice()->erase(ps, ws.rectOf(hwnd), SYSCLR_DIALOGBACKGROUND);
+        look::Painter p(ps);
+        look::frameBorder(p, ws.rectOf(hwnd), borderOf(ws, w->style).cx, ws.active() == hwnd);
+      }
       ws.endPaint(ps);
       return 0;
     }
@@ -218,6 +223,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The client closes for its frame.
       if (HWND client = ws.childFromId(hwnd, FID_CLIENT))
         return ws.send(client, WM_CLOSE, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_ACTIVATE:
+      // The title bar shows whether its frame is the active one.
+      if (HWND title = ws.childFromId(hwnd, FID_TITLEBAR))
+        ws.send(title, TBM_SETHILITE, MPFROMSHORT(SHORT1FROMMP(mp1) ? TRUE : FALSE), 0);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TRACKFRAME: return MRFROMLONG(ws.trackFrame(hwnd, SHORT1FROMMP(mp1)));
     case WM_MINMAXFRAME: return FALSE;
@@ -268,6 +278,19 @@ MRESULT titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ws.send(frame, WM_SYSCOMMAND, MPFROMSHORT((swp.fl & SWP_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE),
               0);
       return TRUE;
+    }
+    case WM_PAINT: {
+      HPS ps = ws.beginPaint(hwnd, 0, nullptr);
+      if (ws.paintDevice()) {
+        auto* d = dynamic_cast<TitleData*>(w->data.get());
+        HWND frame = w->owner ? w->owner : w->parent;
+        Window* f = ws.find(frame);
+        look::Painter p(ps);
+        look::titleBar(p, ws.rectOf(hwnd), f ? std::string_view(f->text) : std::string_view(),
+                       (d && d->hilite) || ws.active() == frame);
+      }
+      ws.endPaint(ps);
+      return 0;
     }
     case TBM_SETHILITE:
       if (auto* d = dynamic_cast<TitleData*>(w->data.get())) {

@@ -119,8 +119,8 @@ BOOL32 WinFillRect(HPS ps, const RECTL* rect, LONG colour) {
   return gpi::fillRect(ps, *rect, colour) ? TRUE : FALSE;
 }
 
-BOOL32 WinDrawBitmap(HPS ps, HBITMAP bitmap, const RECTL* source, const void* dest, LONG fore, LONG back,
-                     ULONG options) {
+BOOL32 WinDrawBitmap(HPS ps, HBITMAP bitmap, const RECTL* source, const void* dest, LONG fore,
+                     LONG back, ULONG options) {
   if (!dest) return FALSE;
   RECTL to{};
   const bool stretch = (options & DBM_STRETCH) != 0;
@@ -130,7 +130,8 @@ BOOL32 WinDrawBitmap(HPS ps, HBITMAP bitmap, const RECTL* source, const void* de
     const auto* p = static_cast<const POINTL*>(dest);
     to = {p->x, p->y, p->x, p->y};
   }
-  return gpi::drawBitmap(ps, bitmap, source, to, stretch, fore, back, (options & DBM_IMAGEATTRS) != 0)
+  return gpi::drawBitmap(ps, bitmap, source, to, stretch, fore, back,
+                         (options & DBM_IMAGEATTRS) != 0)
              ? TRUE
              : FALSE;
 }

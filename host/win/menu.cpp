@@ -13,6 +13,7 @@
 #include "host/kernel/kernel.h"
 #include "host/kernel/resources.h"
 #include "host/win/builtin.h"
+#include "host/win/look.h"
 #include "host/win/winsys.h"
 #include "platform/winctl.h"
 #include "platform/winres.h"
@@ -183,6 +184,40 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_CREATE: w->data = std::make_unique<MenuData>(); return 0;
     case WM_SIZE: layout(ws, hwnd, w->cx, true); return 0;
+    case WM_PAINT: {
+      HPS ps = ws.beginPaint(hwnd, 0, nullptr);
+      if (ws.paintDevice() && d) {
+        const bool bar = isBar(ws, hwnd);
+        look::Painter p(ps);
+        look::menuBackground(p, ws.rectOf(hwnd), !bar);
+        for (size_t i = 0; i < d->items.size(); ++i) {
+          const Item& it = d->items[i];
+          look::MenuItemLook l;
+          l.text = it.text;
+          l.bitmap = (it.mi.afStyle & MIS_BITMAP) ? HBITMAP(it.mi.hItem) : 0;
+          l.separator = (it.mi.afStyle & MIS_SEPARATOR) != 0;
+          l.selected = SHORT(i) == d->selected || (it.mi.afAttribute & MIA_HILITED);
+          l.checked = (it.mi.afAttribute & MIA_CHECKED) != 0;
+          l.disabled = (it.mi.afAttribute & MIA_DISABLED) != 0;
+          l.submenu = (it.mi.afStyle & MIS_SUBMENU) != 0;
+          Rect at = it.rect;
+          if (w->id == FID_SYSMENU || w->id == FID_MINMAX) {
+            // Frame-control buttons: square, side by side, whatever their
+            // (system) bitmaps measure.
+            const LONG side = w->cy;
+            at = {LONG(i) * side, 0, LONG(i + 1) * side, side};
+            l.button = w->id == FID_SYSMENU      ? 's'
+                       : it.mi.id == SC_MINIMIZE ? 'n'
+                       : it.mi.id == SC_MAXIMIZE ? 'x'
+                       : it.mi.id == SC_RESTORE  ? 'r'
+                                                 : 'c';
+          }
+          look::menuItem(p, at, l, bar);
+        }
+      }
+      ws.endPaint(ps);
+      return 0;
+    }
     case MM_INSERTITEM: {
       const auto* mi = static_cast<const MENUITEM*>(PVOIDFROMMP(mp1));
       if (!d || !mi) return MRFROMLONG(MIT_ERROR);

@@ -5,10 +5,14 @@
 // layout, and WM_REALIZEPALETTE when the palette changes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "fixture.h"
 #include "host/display/screen.h"
 #include "host/gpi/font.h"
 #include "host/gpi/gpihost.h"
+#include "host/win/graphics.h"
 #include "platform/gpi.h"
 
 namespace {
@@ -43,7 +47,7 @@ class WindowPaint : public wintest::WinTest {
 
 TEST_F(WindowPaint, MovingATopWindowRepaintsOnlyWhatItUncovered) {
   HWND below = painter(0, 0, 200, 200, {4, 1});  // green, then blue
-  HWND top = painter(50, 50, 100, 100, {2});      // red
+  HWND top = painter(50, 50, 100, 100, {2});     // red
   ws.pump();
   EXPECT_EQ(at(10, 10), 4u);
   EXPECT_EQ(at(60, 60), 2u);
@@ -171,6 +175,51 @@ TEST_F(WindowPaint, APaletteChangeTellsTopLevelWindowsFirstThenTheirChildren) {
   EXPECT_EQ(got[1].first, a);
   EXPECT_EQ(got[2].first, b1);
   EXPECT_EQ(got[3].first, a1);
+}
+
+}  // namespace
+
+namespace {
+
+class FramePaint : public wintest::WinTest {
+ protected:
+  stelo::Screen& screen() { return m.service<stelo::Screen>(); }
+  uint32_t rgb(LONG x, LONG y) { return screen().pixel(x, y); }
+  void keep(const char* name) {
+    const char* dir = std::getenv("STELO_SHOT_DIR");
+    if (!dir) return;
+    std::string png;
+    stelo::Rect r = screen().bounds();
+    stelo::encodePng(screen().scanOut(r), uint32_t(r.width()), uint32_t(r.height()), png);
+    std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary) << png;
+  }
+};
+
+TEST_F(FramePaint, AStandardFrameShowsItsTitleMenuBarAndBorder) {
+  ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "TestWindow", "Channels", 0, module(),
+                                  1000, &client);
+  ASSERT_NE(frame, 0u);
+  WinSetWindowPos(frame, HWND_TOP, 40, 300, 400, 250,
+                  SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
+  ws.pump();
+  keep("frame");
+  RECTL title;
+  HWND bar = WinWindowFromID(frame, FID_TITLEBAR);
+  ASSERT_NE(bar, 0u);
+  WinQueryWindowRect(bar, &title);
+  POINTL mid{title.xRight / 2, title.yTop / 2};
+  WinMapWindowPoints(bar, HWND_DESKTOP, &mid, 1);
+  // The active frame's title bar, with its text in the middle of it.
+  EXPECT_EQ(rgb(mid.x - 60, mid.y), stelo::systemColourRgb(SYSCLR_ACTIVETITLE));
+  int textPels = 0;
+  for (LONG x = mid.x - 30; x < mid.x + 30; ++x)
+    for (LONG y = mid.y - 6; y < mid.y + 6; ++y)
+      textPels += rgb(x, y) == stelo::systemColourRgb(SYSCLR_ACTIVETITLETEXT);
+  EXPECT_GT(textPels, 20);
+  // The border's outer edge.
+  EXPECT_EQ(rgb(40, 400), stelo::systemColourRgb(SYSCLR_WINDOWFRAME));
 }
 
 }  // namespace
