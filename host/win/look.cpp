@@ -37,10 +37,18 @@ void arrow(Painter& p, const Rect& r, char dir, uint32_t rgb) {
   const LONG s = std::max<LONG>(1, std::min(r.width(), r.height()) / 4);
   POINTL pts[3];
   switch (dir) {
-    case 'u': pts[0] = {cx - s, cy - s / 2}, pts[1] = {cx + s, cy - s / 2}, pts[2] = {cx, cy + s / 2 + 1}; break;
-    case 'd': pts[0] = {cx - s, cy + s / 2}, pts[1] = {cx + s, cy + s / 2}, pts[2] = {cx, cy - s / 2 - 1}; break;
-    case 'l': pts[0] = {cx + s / 2, cy - s}, pts[1] = {cx + s / 2, cy + s}, pts[2] = {cx - s / 2 - 1, cy}; break;
-    default: pts[0] = {cx - s / 2, cy - s}, pts[1] = {cx - s / 2, cy + s}, pts[2] = {cx + s / 2 + 1, cy}; break;
+    case 'u':
+      pts[0] = {cx - s, cy - s / 2}, pts[1] = {cx + s, cy - s / 2}, pts[2] = {cx, cy + s / 2 + 1};
+      break;
+    case 'd':
+      pts[0] = {cx - s, cy + s / 2}, pts[1] = {cx + s, cy + s / 2}, pts[2] = {cx, cy - s / 2 - 1};
+      break;
+    case 'l':
+      pts[0] = {cx + s / 2, cy - s}, pts[1] = {cx + s / 2, cy + s}, pts[2] = {cx - s / 2 - 1, cy};
+      break;
+    default:
+      pts[0] = {cx - s / 2, cy - s}, pts[1] = {cx - s / 2, cy + s}, pts[2] = {cx + s / 2 + 1, cy};
+      break;
   }
   GpiSetColor(p.ps(), LONG(rgb));
   GpiBeginArea(p.ps(), BA_BOUNDARY);
@@ -59,7 +67,9 @@ void button(Painter& p, const Rect& r, bool pressed) {
 
 LONG textWidth(std::string_view text) { return gpi::textWidth(shown(text).first); }
 
-Painter::Painter(HPS ps) : ps_(ps) { GpiCreateLogColorTable(ps_, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr); }
+Painter::Painter(HPS ps) : ps_(ps) {
+  GpiCreateLogColorTable(ps_, LCOL_RESET, LCOLF_RGB, 0, 0, nullptr);
+}
 
 void Painter::fill(const Rect& r, uint32_t rgb) {
   if (!r.empty()) gpi::fillRectRgb(ps_, {r.left, r.bottom, r.right, r.top}, rgb);
@@ -95,7 +105,8 @@ void Painter::line(LONG x0, LONG y0, LONG x1, LONG y1, uint32_t rgb) {
 }
 
 void Painter::text(const Rect& r, std::string_view t, uint32_t rgb, Align align, bool mnemonic) {
-  auto [s, mark] = mnemonic ? shown(t) : std::pair<std::string, size_t>{std::string(t), std::string::npos};
+  auto [s, mark] =
+      mnemonic ? shown(t) : std::pair<std::string, size_t>{std::string(t), std::string::npos};
   if (s.empty() || r.empty()) return;
   const LONG w = gpi::textWidth(s);
   const LONG h = gpi::kAscender + gpi::kDescender;
@@ -116,8 +127,8 @@ void Painter::text(const Rect& r, std::string_view t, uint32_t rgb, Align align,
 }
 
 void Painter::bitmap(HBITMAP bmp, const Rect& r, bool stretch) {
-  gpi::drawBitmap(ps_, bmp, nullptr, {r.left, r.bottom, r.right, r.top}, stretch, CLR_NEUTRAL, CLR_BACKGROUND,
-                  false);
+  gpi::drawBitmap(ps_, bmp, nullptr, {r.left, r.bottom, r.right, r.top}, stretch, CLR_NEUTRAL,
+                  CLR_BACKGROUND, false);
 }
 
 void frameBorder(Painter& p, const Rect& r, LONG width, bool active) {
@@ -133,7 +144,8 @@ void frameBorder(Painter& p, const Rect& r, LONG width, bool active) {
 
 void titleBar(Painter& p, const Rect& r, std::string_view text, bool active) {
   p.fillSys(r, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
-  p.text(inset(r, 2), text, sys(active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT), Align::Centre);
+  p.text(inset(r, 2), text, sys(active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT),
+         Align::Centre);
 }
 
 void menuBackground(Painter& p, const Rect& r, bool popup) {
@@ -254,8 +266,10 @@ void scrollBar(Painter& p, const Rect& r, bool vertical, LONG thumbFrom, LONG th
   p.fillSys(r, SYSCLR_SCROLLBAR);
   p.outline(r, sys(SYSCLR_WINDOWFRAME));
   const LONG a = vertical ? r.width() : r.height();
-  Rect first = vertical ? Rect{r.left, r.top - a, r.right, r.top} : Rect{r.left, r.bottom, r.left + a, r.top};
-  Rect last = vertical ? Rect{r.left, r.bottom, r.right, r.bottom + a} : Rect{r.right - a, r.bottom, r.right, r.top};
+  Rect first = vertical ? Rect{r.left, r.top - a, r.right, r.top}
+                        : Rect{r.left, r.bottom, r.left + a, r.top};
+  Rect last = vertical ? Rect{r.left, r.bottom, r.right, r.bottom + a}
+                       : Rect{r.right - a, r.bottom, r.right, r.top};
   button(p, first, false);
   button(p, last, false);
   const uint32_t fg = sys(SYSCLR_WINDOWTEXT);
@@ -275,13 +289,19 @@ void slider(Painter& p, const Rect& r, bool vertical, LONG armAt, LONG armWidth)
     Rect groove{x - 2, r.bottom, x + 2, r.top};
     p.fillSys(groove, SYSCLR_WINDOW);
     p.bevel(groove, false);
-    button(p, {r.left, r.bottom + armAt - armWidth / 2, r.right, r.bottom + armAt - armWidth / 2 + armWidth}, false);
+    button(p,
+           {r.left, r.bottom + armAt - armWidth / 2, r.right,
+            r.bottom + armAt - armWidth / 2 + armWidth},
+           false);
   } else {
     const LONG y = (r.bottom + r.top) / 2;
     Rect groove{r.left, y - 2, r.right, y + 2};
     p.fillSys(groove, SYSCLR_WINDOW);
     p.bevel(groove, false);
-    button(p, {r.left + armAt - armWidth / 2, r.bottom, r.left + armAt - armWidth / 2 + armWidth, r.top}, false);
+    button(
+        p,
+        {r.left + armAt - armWidth / 2, r.bottom, r.left + armAt - armWidth / 2 + armWidth, r.top},
+        false);
   }
 }
 
@@ -356,7 +376,8 @@ void groupBox(Painter& p, const Rect& r, std::string_view text) {
   const LONG w = textWidth(text) + 4;
   Rect label{r.left + 6, r.top - h, std::min(r.right - 2, r.left + 6 + w), r.top};
   p.fillSys(label, SYSCLR_DIALOGBACKGROUND);
-  p.text({label.left + 2, label.bottom, label.right, label.top}, text, sys(SYSCLR_WINDOWSTATICTEXT));
+  p.text({label.left + 2, label.bottom, label.right, label.top}, text,
+         sys(SYSCLR_WINDOWSTATICTEXT));
 }
 
 void staticText(Painter& p, const Rect& r, std::string_view text, Align align, uint32_t rgb) {

@@ -13,6 +13,7 @@
 #include "host/gpi/font.h"
 #include "host/gpi/gpihost.h"
 #include "host/win/graphics.h"
+#include "host/win/look.h"
 #include "platform/gpi.h"
 
 namespace {
@@ -220,6 +221,58 @@ TEST_F(FramePaint, AStandardFrameShowsItsTitleMenuBarAndBorder) {
   EXPECT_GT(textPels, 20);
   // The border's outer edge.
   EXPECT_EQ(rgb(40, 400), stelo::systemColourRgb(SYSCLR_WINDOWFRAME));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FramePaint, ControlLooksShowTheirState) {
+  HWND w = window(HWND_DESKTOP, 0, 0, 640, 480);
+  ws.pump();
+  HPS ps = WinGetPS(w);
+  stelo::look::Painter p(ps);
+  using stelo::Rect;
+  p.fillSys({0, 0, 640, 480}, SYSCLR_DIALOGBACKGROUND);
+  stelo::look::pushButton(p, {10, 440, 90, 464}, "~OK", false, true, false);
+  stelo::look::pushButton(p, {100, 440, 180, 464}, "Cancel", true, false, false);
+  stelo::look::pushButton(p, {190, 440, 270, 464}, "Help", false, false, true);
+  stelo::look::checkBox(p, {10, 410, 150, 426}, "Unchecked", 0, false);
+  stelo::look::checkBox(p, {160, 410, 300, 426}, "Checked", 1, false);
+  stelo::look::checkBox(p, {310, 410, 450, 426}, "Both", 2, false);
+  stelo::look::radioButton(p, {10, 390, 150, 406}, "Off", false, false);
+  stelo::look::radioButton(p, {160, 390, 300, 406}, "On", true, false);
+  stelo::look::scrollBar(p, {10, 360, 300, 376}, false, 40, 80);
+  stelo::look::scrollBar(p, {600, 200, 616, 470}, true, 20, 60);
+  stelo::look::slider(p, {10, 330, 300, 350}, false, 100, 10);
+  stelo::look::entryField(p, {10, 300, 200, 320}, "Entry ~text", false, true, 5);
+  stelo::look::listFrame(p, {10, 200, 200, 290});
+  const char* items[] = {"BBC One", "ITV", "Channel 4"};
+  for (int i = 0; i < 3; ++i)
+    stelo::look::listItem(p, {12, 270 - 14 * i, 198, 284 - 14 * i}, items[i], i == 1);
+  stelo::look::entryField(p, {220, 270, 380, 290}, "Region", true, false, 0);
+  stelo::look::dropButton(p, {380, 270, 396, 290});
+  stelo::look::entryField(p, {220, 240, 300, 260}, "42", false, false, 0);
+  stelo::look::spinArrows(p, {220, 240, 312, 260});
+  const uint32_t cells[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x008080};
+  for (int i = 0; i < 4; ++i)
+    stelo::look::valueSetCell(p, {220 + 24 * i, 200, 242 + 24 * i, 222}, cells[i], true, i == 3);
+  stelo::look::notebookTab(p, {10, 150, 90, 170}, "Source", true);
+  stelo::look::notebookTab(p, {90, 150, 170, 170}, "Channels", false);
+  stelo::look::statusLine(p, {10, 130, 300, 146}, "Page 1 of 8");
+  stelo::look::groupBox(p, {10, 60, 300, 125}, "Colour Key");
+  stelo::look::staticText(p, {20, 70, 290, 90}, "Centred static text", stelo::look::Align::Centre,
+                          0);
+  WinReleasePS(ps);
+  keep("looks");
+  // A value-set cell shows its colour; a checked box differs from an
+  // unchecked one.
+  EXPECT_EQ(rgb(231, 211), 0xFF0000u);
+  EXPECT_EQ(rgb(303, 211), 0x008080u);
+  int differ = 0;
+  for (LONG y = 410; y < 426; ++y)
+    for (LONG x = 0; x < 12; ++x) differ += rgb(10 + x, y) != rgb(160 + x, y);
+  EXPECT_GT(differ, 4);
 }
 
 }  // namespace
