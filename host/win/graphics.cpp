@@ -7,10 +7,7 @@
 
 namespace stelo {
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 uint32_t systemColourRgb(LONG sysColour) {
   LONG c = windowSystem().sysColour(sysColour);

@@ -186,6 +186,11 @@ class FramePaint : public wintest::WinTest {
  protected:
   stelo::Screen& screen() { return m.service<stelo::Screen>(); }
   uint32_t rgb(LONG x, LONG y) { return screen().pixel(x, y); }
+  // The colour a system colour shows as on this display.
+  uint32_t shown(LONG sysColour) {
+    const stelo::Surface& d = screen().desktop();
+    return d.toRgb(d.resolve(stelo::systemColourRgb(sysColour)));
+  }
   void keep(const char* name) {
     const char* dir = std::getenv("STELO_SHOT_DIR");
     if (!dir) return;
@@ -213,14 +218,14 @@ TEST_F(FramePaint, AStandardFrameShowsItsTitleMenuBarAndBorder) {
   POINTL mid{title.xRight / 2, title.yTop / 2};
   WinMapWindowPoints(bar, HWND_DESKTOP, &mid, 1);
   // The active frame's title bar, with its text in the middle of it.
-  EXPECT_EQ(rgb(mid.x - 60, mid.y), stelo::systemColourRgb(SYSCLR_ACTIVETITLE));
+  EXPECT_EQ(rgb(mid.x - 60, mid.y), shown(SYSCLR_ACTIVETITLE));
   int textPels = 0;
   for (LONG x = mid.x - 30; x < mid.x + 30; ++x)
     for (LONG y = mid.y - 6; y < mid.y + 6; ++y)
-      textPels += rgb(x, y) == stelo::systemColourRgb(SYSCLR_ACTIVETITLETEXT);
+      textPels += rgb(x, y) == shown(SYSCLR_ACTIVETITLETEXT);
   EXPECT_GT(textPels, 20);
   // The border's outer edge.
-  EXPECT_EQ(rgb(40, 400), stelo::systemColourRgb(SYSCLR_WINDOWFRAME));
+  EXPECT_EQ(rgb(40, 400), shown(SYSCLR_WINDOWFRAME));
 }
 
 }  // namespace
