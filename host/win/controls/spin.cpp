@@ -120,7 +120,7 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!d) return FALSE;
       auto* out = static_cast<LONG*>(PVOIDFROMMP(mp1));
       const USHORT how = SHORT2FROMMP(mp2);
-      LONG typed;
+      LONG typed = 0;
       const bool valid = parse(*d, w->text, typed);
       if (valid && how != SPBQ_DONOTUPDATE) d->value = typed;
       if (how == SPBQ_ALWAYSUPDATE) show(hwnd, w, *d);
