@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "host/display/screen.h"
 #include "host/gpi/font.h"
 #include "host/gpi/gpihost.h"
 #include "host/win/graphics.h"
 #include "platform/gpi.h"
+#include "platform/winctl.h"
 
 namespace stelo::look {
 
@@ -262,45 +265,48 @@ void radioButton(Painter& p, const Rect& r, std::string_view text, bool checked,
          sys(disabled ? SYSCLR_BUTTONDARK : SYSCLR_WINDOWSTATICTEXT));
 }
 
-void scrollBar(Painter& p, const Rect& r, bool vertical, LONG thumbFrom, LONG thumbTo) {
+void scrollBar(Painter& p, const Rect& r, bool vertical, LONG arrowLength, LONG thumbStart,
+               LONG thumbLength) {
   p.fillSys(r, SYSCLR_SCROLLBAR);
   p.outline(r, sys(SYSCLR_WINDOWFRAME));
-  const LONG a = vertical ? r.width() : r.height();
-  Rect first = vertical ? Rect{r.left, r.top - a, r.right, r.top}
-                        : Rect{r.left, r.bottom, r.left + a, r.top};
-  Rect last = vertical ? Rect{r.left, r.bottom, r.right, r.bottom + a}
-                       : Rect{r.right - a, r.bottom, r.right, r.top};
+  // Along the bar from its start: a vertical bar starts at its top.
+  auto span = [&](LONG from, LONG length) {
+    return vertical ? Rect{r.left, r.top - from - length, r.right, r.top - from}
+                    : Rect{r.left + from, r.bottom, r.left + from + length, r.top};
+  };
+  const LONG total = vertical ? r.height() : r.width();
+  Rect first = span(0, arrowLength), last = span(total - arrowLength, arrowLength);
   button(p, first, false);
   button(p, last, false);
   const uint32_t fg = sys(SYSCLR_WINDOWTEXT);
   arrow(p, first, vertical ? 'u' : 'l', fg);
   arrow(p, last, vertical ? 'd' : 'r', fg);
-  if (thumbTo > thumbFrom) {
-    Rect thumb = vertical ? Rect{r.left, r.top - a - thumbTo, r.right, r.top - a - thumbFrom}
-                          : Rect{r.left + a + thumbFrom, r.bottom, r.left + a + thumbTo, r.top};
-    button(p, thumb, false);
-  }
+  if (thumbLength > 0) button(p, span(thumbStart, thumbLength), false);
 }
 
-void slider(Painter& p, const Rect& r, bool vertical, LONG armAt, LONG armWidth) {
+void slider(Painter& p, const Rect& r, bool vertical, LONG shaftStart, LONG shaftLength,
+            LONG breadth, LONG armAt, LONG armSize) {
   p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
+  const LONG across = vertical ? (r.left + r.right) / 2 : (r.bottom + r.top) / 2;
+  const LONG half = std::max<LONG>(2, breadth / 4);
+  const LONG armFrom = shaftStart + armAt - armSize / 2;
   if (vertical) {
-    const LONG x = (r.left + r.right) / 2;
-    Rect groove{x - 2, r.bottom, x + 2, r.top};
+    Rect groove{across - half, r.bottom + shaftStart, across + half,
+                r.bottom + shaftStart + shaftLength};
     p.fillSys(groove, SYSCLR_WINDOW);
     p.bevel(groove, false);
     button(p,
-           {r.left, r.bottom + armAt - armWidth / 2, r.right,
-            r.bottom + armAt - armWidth / 2 + armWidth},
+           {across - breadth / 2, r.bottom + armFrom, across + breadth / 2,
+            r.bottom + armFrom + armSize},
            false);
   } else {
-    const LONG y = (r.bottom + r.top) / 2;
-    Rect groove{r.left, y - 2, r.right, y + 2};
+    Rect groove{r.left + shaftStart, across - half, r.left + shaftStart + shaftLength,
+                across + half};
     p.fillSys(groove, SYSCLR_WINDOW);
     p.bevel(groove, false);
     button(
         p,
-        {r.left + armAt - armWidth / 2, r.bottom, r.left + armAt - armWidth / 2 + armWidth, r.top},
+        {r.left + armFrom, across - breadth / 2, r.left + armFrom + armSize, across + breadth / 2},
         false);
   }
 }
@@ -378,6 +384,66 @@ void groupBox(Painter& p, const Rect& r, std::string_view text) {
   p.fillSys(label, SYSCLR_DIALOGBACKGROUND);
   p.text({label.left + 2, label.bottom, label.right, label.top}, text,
          sys(SYSCLR_WINDOWSTATICTEXT));
+}
+
+uint32_t presColour(HWND hwnd, ULONG rgbAttribute, ULONG indexAttribute, LONG sysColour) {
+  Window* w = windowSystem().find(hwnd);
+  if (w) {
+    for (const auto& [attr, value] : w->presParams) {
+      if (value.size() < 4 || (attr != rgbAttribute && attr != indexAttribute)) continue;
+      const uint32_t v = uint32_t(value[0]) | uint32_t(value[1]) << 8 | uint32_t(value[2]) << 16 |
+                         uint32_t(value[3]) << 24;
+      if (attr == rgbAttribute) return v & 0xFFFFFF;
+      if (v < 16) return kDefaultColours[v];
+    }
+  }
+  return sys(sysColour);
+}
+
+void textBlock(Painter& p, const Rect& r, std::string_view text, uint32_t rgb, ULONG flags) {
+  const Align align = (flags & DT_CENTER)  ? Align::Centre
+                      : (flags & DT_RIGHT) ? Align::Right
+                                           : Align::Left;
+  const bool mnemonic = (flags & DT_MNEMONIC) != 0;
+  // The lines: the text's own, each broken at blanks to fit when asked.
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    std::string_view line =
+        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!(flags & DT_WORDBREAK)) {
+      lines.emplace_back(line);
+    } else {
+      std::string cur;
+      size_t i = 0;
+      while (i < line.size()) {
+        size_t j = line.find(' ', i);
+        std::string_view word =
+            line.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);
+        std::string next = cur.empty() ? std::string(word) : cur + " " + std::string(word);
+        if (!cur.empty() && textWidth(next) > r.width()) {
+          lines.push_back(cur);
+          cur = std::string(word);
+        } else {
+          cur = next;
+        }
+        if (j == std::string_view::npos) break;
+        i = j + 1;
+      }
+      lines.push_back(cur);
+    }
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  const LONG lh = gpi::kLineHeight, total = lh * LONG(lines.size());
+  LONG top = r.top;
+  if (flags & DT_VCENTER) top = r.top - (r.height() - total) / 2;
+  if (flags & DT_BOTTOM) top = r.bottom + total;
+  for (const std::string& line : lines) {
+    p.text({r.left, top - lh, r.right, top}, line, rgb, align, mnemonic);
+    top -= lh;
+  }
 }
 
 void staticText(Painter& p, const Rect& r, std::string_view text, Align align, uint32_t rgb) {

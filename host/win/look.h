@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "host/display/region.h"
+#include "host/win/winsys.h"
 #include "platform/window.h"
 
 namespace stelo::look {
@@ -69,11 +70,16 @@ void pushButton(Painter& p, const Rect& r, std::string_view text, bool pressed, 
 void checkBox(Painter& p, const Rect& r, std::string_view text, int check, bool disabled);
 void radioButton(Painter& p, const Rect& r, std::string_view text, bool checked, bool disabled);
 
-// Bars: the thumb spans [thumbFrom, thumbTo) along the shaft (pels from its
-// start), or none when they are equal.
-void scrollBar(Painter& p, const Rect& r, bool vertical, LONG thumbFrom, LONG thumbTo);
-// A slider's shaft and its arm at armAt pels along the shaft.
-void slider(Painter& p, const Rect& r, bool vertical, LONG armAt, LONG armWidth);
+// A scroll bar: arrows arrow pels long at both ends, the thumb from
+// thumbStart for thumbLength pels, all along the bar from its start (the
+// left, or the top of a vertical bar).
+void scrollBar(Painter& p, const Rect& r, bool vertical, LONG arrow, LONG thumbStart,
+               LONG thumbLength);
+// A slider: its shaft from shaftStart for shaftLength pels (from the left or
+// the bottom), breadth pels across, and the arm centred armAt pels along it,
+// armSize long.
+void slider(Painter& p, const Rect& r, bool vertical, LONG shaftStart, LONG shaftLength,
+            LONG breadth, LONG armAt, LONG armSize);
 
 // Text fields and lists.
 void entryField(Painter& p, const Rect& r, std::string_view text, bool readOnly, bool focus,
@@ -92,6 +98,28 @@ void valueSetCell(Painter& p, const Rect& r, uint32_t rgb, bool itemBorder, bool
 // Notebooks: a tab (raised when it is the top page's) and the status line.
 void notebookTab(Painter& p, const Rect& r, std::string_view text, bool top);
 void statusLine(Painter& p, const Rect& r, std::string_view text);
+
+// A class's WM_PAINT: begins the paint, draws with draw(painter, the
+// window's rectangle) when the machine has a graphics library, ends it.
+template <class Draw>
+void paint(HWND hwnd, Draw draw) {
+  WindowSystem& ws = windowSystem();
+  HPS ps = ws.beginPaint(hwnd, 0, nullptr);
+  if (ws.paintDevice() && ws.find(hwnd)) {
+    Painter p(ps);
+    draw(p, ws.rectOf(hwnd));
+  }
+  ws.endPaint(ps);
+}
+
+// Lines of text in r as DT_* flags place them (left, centred or right;
+// top, centred or bottom; DT_WORDBREAK breaks them at blanks to fit the
+// width; DT_MNEMONIC underlines the marked character).
+void textBlock(Painter& p, const Rect& r, std::string_view text, uint32_t rgb, ULONG flags);
+
+// A window's colour from its presentation parameters (an RGB one, else an
+// index of the default colour table), else the system colour.
+uint32_t presColour(HWND hwnd, ULONG rgbAttribute, ULONG indexAttribute, LONG sysColour);
 
 // Statics.
 void groupBox(Painter& p, const Rect& r, std::string_view text);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -77,6 +78,23 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   ButtonData* d = controlData<ButtonData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        if (!d) return;
+        const ULONG k = kind(w);
+        const bool disabled = (w->style & WS_DISABLED) != 0;
+        if (k == BS_PUSHBUTTON || k == BS_USERBUTTON) {
+          look::pushButton(p, r, w->text, d->hilite || d->pressed, (w->style & BS_DEFAULT) != 0,
+                           disabled, (w->style & BS_BITMAP) ? HBITMAP(d->bitmap) : 0);
+          return;
+        }
+        p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
+        if (isRadio(k))
+          look::radioButton(p, r, w->text, d->check != 0, disabled);
+        else
+          look::checkBox(p, r, w->text, d->check, disabled);
+      });
+      return 0;
     case WM_CREATE: {
       auto data = std::make_unique<ButtonData>();
       // A bitmap button's control data: cb (at least 10), check, highlight, bitmap.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -49,6 +50,16 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   ComboData* d = controlData<ComboData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      // The entry field and the list paint themselves; the combo box shows
+      // the drop-down button beside the entry field.
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
+        if (!dropsDown(w)) return;
+        const LONG eh = std::min<LONG>(w->cy, ws.measurer().lineHeight() + 8);
+        look::dropButton(p, {r.right - kButtonWidth, r.top - eh, r.right, r.top});
+      });
+      return 0;
     case WM_CREATE: {
       auto data = std::make_unique<ComboData>();
       ComboData& cd = *data;

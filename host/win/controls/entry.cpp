@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -32,6 +33,11 @@ MRESULT entryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   EntryData* d = controlData<EntryData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        if (d) look::entryField(p, r, w->text, readOnly(w), ws.focus() == hwnd, d->last);
+      });
+      return 0;
     case WM_CREATE: {
       auto data = std::make_unique<EntryData>();
       if (LONG(w->text.size()) > data->limit) w->text.resize(size_t(data->limit));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -72,6 +73,21 @@ MRESULT listProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ListData* d = controlData<ListData>(hwnd);
   const LONG i = SHORT(SHORT1FROMMP(mp1));
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        p.fillSys(r, SYSCLR_WINDOW);
+        look::listFrame(p, r);
+        if (!d) return;
+        const LONG h = itemHeight(ws, *d);
+        LONG top = r.top - 2;
+        for (size_t n = size_t(std::max<LONG>(0, d->top));
+             n < d->items.size() && top - h >= r.bottom + 2; ++n) {
+          look::listItem(p, {r.left + 2, top - h, r.right - 2, top}, d->items[n].text,
+                         d->items[n].selected);
+          top -= h;
+        }
+      });
+      return 0;
     case WM_CREATE: w->data = std::make_unique<ListData>(); return 0;
     case LM_QUERYITEMCOUNT: return d ? MRFROMLONG(d->items.size()) : 0;
     case LM_INSERTITEM: {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/win/controls/control.h"
+#include "host/win/graphics.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -125,6 +127,27 @@ MRESULT notebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   NotebookData* d = controlData<NotebookData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
+        const Rect area = pageArea(ws, w);
+        if (!d) return;
+        const ULONG top = d->topId();
+        const LONG th = tabHeight(ws);
+        LONG left = kMargin;
+        for (const Page& pg : d->pages) {
+          if (pg.tab.empty() && !(pg.style & (BKA_MAJOR | BKA_MINOR))) continue;
+          const LONG width = ws.measurer().textExtent(pg.tab).cx + kTabPad;
+          look::notebookTab(p, {left, r.top - kMargin - th, left + width, r.top - kMargin}, pg.tab,
+                            pg.id == top);
+          left += width;
+        }
+        if (const Page* pg = d->find(top); pg && (pg->style & BKA_STATUSTEXTON))
+          look::statusLine(p, {kMargin, kMargin, r.right - kMargin, area.bottom - 1}, pg->status);
+        p.outline({area.left - 1, area.bottom - 1, area.right + 1, area.top + 1},
+                  systemColourRgb(SYSCLR_BUTTONDARK));
+      });
+      return 0;
     case WM_CREATE: w->data = std::make_unique<NotebookData>(); return 0;
     case BKM_INSERTPAGE: {
       if (!d) return 0;

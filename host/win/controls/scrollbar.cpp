@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -68,6 +69,13 @@ MRESULT scrollProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ScrollData* d = controlData<ScrollData>(hwnd);
   using Part = ScrollData::Part;
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        if (!d) return;
+        Geometry g = geometry(w, *d);
+        look::scrollBar(p, r, vertical(w), g.arrow, g.thumbStart, g.thumbLength);
+      });
+      return 0;
     case WM_CREATE: w->data = std::make_unique<ScrollData>(); return 0;
     case SBM_SETSCROLLBAR:
       if (!d) return FALSE;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -65,6 +66,17 @@ MRESULT sliderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   SliderData* d = controlData<SliderData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        if (!d) return;
+        const LONG len = shaftLength(w, *d), total = vertical(w) ? w->cy : w->cx;
+        // A slider homed at its far end counts from there.
+        const bool far = (w->style & SLS_HOMERIGHT) != 0;
+        const LONG start = far ? total - kMargin - len : kMargin;
+        const LONG at = far ? len - 1 - d->armPels : d->armPels;
+        look::slider(p, r, vertical(w), start, len, shaftBreadth(w), at, kArmSize);
+      });
+      return 0;
     case WM_CREATE: {
       auto data = std::make_unique<SliderData>();
       if (const auto* c = static_cast<const SLDCDATA*>(PVOIDFROMMP(mp1));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/win/controls/control.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -89,6 +90,16 @@ MRESULT spinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (!w) return 0;
   SpinData* d = controlData<SpinData>(hwnd);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        if (!d) return;
+        const std::string shownText = w->text.empty() ? textFor(w, *d) : w->text;
+        look::entryField(p, {r.left, r.bottom, r.right - 16, r.top}, shownText,
+                         (w->style & SPBS_READONLY) != 0, ws.focus() == hwnd,
+                         LONG(shownText.size()));
+        look::spinArrows(p, {r.right - 16, r.bottom, r.right + 0, r.top});
+      });
+      return 0;
     case WM_CREATE:
       w->data = std::make_unique<SpinData>();
       w->text = "0";

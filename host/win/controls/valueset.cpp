@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/win/controls/control.h"
+#include "host/win/graphics.h"
+#include "host/win/look.h"
 
 namespace stelo {
 namespace {
@@ -34,6 +37,31 @@ MRESULT valueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   ValueSetData* d = controlData<ValueSetData>(hwnd);
   const USHORT row = SHORT1FROMMP(mp1), col = SHORT2FROMMP(mp1);
   switch (msg) {
+    case WM_PAINT:
+      look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
+        p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
+        if (w->style & VS_BORDER) p.outline(r, systemColourRgb(SYSCLR_WINDOWFRAME));
+        if (!d) return;
+        const LONG cw = std::max<LONG>(1, (w->cx - 2 * kBorder) / d->cols);
+        const LONG ch = std::max<LONG>(1, (w->cy - 2 * kBorder) / d->rows);
+        for (USHORT rr = 1; rr <= d->rows; ++rr)
+          for (USHORT cc = 1; cc <= d->cols; ++cc) {
+            const Cell& cell = *d->at(rr, cc);
+            const LONG x = kBorder + (cc - 1) * cw, top = w->cy - kBorder - (rr - 1) * ch;
+            const Rect at{x, top - ch, x + cw, top};
+            const bool selected = rr == d->selRow && cc == d->selCol;
+            if (cell.attr & (VIA_RGB | VIA_COLORINDEX)) {
+              const uint32_t rgb = (cell.attr & VIA_RGB) ? cell.value & 0xFFFFFF
+                                   : cell.value < 16     ? kDefaultColours[cell.value]
+                                                         : 0;
+              look::valueSetCell(p, at, rgb, (w->style & VS_ITEMBORDER) != 0, selected);
+            } else if ((cell.attr & (VIA_BITMAP | VIA_ICON)) && cell.value) {
+              p.bitmap(HBITMAP(cell.value), at, (w->style & VS_SCALEBITMAPS) != 0);
+              if (selected) p.outline(at, systemColourRgb(SYSCLR_HILITEBACKGROUND));
+            }
+          }
+      });
+      return 0;
     case WM_CREATE: {
       auto data = std::make_unique<ValueSetData>();
       if (const auto* c = static_cast<const VSCDATA*>(PVOIDFROMMP(mp1));

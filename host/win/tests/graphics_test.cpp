@@ -186,11 +186,12 @@ class FramePaint : public wintest::WinTest {
  protected:
   stelo::Screen& screen() { return m.service<stelo::Screen>(); }
   uint32_t rgb(LONG x, LONG y) { return screen().pixel(x, y); }
-  // The colour a system colour shows as on this display.
-  uint32_t shown(LONG sysColour) {
+  // The colour an RGB colour, or a system colour, shows as on this display.
+  uint32_t shownRgb(uint32_t rgb) {
     const stelo::Surface& d = screen().desktop();
-    return d.toRgb(d.resolve(stelo::systemColourRgb(sysColour)));
+    return d.toRgb(d.resolve(rgb));
   }
+  uint32_t shownSys(LONG sysColour) { return shownRgb(stelo::systemColourRgb(sysColour)); }
   void keep(const char* name) {
     const char* dir = std::getenv("STELO_SHOT_DIR");
     if (!dir) return;
@@ -218,14 +219,14 @@ TEST_F(FramePaint, AStandardFrameShowsItsTitleMenuBarAndBorder) {
   POINTL mid{title.xRight / 2, title.yTop / 2};
   WinMapWindowPoints(bar, HWND_DESKTOP, &mid, 1);
   // The active frame's title bar, with its text in the middle of it.
-  EXPECT_EQ(rgb(mid.x - 60, mid.y), shown(SYSCLR_ACTIVETITLE));
+  EXPECT_EQ(rgb(mid.x - 60, mid.y), shownSys(SYSCLR_ACTIVETITLE));
   int textPels = 0;
   for (LONG x = mid.x - 30; x < mid.x + 30; ++x)
     for (LONG y = mid.y - 6; y < mid.y + 6; ++y)
-      textPels += rgb(x, y) == shown(SYSCLR_ACTIVETITLETEXT);
+      textPels += rgb(x, y) == shownSys(SYSCLR_ACTIVETITLETEXT);
   EXPECT_GT(textPels, 20);
   // The border's outer edge.
-  EXPECT_EQ(rgb(40, 400), shown(SYSCLR_WINDOWFRAME));
+  EXPECT_EQ(rgb(40, 400), shownSys(SYSCLR_WINDOWFRAME));
 }
 
 }  // namespace
@@ -247,9 +248,9 @@ TEST_F(FramePaint, ControlLooksShowTheirState) {
   stelo::look::checkBox(p, {310, 410, 450, 426}, "Both", 2, false);
   stelo::look::radioButton(p, {10, 390, 150, 406}, "Off", false, false);
   stelo::look::radioButton(p, {160, 390, 300, 406}, "On", true, false);
-  stelo::look::scrollBar(p, {10, 360, 300, 376}, false, 40, 80);
-  stelo::look::scrollBar(p, {600, 200, 616, 470}, true, 20, 60);
-  stelo::look::slider(p, {10, 330, 300, 350}, false, 100, 10);
+  stelo::look::scrollBar(p, {10, 360, 300, 376}, false, 16, 56, 40);
+  stelo::look::scrollBar(p, {600, 200, 616, 470}, true, 16, 36, 40);
+  stelo::look::slider(p, {10, 330, 300, 350}, false, 8, 274, 10, 100, 10);
   stelo::look::entryField(p, {10, 300, 200, 320}, "Entry ~text", false, true, 5);
   stelo::look::listFrame(p, {10, 200, 200, 290});
   const char* items[] = {"BBC One", "ITV", "Channel 4"};
@@ -278,6 +279,86 @@ TEST_F(FramePaint, ControlLooksShowTheirState) {
   for (LONG y = 410; y < 426; ++y)
     for (LONG x = 0; x < 12; ++x) differ += rgb(10 + x, y) != rgb(160 + x, y);
   EXPECT_GT(differ, 4);
+}
+
+}  // namespace
+
+namespace {
+
+class ControlPaint : public FramePaint {
+ protected:
+  HWND make(HWND parent, const char* cls, const char* text, ULONG style, LONG x, LONG y, LONG cx,
+            LONG cy, ULONG id, PVOID ctl = nullptr) {
+    return WinCreateWindow(parent, cls, text, WS_VISIBLE | style, x, y, cx, cy, parent, HWND_TOP,
+                           id, ctl, nullptr);
+  }
+};
+
+TEST_F(ControlPaint, TheBuiltInControlsShowWhatTheyHold) {
+  HWND page = window(HWND_DESKTOP, 0, 0, 640, 480);
+  hooks()[page] = [](HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) -> MRESULT {
+    if (msg != WM_PAINT) return WinDefWindowProc(h, msg, mp1, mp2);
+    HPS ps = WinBeginPaint(h, 0, nullptr);
+    stelo::look::Painter p(ps);
+    p.fillSys({0, 0, 640, 480}, SYSCLR_DIALOGBACKGROUND);
+    WinEndPaint(ps);
+    return 0;
+  };
+  make(page, WC_BUTTON, "~Apply", BS_PUSHBUTTON | BS_DEFAULT, 10, 440, 80, 24, 1);
+  make(page, WC_BUTTON, "Undo", BS_PUSHBUTTON | WS_DISABLED, 100, 440, 80, 24, 2);
+  make(page, WC_BUTTON, "Mute", BS_AUTOCHECKBOX, 10, 410, 120, 16, 3);
+  HWND on = make(page, WC_BUTTON, "Mute", BS_AUTOCHECKBOX, 150, 410, 120, 16, 4);
+  WinSendMsg(on, BM_SETCHECK, MPFROMSHORT(1), 0);
+  make(page, WC_BUTTON, "Tuner", BS_AUTORADIOBUTTON | WS_GROUP, 10, 390, 120, 16, 5);
+  HWND radio = make(page, WC_BUTTON, "Video", BS_AUTORADIOBUTTON, 150, 390, 120, 16, 6);
+  WinSendMsg(radio, BM_SETCHECK, MPFROMSHORT(1), 0);
+  HWND sb = make(page, WC_SCROLLBAR, "", SBS_HORZ, 10, 360, 290, 16, 7);
+  WinSendMsg(sb, SBM_SETSCROLLBAR, MPFROMSHORT(30), MPFROM2SHORT(0, 100));
+  HWND sl = make(page, WC_SLIDER, "", 0, 10, 326, 290, 24, 8);
+  WinSendMsg(sl, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+             MPFROMLONG(1));
+  HWND ef = make(page, WC_ENTRYFIELD, "ZephTv", 0, 10, 296, 190, 20, 9);
+  (void)ef;
+  HWND lb = make(page, WC_LISTBOX, "", 0, 10, 200, 190, 88, 10);
+  for (const char* t : {"BBC One", "ITV", "Channel 4"})
+    WinSendMsg(lb, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t));
+  WinSendMsg(lb, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  HWND spin = make(page, WC_SPINBUTTON, "", SPBS_NUMERICONLY, 220, 266, 90, 20, 11);
+  WinSendMsg(spin, SPBM_SETLIMITS, MPFROMLONG(99), MPFROMLONG(0));
+  WinSendMsg(spin, SPBM_SETCURRENTVALUE, MPFROMLONG(42), 0);
+  VSCDATA vs{sizeof(VSCDATA), 1, 4};
+  HWND set = make(page, WC_VALUESET, "", VS_RGB | VS_ITEMBORDER, 220, 200, 100, 28, 12, &vs);
+  const ULONG colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0x008080};
+  for (USHORT c = 1; c <= 4; ++c)
+    WinSendMsg(set, VM_SETITEM, MPFROM2SHORT(1, c), MPFROMLONG(colours[c - 1]));
+  WinSendMsg(set, VM_SELECTITEM, MPFROM2SHORT(1, 4), 0);
+  make(page, WC_STATIC, "Colour Key", SS_GROUPBOX, 340, 180, 280, 120, 13);
+  make(page, WC_STATIC, "A static text long enough to break over lines", SS_TEXT | DT_WORDBREAK,
+       350, 200, 120, 60, 14);
+  HWND book = make(page, WC_NOTEBOOK, "", 0, 10, 10, 400, 170, 15);
+  for (const char* tab : {"Source", "Channels"}) {
+    ULONG id = ULONG(
+        WinSendMsg(book, BKM_INSERTPAGE, 0, MPFROM2SHORT(BKA_MAJOR | BKA_STATUSTEXTON, BKA_LAST)));
+    WinSendMsg(book, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(tab));
+    WinSendMsg(book, BKM_SETSTATUSLINETEXT, MPFROMLONG(id), MPFROMP("Page 1 of 2"));
+  }
+  ws.pump();
+  keep("controls");
+  // A value-set cell shows its colour (on 256 colours, the entry that
+  // shows it); the checked box differs from the unchecked one.
+  EXPECT_EQ(rgb(232, 214), shownRgb(0xFF0000));
+  EXPECT_EQ(rgb(307, 214), 0x008080u);
+  int differ = 0;
+  for (LONG y = 410; y < 426; ++y)
+    for (LONG x = 0; x < 12; ++x) differ += rgb(10 + x, y) != rgb(150 + x, y);
+  EXPECT_GT(differ, 4);
+  // The selected list item shows in the highlight colour.
+  POINTL item{20, 0};
+  RECTL lr;
+  WinQueryWindowRect(lb, &lr);
+  item.y = lr.yTop - 2 - 14 - 7;
+  WinMapWindowPoints(lb, HWND_DESKTOP, &item, 1);
+  EXPECT_EQ(rgb(item.x - 8, item.y), shownSys(SYSCLR_HILITEBACKGROUND));
 }
 
 }  // namespace
