@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -183,8 +184,7 @@ class FrameConverter {
     viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
     const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
     sws_freeContext(direct_);
-    direct_ = sws_getContext(inW_, inH_, src, w_, h_, first, SWS_BICUBIC | SWS_ACCURATE_RND,
-                             nullptr, nullptr, nullptr);
+    direct_ = makeScaler(inW_, inH_, src, full, first, SWS_BICUBIC | SWS_ACCURATE_RND);
     if (!direct_ || !setRanges(direct_, space, full, first)) return false;
     if (viaRgb_ && !fromRgb_) {
       rgb_ = av_frame_alloc();
@@ -193,11 +193,30 @@ class FrameConverter {
       rgb_->width = w_;
       rgb_->height = h_;
       if (av_frame_get_buffer(rgb_, 32) < 0) return false;
-      fromRgb_ = sws_getContext(w_, h_, AV_PIX_FMT_RGB24, w_, h_, dst_,
-                                SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+      fromRgb_ = makeScaler(w_, h_, AV_PIX_FMT_RGB24, true, dst_, SWS_POINT | SWS_ACCURATE_RND);
       if (!fromRgb_ || !setRanges(fromRgb_, SWS_CS_ITU601, true, dst_)) return false;
     }
     return true;
+  }
+  // A scaler told both ranges before it is set up: one set up without them
+  // may take a path that copies the samples unchanged (4:2:2 planar to packed
+  // of the same size does).
+  SwsContext* makeScaler(int w, int h, AVPixelFormat in, bool inFull, AVPixelFormat out,
+                         int flags) const {
+    SwsContext* c = sws_alloc_context();
+    if (!c) return nullptr;
+    const bool set =
+        av_opt_set_int(c, "srcw", w, 0) >= 0 && av_opt_set_int(c, "srch", h, 0) >= 0 &&
+        av_opt_set_int(c, "src_format", in, 0) >= 0 && av_opt_set_int(c, "dstw", w_, 0) >= 0 &&
+        av_opt_set_int(c, "dsth", h_, 0) >= 0 && av_opt_set_int(c, "dst_format", out, 0) >= 0 &&
+        av_opt_set_int(c, "sws_flags", flags, 0) >= 0 &&
+        av_opt_set_int(c, "src_range", inFull ? 1 : 0, 0) >= 0 &&
+        av_opt_set_int(c, "dst_range", 1, 0) >= 0;
+    if (!set || sws_init_context(c, nullptr, nullptr) < 0) {
+      sws_freeContext(c);
+      return nullptr;
+    }
+    return c;
   }
   // The input's matrix and range, the coders' BT.601 full range out.
   static bool setRanges(SwsContext* c, int space, bool full, AVPixelFormat) {

@@ -130,14 +130,15 @@ ReadBack readBack(const std::string& path) {
 
 // A y4m of flat frames, one for each luma level, chroma neutral; fullRange
 // says so in the header.
-void writeFlatClip(const std::string& path, const std::vector<int>& levels, bool fullRange) {
+void writeFlatClip(const std::string& path, const std::vector<int>& levels, bool fullRange,
+                   bool c422 = false) {
   std::ofstream y4m(path, std::ios::binary);
-  y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 C420jpeg"
+  y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1 " << (c422 ? "C422" : "C420jpeg")
       << (fullRange ? " XCOLORRANGE=FULL" : "") << "\n";
   for (int level : levels) {
     y4m << "FRAME\n";
     y4m << std::string(size_t(W) * H, char(level))
-        << std::string(size_t(W / 2) * (H / 2) * 2, char(128));
+        << std::string(size_t(W / 2) * (c422 ? H : H / 2) * 2, char(128));
   }
 }
 
@@ -180,12 +181,15 @@ TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
   const std::string studio = (dir / "studio.y4m").string(), full = (dir / "full.y4m").string();
   writeFlatClip(studio, {16, 128, 235}, false);
   writeFlatClip(full, {0, 128, 255}, true);
+  // 4:2:2 planar of the frame size: a plain repacking would keep studio range.
+  const std::string studio422 = (dir / "studio422.y4m").string();
+  writeFlatClip(studio422, {16, 128, 235}, false, true);
   const int want[3] = {16, 128, 235};
   const char* coders[] = {"--coder livepak --encoding y422",   "--coder livepak --encoding y411",
                           "--coder livepak --encoding rgb565", "--coder framepak --encoding y422",
                           "--coder framepak --encoding y411",  "--coder framepak --encoding rgb565",
                           "--coder framepak --encoding rgb24"};
-  for (const std::string& clip : {studio, full})
+  for (const std::string& clip : {studio, full, studio422})
     for (const char* args : coders) {
       const std::string out = (dir / "levels.avi").string();
       std::string err;
