@@ -101,9 +101,10 @@ ULONG encodingCode(const std::string& e) {
   return ENC_Y422;
 }
 
+// The scaler's output for an encoding. 5-6-5 is made from 24-bit RGB by
+// dropping the low bits (see reduceTo565), so the scaler gives 24 bits.
 AVPixelFormat scaledFormat(const std::string& e) {
-  if (e == "rgb565") return AV_PIX_FMT_RGB565LE;
-  if (e == "rgb24") return AV_PIX_FMT_BGR24;
+  if (e == "rgb565" || e == "rgb24") return AV_PIX_FMT_BGR24;
   if (e == "y411") return AV_PIX_FMT_YUV411P;
   return AV_PIX_FMT_YUYV422;
 }
@@ -122,6 +123,19 @@ void packY411(const AVFrame* f, int w, int h, uint8_t* out) {
       *out++ = uint8_t(Y[x] & 0xFE);
       *out++ = uint8_t(((u >> sh) & 3) << 6 | ((v >> sh) & 3) << 4);
     }
+  }
+}
+
+// 24-bit pixels (blue, green, red) to 5-6-5 words, low byte first, by
+// dropping the low bits of each: the reduction the coders' own 24-bit input
+// makes, which their 5-6-5 tables expect. (The scaler's own 5-6-5 output is
+// dithered and rounded, and comes out brighter in the coders' tables: a
+// studio mid-grey by a 6-bit step.)
+void reduceTo565(const uint8_t* bgr, size_t pixels, uint8_t* out) {
+  for (size_t i = 0; i < pixels; ++i, bgr += 3, out += 2) {
+    const uint8_t b = bgr[0], g = bgr[1], r = bgr[2];
+    out[0] = uint8_t((g >> 2 & 7) << 5 | b >> 3);
+    out[1] = uint8_t((r & 0xF8) | g >> 5);
   }
 }
 
@@ -326,7 +340,7 @@ int main(int argc, char** argv) {
 
   // Every frame is read, decoded and converted into buffers made once: the
   // scaler writes the coders' layout straight into the source buffer (4:1:1
-  // goes through planes, then is packed).
+  // goes through planes, then is packed; 5-6-5 through 24-bit, then reduced).
   const AVPixelFormat fmt = scaledFormat(o.encoding);
   FrameConverter converter(W, H, fmt);
   Frame frame(av_frame_alloc()), planar(av_frame_alloc());
@@ -340,6 +354,7 @@ int main(int argc, char** argv) {
   }
   const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
+  std::vector<uint8_t> rgb24(o.encoding == "rgb565" ? size_t(W) * H * 3 : 0);
   long count = 0, keys = 0;
   // Time in the compress calls, in the conversion and in the muxer; the rest
   // of the loop's time is reading and decoding the input.
@@ -353,6 +368,11 @@ int main(int argc, char** argv) {
     if (fmt == AV_PIX_FMT_YUV411P) {
       if (!converter.convert(f, planar->data, planar->linesize)) return false;
       packY411(planar.get(), W, H, src.data());
+    } else if (!rgb24.empty()) {
+      uint8_t* const planes[4] = {rgb24.data(), nullptr, nullptr, nullptr};
+      const int strides[4] = {W * 3, 0, 0, 0};
+      if (!converter.convert(f, planes, strides)) return false;
+      reduceTo565(rgb24.data(), size_t(W) * H, src.data());
     } else {
       uint8_t* const planes[4] = {src.data(), nullptr, nullptr, nullptr};
       const int strides[4] = {W * int(bpp), 0, 0, 0};

@@ -152,7 +152,9 @@ TEST_F(UltiencTest, CodesAClipWithEitherCoder) {
       // the wrong range costs about 10 dB.
       {"--coder livepak --encoding y422 --keyrate 5", kFrames, 3, 39.0},
       {"--coder livepak --encoding y411 --keyrate 0", kFrames, 1, 39.0},
-      {"--coder livepak --encoding rgb565 --keyrate 6", kFrames, 2, 38.5},
+      // 5-6-5 is 24-bit with the low bits dropped, as the coders' tables
+      // expect: the clip's gradient shows bands a dither would hide.
+      {"--coder livepak --encoding rgb565 --keyrate 6", kFrames, 2, 37.5},
       {"--coder livepak --encoding y422 --quality 0 --frames 7", 7, 1, 31.5},
       {"--coder framepak --encoding y422 --keyrate 4", kFrames, 3, 42.5},
       {"--coder framepak --encoding rgb24 --datarate 20000", kFrames, 1, 40.0},
@@ -215,6 +217,45 @@ TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
       EXPECT_EQ(r.frames, 3) << args;
       fs::remove(out);
     }
+}
+
+// The AVI's frames as they were written.
+std::vector<std::vector<uint8_t>> readPackets(const std::string& path) {
+  std::vector<std::vector<uint8_t>> frames;
+  AVFormatContext* in = nullptr;
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return frames;
+  AVPacket* p = av_packet_alloc();
+  while (p && av_read_frame(in, p) >= 0) {
+    frames.emplace_back(p->data, p->data + p->size);
+    av_packet_unref(p);
+  }
+  av_packet_free(&p);
+  avformat_close_input(&in);
+  return frames;
+}
+
+// FRAMEPAK reduces 24-bit pixels to 5-6-5 by dropping low bits before its
+// tables see them; ultienc's 5-6-5 is made the same way, so both encodings
+// give the same frames. A dithered or rounded 5-6-5 codes brighter.
+TEST_F(UltiencTest, FiveSixFiveIsTheReductionOfTwentyFourBit) {
+  const std::string studio422 = (dir / "studio422.y4m").string();
+  writeFlatClip(studio422, {16, 128, 235}, false, true);
+  for (const std::string& clip : {input, studio422}) {
+    std::vector<std::vector<uint8_t>> frames[2];
+    const char* encodings[2] = {"rgb565", "rgb24"};
+    for (int e = 0; e < 2; ++e) {
+      const std::string out = (dir / (std::string(encodings[e]) + ".avi")).string();
+      std::string err;
+      ASSERT_EQ(
+          run(std::string("--coder framepak --encoding ") + encodings[e] + " " + clip + " " + out,
+              &err),
+          0)
+          << err;
+      frames[e] = readPackets(out);
+    }
+    ASSERT_FALSE(frames[0].empty()) << clip;
+    EXPECT_TRUE(frames[0] == frames[1]) << clip;
+  }
 }
 
 TEST_F(UltiencTest, RefusalsEndWithTheirExitCodes) {
