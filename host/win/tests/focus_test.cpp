@@ -166,3 +166,35 @@ TEST_F(Focus, R8_AButtonPressActivatesOnlyThroughTheFrameProcedure) {
 
 }  // namespace
 }  // namespace wintest
+
+namespace wintest {
+namespace {
+
+// The notebook's full-screen window: a visible frame made and placed on
+// top while a page of the active notebook is shown. Nothing of it may
+// deactivate the page inside the call (the page would leave full screen at
+// once), and a page that is hidden hears no deactivation at all.
+TEST_F(Focus, R8_OpeningAFullScreenFrameLeavesTheShownPageActive) {
+  ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, top));
+  WinShowWindow(page2, FALSE);
+  WinRegisterClass(hab, "FullScreen", WinDefWindowProc, CS_SIZEREDRAW | CS_MOVENOTIFY, 0);
+  traceOn();
+  ULONG flags = FCF_BORDER;
+  HWND client = 0;
+  HWND full =
+      WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "FullScreen", "", 0, 0, 10, &client);
+  ASSERT_NE(full, 0u);
+  WinSetWindowPos(full, HWND_TOP, 0, 0, WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                  WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), SWP_SIZE | SWP_MOVE | SWP_SHOW);
+  WinSetActiveWindow(HWND_DESKTOP, top);
+  ws.settle();
+  EXPECT_TRUE(activations().empty());
+  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), top);
+  // Deactivating the notebook later tells its shown page, not the hidden one.
+  traceOn();
+  WinSetActiveWindow(HWND_DESKTOP, full);
+  EXPECT_EQ(activations(), (std::vector<std::pair<HWND, USHORT>>{{top, 0}, {page1, 0}, {full, 1}}));
+}
+
+}  // namespace
+}  // namespace wintest
