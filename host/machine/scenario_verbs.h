@@ -19,7 +19,7 @@ std::span<const Verb> boardVerbs();
 std::span<const Verb> multimediaVerbs();
 // profile (verbs_profile.cpp)
 std::span<const Verb> profileVerbs();
-// screenshot, pixel (verbs_screen.cpp)
+// screenshot, pixel, clipboard (verbs_screen.cpp)
 std::span<const Verb> screenVerbs();
 // fault (verbs_faults.cpp)
 std::span<const Verb> faultVerbs();

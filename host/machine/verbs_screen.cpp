@@ -1,12 +1,15 @@
-// Verbs that look at the screen as the monitor shows it: device values
-// turned into colours and the board's overlay keyed in. Coordinates are the
-// platform's screen coordinates, origin at the lower left.
+// Verbs that look at the screen as the monitor shows it (device values
+// turned into colours and the board's overlay keyed in), and at the
+// clipboard's bitmap. Coordinates are the platform's screen coordinates,
+// origin at the lower left.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/display/screen.h"
+#include "host/gpi/gpihost.h"
 #include "host/machine/scenario_verbs.h"
+#include "host/win/winsys.h"
 
 namespace stelo {
 
@@ -62,6 +65,21 @@ bool pixel(VerbCall& c) {
   return true;
 }
 
+bool clipboard(VerbCall& c) {
+  if (c.words.size() != 2 || c.words[0] != "save") return c.usage();
+  WindowSystem& ws = c.machine().service<WindowSystem>();
+  auto gate = ws.gate();
+  const WindowSystem::ClipItem* item = ws.clipboardItem(CF_BITMAP);
+  int32_t cx = 0, cy = 0, bits = 0;
+  if (!item || !gpi::bitmapSize(HBITMAP(item->data), cx, cy, &bits))
+    return c.fail("clipboard: it holds no bitmap");
+  std::string file = gpi::bitmapFile(HBITMAP(item->data));
+  if (!writeMachineFile(c.machine(), c.words[1], file))
+    return c.fail("clipboard: cannot write " + c.words[1]);
+  c.out << "clipboard " << cx << " " << cy << " bits " << bits << " bytes " << file.size() << "\n";
+  return true;
+}
+
 constexpr Verb kVerbs[] = {
     {"screenshot", "screenshot FILE.png [X Y W H]",
      "the screen as the monitor shows it (the board's overlay keyed in), or a rectangle of it "
@@ -69,6 +87,10 @@ constexpr Verb kVerbs[] = {
      "top row first",
      screenshot},
     {"pixel", "pixel X Y", "one pel as the monitor shows it: `pixel X Y RRGGBB`", pixel},
+    {"clipboard", "clipboard save FILE.bmp",
+     "writes the clipboard's bitmap as a bitmap file (the platform's 64-byte information header, "
+     "its own depth and colours): `clipboard W H bits N bytes B`",
+     clipboard},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // stelo desktop: plays a scenario, then shows the machine's screen live in a
 // window of the computer running it, as the monitor would show it (the
-// board's overlay keyed in), 30 frames a second. Only here does the virtual
-// clock follow the wall clock. Closing the window ends it; --until MS ends it
+// board's overlay keyed in), 30 frames a second, and feeds the mouse (its y
+// turned to the platform's origin at the lower left) and the keys to the
+// window system's input. Only here does the virtual clock follow the wall
+// clock. Closing the window ends it; --until MS ends it
 // by itself MS milliseconds of virtual time after the scenario, exactly
 // there, writing --screenshot FILE first (the same PNG the screenshot verb
 // writes at that time).
@@ -15,6 +17,7 @@
 
 #include "host/display/screen.h"
 #include "host/machine/scenario.h"
+#include "host/win/winsys.h"
 #include "tools/stelo/commands.h"
 #include "tools/stelo/verbs.h"
 
@@ -67,6 +70,76 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& err) {
   return true;
 }
 
+// The key name the window system's keyboard takes for an SDL key (the
+// characters come as text input), or empty.
+std::string keyName(const SDL_Keysym& k) {
+  static const struct {
+    SDL_Keycode code;
+    const char* name;
+  } kKeys[] = {{SDLK_ESCAPE, "Esc"},
+               {SDLK_RETURN, "Enter"},
+               {SDLK_KP_ENTER, "Enter"},
+               {SDLK_TAB, "Tab"},
+               {SDLK_BACKSPACE, "Backspace"},
+               {SDLK_DELETE, "Delete"},
+               {SDLK_INSERT, "Insert"},
+               {SDLK_HOME, "Home"},
+               {SDLK_END, "End"},
+               {SDLK_PAGEUP, "PageUp"},
+               {SDLK_PAGEDOWN, "PageDown"},
+               {SDLK_LEFT, "Left"},
+               {SDLK_RIGHT, "Right"},
+               {SDLK_UP, "Up"},
+               {SDLK_DOWN, "Down"},
+               {SDLK_PRINTSCREEN, "PrintScreen"}};
+  std::string name;
+  for (const auto& e : kKeys)
+    if (k.sym == e.code) name = e.name;
+  if (k.sym >= SDLK_F1 && k.sym <= SDLK_F12) name = "F" + std::to_string(k.sym - SDLK_F1 + 1);
+  // A letter with Ctrl or Alt comes as no text: it is a key of its own.
+  if (name.empty() && (k.mod & (KMOD_CTRL | KMOD_ALT)) && k.sym >= SDLK_a && k.sym <= SDLK_z)
+    name = std::string(1, char(k.sym));
+  if (name.empty()) return {};
+  if (k.mod & KMOD_ALT) name = "Alt+" + name;
+  if (k.mod & KMOD_SHIFT) name = "Shift+" + name;
+  if (k.mod & KMOD_CTRL) name = "Ctrl+" + name;
+  return name;
+}
+
+void key(WindowSystem& ws, const std::string& name) {
+  USHORT flags = 0, ch = 0, vk = 0;
+  if (parseKeyName(name, flags, ch, vk)) ws.keyStroke(flags, ch, vk);
+}
+
+// Feeds an SDL event to the window system's input; false when the window
+// was closed.
+bool feed(WindowSystem* ws, const SDL_Event& e, int scale, int height) {
+  if (e.type == SDL_QUIT) return false;
+  if (!ws) return true;
+  auto gate = ws->gate();
+  auto point = [&](int x, int y) { return POINTL{x / scale, height - 1 - y / scale}; };
+  switch (e.type) {
+    case SDL_MOUSEMOTION: ws->mouseMove(point(e.motion.x, e.motion.y)); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)
+        ws->mouseButton(e.button.button == SDL_BUTTON_LEFT ? 1 : 2, e.type == SDL_MOUSEBUTTONDOWN,
+                        point(e.button.x, e.button.y));
+      break;
+    case SDL_TEXTINPUT:
+      for (const char* c = e.text.text; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x7F)
+          key(*ws, std::string(1, *c));
+      break;
+    case SDL_KEYDOWN:
+      if (std::string name = keyName(e.key.keysym); !name.empty()) key(*ws, name);
+      break;
+    default: return true;
+  }
+  ws->settle();
+  return true;
+}
+
 }  // namespace
 
 int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& err) {
@@ -111,17 +184,26 @@ int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& e
     SDL_Quit();
     return 1;
   }
+  WindowSystem* ws = m.findService<WindowSystem>();
   const uint64_t startMs = m.clock().nowMs();
   const uint64_t startWall = SDL_GetTicks64();
   int rc = 0;
+  SDL_StartTextInput();
   for (bool running = true; running;) {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-      if (e.type == SDL_QUIT) running = false;
-    // The virtual clock follows the wall clock, never beyond --until.
+    while (SDL_PollEvent(&e)) running = feed(ws, e, o.scale, h) && running;
+    // The virtual clock follows the wall clock, never beyond --until; what
+    // falls due meanwhile is dispatched on every thread.
     uint64_t target = startMs + (SDL_GetTicks64() - startWall);
     if (o.until >= 0 && target > startMs + uint64_t(o.until)) target = startMs + uint64_t(o.until);
-    if (target > m.clock().nowMs()) m.clock().advanceMs(target - m.clock().nowMs());
+    if (target > m.clock().nowMs()) {
+      if (ws) {
+        auto gate = ws->gate();
+        ws->advance(target - m.clock().nowMs());
+      } else {
+        m.clock().advanceMs(target - m.clock().nowMs());
+      }
+    }
     std::vector<uint32_t> rgb = screen.scanOut(screen.bounds());
     for (uint32_t& c : rgb) c |= 0xFF000000u;
     SDL_UpdateTexture(texture, nullptr, rgb.data(), w * 4);
