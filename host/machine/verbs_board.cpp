@@ -110,7 +110,8 @@ constexpr Verb kVerbs[] = {
      "boxes`; help: the help instances (library, title, window, tables, panels shown); "
      "shell: each object awake (`object OBJECTID HANDLE CLASS \"TITLE\"`) with its desktop "
      "icon (`icon POINTER at LEFT BOTTOM RIGHT TOP`, screen pels), its views (`view frame F "
-     "\"TITLE\"`) and use list (`use type T [view V frame F state S]`), then the trace lines "
+     "\"TITLE\"`), its settings pages (`page ID window W \"TAB\"`) and use list (`use type T [view "
+     "V frame F state S]`), then the trace lines "
      "printed since the last `show shell` (`trace LINE`, tabs and line ends as `\\t` and "
      "`\\n`)",
      show},

@@ -180,6 +180,10 @@ bool showShell(VerbCall& c) {
                 << i.rect.xRight << " " << i.rect.yTop << "\n";
       for (const DesktopObject::View& v : d->views)
         c.out << "  view frame " << v.frame << " \"" << v.title << "\"\n";
+      for (SettingsView* v : s.settingsViews())
+        if (v->object == d)
+          for (const SettingsPage& p : v->pages)
+            c.out << "  page " << p.id << " window " << p.window << " \"" << p.tab << "\"\n";
       for (const USEITEM* u : d->useList) {
         c.out << "  use type " << u->type;
         if (u->type == USAGE_OPENVIEW) {

@@ -6,6 +6,7 @@
 #include "host/kernel/threads.h"
 #include "host/shell/registry.h"
 #include "host/shell/shell.h"
+#include "host/shell/views.h"
 #include "platform/winctl.h"
 
 namespace stelo {
@@ -94,6 +95,8 @@ void Shell::windowThreadMain() {
   HAB hab = WinInitialize(0);
   WinCreateMsgQueue(hab, 0);
   WinRegisterClass(hab, kDesktopClass, desktopProc, 0, 0);
+  WinRegisterClass(hab, kSettingsClientClass, settingsClientProc, 0, sizeof(void*));
+  WinRegisterClass(hab, kGeneralPageClass, generalPageProc, 0, sizeof(void*));
   LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
   LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
   desktop_ = WinCreateWindow(HWND_DESKTOP, kDesktopClass, "Desktop", WS_VISIBLE, 0, 0, cx, cy, 0,

@@ -68,6 +68,34 @@ struct DesktopObject : omObjectStruct {
   std::vector<View> views;  // frames registered with wpRegisterView
 };
 
+// An object's settings view: a frame (system menu FID_SYSMENU) whose
+// client holds the notebook, whose pages are its children, so that each
+// page's frame is three parent levels above it. The pages are as large as
+// the class's wpclsQuerySettingsPageSize says (dialog units: a quarter of
+// the system font's mean character width across, an eighth of its line
+// height up). Closing the view destroys its pages first.
+struct SettingsPage {
+  ULONG id = 0;
+  HWND window = 0;
+  std::string tab;
+  ULONG helpPanel = 0;
+  std::string helpLibrary;
+};
+struct SettingsView {
+  DesktopObject* object = nullptr;
+  HOBJECT handle = 0;
+  HWND frame = 0, client = 0, notebook = 0;
+  struct {
+    USEITEM use;
+    VIEWITEM view;
+  } item{};
+  std::vector<SettingsPage> pages;
+};
+inline constexpr char kSettingsClientClass[] = "WPSettingsClient";
+inline constexpr char kGeneralPageClass[] = "WPGeneralPage";
+// The General page's title field.
+inline constexpr USHORT kGeneralTitleField = 1001;
+
 class Shell {
  public:
   explicit Shell(MachineBase& m);
@@ -154,6 +182,12 @@ class Shell {
   // thread, owned by owner; the caller destroys it.
   HWND popupMenu(WPObject* object, HWND owner);
 
+  // The settings views open, and the one a notebook belongs to (or null).
+  std::vector<SettingsView*> settingsViews();
+  SettingsView* settingsOf(HWND notebook);
+  SettingsView* addSettingsView(std::unique_ptr<SettingsView> view);
+  void removeSettingsView(SettingsView* view);
+
   // Called by the window thread.
   void windowThreadMain();
 
@@ -173,6 +207,7 @@ class Shell {
   HEV started_ = 0;
   DesktopObject* popupObject_ = nullptr;
   std::map<const omClass*, HPOINTER> classIcons_;
+  std::vector<std::unique_ptr<SettingsView>> settings_;
   HWND popup_ = 0;
 
   void defineDesktopClasses();

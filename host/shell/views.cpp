@@ -9,12 +9,6 @@
 
 namespace stelo::views {
 
-namespace {
-
-void note(const std::string& text) { MachineBase::current().log().add("shell", text); }
-
-}  // namespace
-
 bool frameExists(HWND frame) { return frame && WinIsWindow(0, frame); }
 
 void setFrameTitle(HWND frame, const std::string& title) {
@@ -35,16 +29,6 @@ void closeFrame(HWND frame) {
   WinSendMsg(frame, WM_CLOSE, 0, 0);
   if (frameExists(frame)) WinDestroyWindow(frame);
 }
-
-HWND openSettings(WPObject* self) {
-  note("settings of " + std::to_string(int32_t(wpQueryHandle(self))) +
-       ": the window system has no notebook control");
-  return 0;
-}
-
-ULONG insertPage(WPObject*, HWND, PAGEINFO*) { return 0; }
-
-ULONG insertGeneralPage(WPObject*, HWND) { return 0; }
 
 bool insertMenuItems(HWND menu, ULONG position, HMODULE module, ULONG menuId, ULONG submenuId) {
   if (!WinIsWindow(0, menu)) return false;

@@ -18,8 +18,8 @@ void setFrameTitle(HWND frame, const std::string& title);
 bool activateFrame(HWND frame);
 void closeFrame(HWND frame);
 
-// The object's settings view: a notebook frame with the object's pages.
-// 0 when it cannot be made.
+// The object's settings view (settings.cpp): a notebook frame with the
+// object's pages, made on the window thread. 0 when it cannot be made.
 HWND openSettings(WPObject* self);
 // Inserts a page into a settings notebook; the page's id, or 0.
 ULONG insertPage(WPObject* self, HWND notebook, PAGEINFO* page);
@@ -32,4 +32,10 @@ bool insertMenuItems(HWND menu, ULONG position, HMODULE module, ULONG menuId, UL
 HPOINTER loadPointer(HMODULE module, ULONG id);
 
 }  // namespace views
+
+// The window procedures of the settings views' clients and of the General
+// page (registered on the window thread).
+MRESULT settingsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT generalPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 }  // namespace stelo

@@ -12,7 +12,9 @@
 #include "host/gpi/gpihost.h"
 #include "host/kernel/resources.h"
 #include "host/shell/objmodel.h"
+#include "host/win/measure.h"
 #include "host/win/msgbox.h"
+#include "host/win/winsys.h"
 #include "platform/prf.h"
 #include "platform/winctl.h"
 #include "tvobject/nivo.h"
@@ -364,6 +366,39 @@ TEST(TvClass, ThePopupMenuOpensWithTheTwoViewsAndLacksTheFilteredItems) {
     EXPECT_EQ(bits, 4);
     GpiDeleteBitmap(bitmap);
   }
+}
+
+TEST(TvClass, TheSettingsNotebookHasTheShellsPagesAtTheClassesSize) {
+  Rig r;
+  WPObject* tv = r.tv();
+  ASSERT_NE(tv, nullptr);
+  stelo::Shell& s = stelo::shell();
+  HWND frame = 0;
+  s.onWindowThread([&] { frame = wpViewObject(tv, 0, OPEN_SETTINGS, 0); });
+  ASSERT_NE(frame, 0u);
+  ASSERT_EQ(s.settingsViews().size(), 1u);
+  stelo::SettingsView* v = s.settingsViews()[0];
+  // The Device and Channels pages are not there yet: the General page only.
+  ASSERT_EQ(v->pages.size(), 1u);
+  EXPECT_EQ(v->pages[0].tab, "General");
+  HWND up = v->pages[0].window;
+  for (int i = 0; i < 3; ++i) up = WinQueryWindow(up, QW_PARENT);
+  EXPECT_EQ(up, frame);
+  EXPECT_NE(WinWindowFromID(frame, FID_SYSMENU), 0u);
+  RECTL page{};
+  WinQueryWindowRect(v->pages[0].window, &page);
+  stelo::Measurer& font = stelo::windowSystem().measurer();
+  const LONG mean = font.textExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").cx / 52;
+  EXPECT_EQ(page.xRight, 216 * mean / 4);
+  EXPECT_EQ(page.yTop, 185 * font.lineHeight() / 8);
+  // Destroyed with its notebook open: the notebook closes, the keys go.
+  TVSETTINGS settings;
+  DefaultTvSettings(settings);
+  WriteTvSettings(tv, &settings, nullptr);
+  std::string error;
+  EXPECT_TRUE(s.destroy(tv, error)) << error;
+  EXPECT_FALSE(WinIsWindow(0, frame));
+  EXPECT_FALSE(r.hasKey(r.settingsKey()));
 }
 
 std::string tempRoot() {

@@ -75,11 +75,12 @@ typedef struct {
   PVOID pIconData;
 } ICONINFO;
 
-// A settings page (wpInsertSettingsPage): the dialog resid of the module
-// hmod is loaded as the page with the procedure pfnwp, and pCreateParams as
-// its creation parameter (WM_INITDLG's second parameter). The style and
-// insertion flags are the notebook control's (platform/winctl.h); pszName
-// is the tab's text.
+// A settings page (wpInsertSettingsPage): the dialog dlgid of the module
+// whose handle resid holds is loaded as the page, with the procedure pfnwp
+// and pCreateParams as its creation parameter (WM_INITDLG's second
+// parameter); hwndPage is set to the page. The style and insertion flags are
+// the notebook control's (BKA_*, platform/winctl.h); pszName is the tab's
+// text; the help panel and library are the page's help.
 typedef struct {
   ULONG cb;
   HWND hwndPage;

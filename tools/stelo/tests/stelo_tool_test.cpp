@@ -552,9 +552,14 @@ TEST(SteloRun, ShellVerbs) {
   EXPECT_TRUE(has("trace \"NIVO\": ")) << r.out;
   EXPECT_TRUE(has(":\\tIn wpTelevision:wpMenuItemSelected \\n\n")) << r.out;
   EXPECT_TRUE(has(":\\tIn M_wpTelevision:nivo_wpclsQueryIconData \\n\n")) << r.out;
-  // Level 0: the second show has no trace lines.
-  size_t settings = r.out.find("opened <WP_TV> view 2 frame 0\n");
+  // The settings notebook: its frame is a view of the object, with the
+  // General page; level 0: the second show has no trace lines.
+  size_t settings = r.out.find("opened <WP_TV> view 2 frame ");
   ASSERT_NE(settings, std::string::npos) << r.out;
+  std::string frame = r.out.substr(settings + 28, r.out.find('\n', settings) - settings - 28);
+  EXPECT_NE(frame, "0");
+  EXPECT_TRUE(has("  view frame " + frame + " \"ZephTv - Settings\"\n  page ")) << r.out;
+  EXPECT_TRUE(has(" \"General\"\n  use type 5 view 2 frame " + frame + " state 1\n")) << r.out;
   EXPECT_EQ(r.out.find("trace ", settings), std::string::npos) << r.out;
   r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
   EXPECT_EQ(r.out, "wpTelevision TV131073 0A0B\nwpTelevision TV131073Chan 0C\n") << r.err;
