@@ -33,18 +33,12 @@ WPObject* objectNamed(const std::string& word, std::string& error) {
   return s.objectById(word, error);
 }
 
-// The popup menu's items, a line each, submenus indented.
-void printMenu(std::ostream& out, HWND menu, int depth) {
-  LONG count = LONG(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
-  for (LONG i = 0; i < count; ++i) {
-    USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), 0));
-    MENUITEM mi{};
-    char text[256] = {};
-    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&mi));
-    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-    out << std::string(size_t(depth) * 2, ' ') << "item " << id << " \"" << text << "\"\n";
-    if (mi.hwndSubMenu) printMenu(out, mi.hwndSubMenu, depth + 1);
-  }
+// The object the verb's second word names; fails the call when there is none.
+WPObject* namedObject(VerbCall& c, bool& ok) {
+  std::string error;
+  WPObject* o = objectNamed(c.words[1], error);
+  if (!o) ok = c.fail(error);
+  return o;
 }
 
 bool shellVerb(VerbCall& c) {
@@ -69,12 +63,8 @@ bool shellVerb(VerbCall& c) {
     }
     if (c.words.size() != words) return c.usage();
     s.onWindowThread([&] {
-      std::string error;
-      WPObject* o = objectNamed(c.words[1], error);
-      if (!o) {
-        ok = c.fail(error);
-        return;
-      }
+      WPObject* o = namedObject(c, ok);
+      if (!o) return;
       HWND frame = wpViewObject(o, 0, view, 0);
       c.out << "opened " << c.words[1] << " view " << view << " frame " << frame << "\n";
     });
@@ -85,27 +75,25 @@ bool shellVerb(VerbCall& c) {
     if (what == "menu" ? c.words.size() != 2 : c.words.size() != 3 || !c.number(2, 0xFFFF, item))
       return c.usage();
     s.onWindowThread([&] {
-      std::string error;
-      WPObject* o = objectNamed(c.words[1], error);
-      if (!o) {
-        ok = c.fail(error);
-        return;
-      }
+      WPObject* o = namedObject(c, ok);
+      if (!o) return;
       HWND menu = s.popupMenu(o, s.desktopWindow());
       if (!menu) {
         ok = c.fail("no popup menu for " + c.words[1]);
         return;
       }
+      std::vector<Shell::MenuItem> items = Shell::menuItems(menu);
+      WinDestroyWindow(menu);
       if (what == "menu") {
-        printMenu(c.out, menu, 0);
-        WinDestroyWindow(menu);
+        for (const Shell::MenuItem& i : items)
+          c.out << std::string(size_t(i.depth) * 2, ' ') << "item " << i.id << " \"" << i.text
+                << "\"\n";
         return;
       }
       // Only what the menu offers can be chosen.
-      MENUITEM mi{};
-      bool offered = WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(USHORT(item), TRUE), MPFROMP(&mi));
-      WinDestroyWindow(menu);
-      if (!offered || mi.hwndSubMenu) {
+      bool offered = false;
+      for (const Shell::MenuItem& i : items) offered = offered || (i.id == item && !i.submenu);
+      if (!offered) {
         ok = c.fail("the popup menu of " + c.words[1] + " has no item " + std::to_string(item));
         return;
       }
@@ -118,15 +106,11 @@ bool shellVerb(VerbCall& c) {
   if (what == "destroy") {
     if (c.words.size() != 2) return c.usage();
     s.onWindowThread([&] {
-      std::string error;
-      WPObject* o = objectNamed(c.words[1], error);
-      DesktopObject* d = s.data(o);
-      if (!d) {
-        ok = c.fail(error);
-        return;
-      }
+      DesktopObject* d = s.data(namedObject(c, ok));
+      if (!d) return;
       HOBJECT handle = d->handle;
-      if (!s.destroy(o, error)) {
+      std::string error;
+      if (!s.destroy(d, error)) {
         ok = c.fail(error);
         return;
       }

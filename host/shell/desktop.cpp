@@ -182,6 +182,22 @@ DesktopObject* Shell::iconAt(POINTL at) {
   return nullptr;
 }
 
+std::vector<Shell::MenuItem> Shell::menuItems(HWND menu, int depth) {
+  std::vector<MenuItem> out;
+  LONG count = LONG(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
+  for (LONG i = 0; i < count && depth < 8; ++i) {
+    USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), 0));
+    MENUITEM mi{};
+    char text[256] = {};
+    WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(id, FALSE), MPFROMP(&mi));
+    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
+    out.push_back({id, text, depth, mi.hwndSubMenu != 0});
+    if (mi.hwndSubMenu)
+      for (MenuItem& sub : menuItems(mi.hwndSubMenu, depth + 1)) out.push_back(std::move(sub));
+  }
+  return out;
+}
+
 HWND Shell::popupMenu(WPObject* object, HWND owner) {
   HWND menu = 0;
   // Menus are windows of the window thread.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <set>
+#include <type_traits>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
@@ -186,43 +187,45 @@ std::string formatShellRegistry(const std::vector<ShellClass>& classes,
   return out;
 }
 
-bool findShellObject(MachineBase& m, HOBJECT handle, ShellObject& o) {
+namespace {
+
+// The first of the store's records that pick takes; false when none does
+// (or the store cannot be read).
+template <class T, class Pick>
+bool findRecord(MachineBase& m, Pick pick, T& out) {
   std::vector<ShellClass> classes;
   std::vector<ShellObject> objects;
   std::string error;
   if (!readShellRegistry(m, classes, objects, error)) return false;
-  for (auto& x : objects)
-    if (x.handle == handle) {
-      o = x;
+  const std::vector<T>* list = nullptr;
+  if constexpr (std::is_same_v<T, ShellObject>)
+    list = &objects;
+  else
+    list = &classes;
+  for (const T& x : *list)
+    if (pick(x)) {
+      out = x;
       return true;
     }
   return false;
+}
+
+}  // namespace
+
+bool findShellObject(MachineBase& m, HOBJECT handle, ShellObject& o) {
+  return findRecord(
+      m, [&](const ShellObject& x) { return x.handle == handle; }, o);
 }
 
 bool findShellObjectById(MachineBase& m, std::string_view objectId, ShellObject& o) {
-  std::vector<ShellClass> classes;
-  std::vector<ShellObject> objects;
-  std::string error;
-  if (objectId.empty() || !readShellRegistry(m, classes, objects, error)) return false;
-  for (auto& x : objects)
-    if (x.objectId == objectId) {
-      o = x;
-      return true;
-    }
-  return false;
+  return !objectId.empty() &&
+         findRecord(
+             m, [&](const ShellObject& x) { return x.objectId == objectId; }, o);
 }
 
 bool findShellClass(MachineBase& m, std::string_view name, ShellClass& c) {
-  std::vector<ShellClass> classes;
-  std::vector<ShellObject> objects;
-  std::string error;
-  if (!readShellRegistry(m, classes, objects, error)) return false;
-  for (auto& x : classes)
-    if (x.name == name) {
-      c = x;
-      return true;
-    }
-  return false;
+  return findRecord(
+      m, [&](const ShellClass& x) { return x.name == name; }, c);
 }
 
 bool storeShellObject(MachineBase& m, const ShellObject& o) {

@@ -181,6 +181,15 @@ class Shell {
   // object's wpModifyPopupMenu. The menu is a hidden popup of the window
   // thread, owned by owner; the caller destroys it.
   HWND popupMenu(WPObject* object, HWND owner);
+  // A menu's items in order, each submenu's after its item, one deeper.
+  struct MenuItem {
+    USHORT id;
+    std::string text;
+    int depth;
+    bool submenu;
+    bool operator==(const MenuItem&) const = default;
+  };
+  static std::vector<MenuItem> menuItems(HWND menu, int depth = 0);
 
   // The settings views open, and the one a notebook belongs to (or null).
   std::vector<SettingsView*> settingsViews();

@@ -261,10 +261,7 @@ TEST(TvClass, HelpIsTheLibraryUnderMmbase) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.mmbase == "-")
-      r.m->kernel().unsetEnv("MMBASE");
-    else
-      r.m->kernel().setEnv("MMBASE", c.mmbase);
+    r.setMmbase(c.mmbase);
     char library[CCHMAXPATH];
     std::memset(library, '#', sizeof library);
     ULONG panel = 77;
@@ -317,18 +314,6 @@ TEST(TvClass, MultimediaSetupOpensTheSetupObjectAndNoTelevisionWindow) {
   EXPECT_FALSE(wpMenuItemSelected(tv, 0, 25859));
 }
 
-std::vector<std::pair<USHORT, std::string>> menuItems(HWND menu) {
-  std::vector<std::pair<USHORT, std::string>> out;
-  LONG count = LONG(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
-  for (LONG i = 0; i < count; ++i) {
-    USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), 0));
-    char text[64] = {};
-    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-    out.emplace_back(id, text);
-  }
-  return out;
-}
-
 TEST(TvClass, ThePopupMenuOpensWithTheTwoViewsAndLacksTheFilteredItems) {
   Rig r;
   WPObject* tv = r.tv();
@@ -336,15 +321,13 @@ TEST(TvClass, ThePopupMenuOpensWithTheTwoViewsAndLacksTheFilteredItems) {
   stelo::Shell& s = stelo::shell();
   HWND menu = s.popupMenu(tv, s.desktopWindow());
   ASSERT_NE(menu, 0u);
-  using Items = std::vector<std::pair<USHORT, std::string>>;
-  EXPECT_EQ(
-      menuItems(menu),
-      (Items{{WPMENUID_OPEN, "~Open"}, {WPMENUID_HELP, "~Help"}, {WPMENUID_DELETE, "~Delete"}}));
-  MENUITEM open{};
-  ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(WPMENUID_OPEN, FALSE), MPFROMP(&open)));
-  EXPECT_EQ(menuItems(open.hwndSubMenu), (Items{{25861, "~Multimedia Setup"},
-                                                {25857, "~Television"},
-                                                {WPMENUID_SETTINGS, "~Settings"}}));
+  using Items = std::vector<stelo::Shell::MenuItem>;
+  EXPECT_EQ(stelo::Shell::menuItems(menu), (Items{{WPMENUID_OPEN, "~Open", 0, true},
+                                                  {25861, "~Multimedia Setup", 1, false},
+                                                  {25857, "~Television", 1, false},
+                                                  {WPMENUID_SETTINGS, "~Settings", 1, false},
+                                                  {WPMENUID_HELP, "~Help", 0, false},
+                                                  {WPMENUID_DELETE, "~Delete", 0, false}}));
   // Menu 25860 is the library's but never offered.
   MENUITEM none{};
   EXPECT_FALSE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(25859, TRUE), MPFROMP(&none)));

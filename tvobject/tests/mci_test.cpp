@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,104 @@ TEST(TvMci, StringsAsTheyAreSent) {
   EXPECT_EQ(sent[3], "mciSendString \"set tv1 saturation 50\" rc 0 \"\"");
   EXPECT_EQ(sent[4], "mciSendString \"window tv1 monitor handle " + window + " wait\" rc 0 \"\"");
   EXPECT_EQ(sent[5], "mciSendString \"set tv1 monitor on\" rc 0 \"\"");
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the test's at a place on the screen (thread 1's queue).
+HWND placedWindow(LONG x, LONG y, LONG cx, LONG cy) {
+  static const char* kClass = "TestMonitor";
+  HAB hab = WinInitialize(0);
+  if (hab) WinCreateMsgQueue(hab, 0);
+  WinRegisterClass(hab, kClass, WinDefWindowProc, 0, 0);
+  return WinCreateWindow(HWND_DESKTOP, kClass, "", WS_VISIBLE, x, y, cx, cy, 0, HWND_TOP, 0,
+                         nullptr, nullptr);
+}
+
+TEST(TvMci, TheMonitorDestinationIsTheWindowInsetAndKeptOnTheScreen) {
+  Rig r;  // 1024 x 768
+  ASSERT_NE(OpenTvDevice(r.window, "tv1", "digitalvideo02", 2), 0);
+  struct Case {
+    const char* what;
+    LONG x, y, cx, cy, inset;
+    const char* corners;  // left bottom right top, in the window
+  } cases[] = {
+      {"inside, inset 10", 100, 100, 300, 200, 10, "10 10 298 198"},
+      {"inside, inset 0", 100, 100, 300, 200, 0, "0 0 308 208"},
+      {"past the right and top", 900, 700, 300, 200, 10, "10 10 124 68"},
+      {"left of and below the origin", -50, -20, 300, 200, 10, "50 20 298 198"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = placedWindow(c.x, c.y, c.cx, c.cy);
+    ASSERT_NE(w, 0u);
+    size_t from = r.m->log().of("mci").size();
+    PutMonitorDestination(w, "tv1", c.inset);
+    auto sent = mciSince(r, from);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind(std::string("mciSendString \"put tv1 monitor destination at ") +
+                                c.corners + "\" rc ",
+                            0),
+              0u)
+        << sent[0];
+    WinDestroyWindow(w);
+  }
+  // The desktop with inset 0: the whole screen.
+  size_t from = r.m->log().of("mci").size();
+  EXPECT_EQ(PutMonitorDestination(HWND_DESKTOP, "tv1", 0), 0u);
+  EXPECT_EQ(mciSince(r, from),
+            std::vector<std::string>{
+                "mciSendString \"put tv1 monitor destination at 0 0 1024 768\" rc 0 \"\""});
+}
+
+TEST(TvMci, StartMonitorTunesTheCurrentChannelAndStartsThePicture) {
+  Rig r;
+  stelo::currentScreen().setPalette(13, {0x123456});
+  HWND client = placedWindow(100, 100, 300, 200);
+  TVCHANNEL list[2] = {{21, "One", 0}, {37, "Two", 0}};
+  TVWINDATA data{};
+  data.frame = client;
+  data.client = client;
+  std::snprintf(data.alias, sizeof data.alias, "tv1");
+  std::snprintf(data.settings.region, sizeof data.settings.region, "UK      ");
+  data.settings.channelCount = 2;
+  data.channels = list;
+  data.currentIndex = 1;
+  data.deviceId = OpenTvDevice(r.window, "tv1", "digitalvideo02", 2);
+  ASSERT_NE(data.deviceId, 0);
+  std::string handle = std::to_string(client);
+  struct Case {
+    const char* what;
+    int16_t index;
+    int32_t fine;
+    const char* tuning;  // null: none
+  } cases[] = {
+      {"by number and region", 1, 0, "settuner tv1 tv channel 37 region UK       wait"},
+      {"a fine-tuned channel", 1, 59930, "settuner tv1 frequency 59930"},
+      {"an index past the list: the first", 5, 0,
+       "settuner tv1 tv channel 21 region UK       wait"},
+      {"no channels", -1, 0, nullptr},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    data.currentIndex = c.index;
+    list[1].fineFrequency = c.fine;
+    data.settings.channelCount = c.index < 0 ? 0 : 2;
+    size_t from = r.m->log().of("mci").size();
+    EXPECT_EQ(StartMonitor(&data), LONG(0x123456));
+    std::vector<std::string> commands;
+    for (const std::string& line : mciSince(r, from))
+      commands.push_back(line.substr(15, line.find("\" rc ") - 15));
+    std::vector<std::string> expected = {
+        "status tv1 transparent color wait", "window tv1 monitor handle " + handle + " wait",
+        "put tv1 monitor destination at 10 10 298 198", "set tv1 monitor on"};
+    if (c.tuning) expected.insert(expected.begin(), c.tuning);
+    EXPECT_EQ(commands, expected);
+  }
+  // The board's overlay is on.
+  EXPECT_EQ(r.m->board()->vp().reg(0x92) & 0x1C, 0x04);
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ struct Rig {
                                std::filesystem::copy_options::overwrite_existing, ec);
   }
 
+  // MMBASE as a test sets it; "-" unsets it.
+  void setMmbase(const std::string& value) {
+    if (value == "-")
+      m->kernel().unsetEnv("MMBASE");
+    else
+      m->kernel().setEnv("MMBASE", value);
+  }
+
   // The TV object, woken (its class loaded) on first use.
   WPObject* tv() {
     std::string error;

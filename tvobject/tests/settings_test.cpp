@@ -247,10 +247,7 @@ TEST(TvModule, FoundByTheMmbasePathOnly) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.mmbase == "-")
-      r.m->kernel().unsetEnv("MMBASE");
-    else
-      r.m->kernel().setEnv("MMBASE", c.mmbase);
+    r.setMmbase(c.mmbase);
     HMODULE h = 99;
     EXPECT_EQ(QueryOwnModule(&h), c.rc);
     EXPECT_EQ(h, c.rc == NO_ERROR ? nivo : 0u);

@@ -28,19 +28,9 @@
 extern "C" {
 #endif
 
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
 typedef omObject WPObject;
 // The class object of a desktop class (an instance of M_WPObject).
 typedef omClass M_WPObject;
-
-typedef uint32_t HPOINTER;
-typedef MRESULT (*PFNWP)(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 
 // Views. OPEN_DEFAULT asks for the class's default view
 // (wpclsQueryDefaultView); classes number their own views from OPEN_USER.

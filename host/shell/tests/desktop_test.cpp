@@ -144,18 +144,6 @@ TEST(Desktop, IconsOnTheGridDoubleClickAndPopupMenu) {
   EXPECT_EQ(boxes[0].text, "This machine has no printer.");
 }
 
-std::vector<std::pair<USHORT, std::string>> items(HWND menu) {
-  std::vector<std::pair<USHORT, std::string>> out;
-  LONG count = LONG(WinSendMsg(menu, MM_QUERYITEMCOUNT, 0, 0));
-  for (LONG i = 0; i < count; ++i) {
-    USHORT id = SHORT1FROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(i), 0));
-    char text[64] = {};
-    WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof text), MPFROMP(text));
-    out.emplace_back(id, text);
-  }
-  return out;
-}
-
 TEST(Desktop, ThePopupHoldsWhatTheFilterKeepsAndItsItemsWork) {
   Machine m;
   Shell& s = stelo::shell();
@@ -168,16 +156,14 @@ TEST(Desktop, ThePopupHoldsWhatTheFilterKeepsAndItsItemsWork) {
   HWND menu = s.popupMenu(o, s.desktopWindow());
   ASSERT_NE(menu, 0u);
   // A class of WPAbstract is never copied: no "~Copy".
-  using Items = std::vector<std::pair<USHORT, std::string>>;
-  EXPECT_EQ(items(menu), (Items{{WPMENUID_OPEN, "~Open"},
-                                {WPMENUID_HELP, "~Help"},
-                                {WPMENUID_CRANOTHER, "Create ~another"},
-                                {WPMENUID_PRINT, "~Print"},
-                                {WPMENUID_REFRESH, "~Refresh"},
-                                {WPMENUID_DELETE, "~Delete"}}));
-  MENUITEM open{};
-  ASSERT_TRUE(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(WPMENUID_OPEN, FALSE), MPFROMP(&open)));
-  EXPECT_EQ(items(open.hwndSubMenu), (Items{{WPMENUID_SETTINGS, "~Settings"}}));
+  using Items = std::vector<Shell::MenuItem>;
+  EXPECT_EQ(Shell::menuItems(menu), (Items{{WPMENUID_OPEN, "~Open", 0, true},
+                                           {WPMENUID_SETTINGS, "~Settings", 1, false},
+                                           {WPMENUID_HELP, "~Help", 0, false},
+                                           {WPMENUID_CRANOTHER, "Create ~another", 0, false},
+                                           {WPMENUID_PRINT, "~Print", 0, false},
+                                           {WPMENUID_REFRESH, "~Refresh", 0, false},
+                                           {WPMENUID_DELETE, "~Delete", 0, false}}));
   WinDestroyWindow(menu);
   // Create another: a new object of the class beside this one.
   EXPECT_TRUE(wpMenuItemSelected(o, 0, WPMENUID_CRANOTHER));
