@@ -259,7 +259,8 @@ bool ScenarioPlayer::play(std::istream& script, std::ostream& out) {
 
 bool ScenarioPlayer::nextLine() {
   std::string line;
-  if (!script_ || failed_ || !std::getline(*script_, line)) return false;
+  if (!script_ || failed_) return false;
+  if (!std::getline(*script_, line)) return afterScript_ && afterScript_();
   if (!playLine(++number_, line, *out_, error_)) failed_ = true;
   return !failed_;
 }

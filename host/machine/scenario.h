@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -114,6 +115,10 @@ class ScenarioPlayer {
   // (play stops there) or the machine's end found an error. The error is
   // written once, as "error LINE: TEXT".
   bool play(std::istream& script, std::ostream& out);
+  // What comes after the script's last line, before the machine ends (the
+  // desktop viewer's frames): play, and a program's loop waiting for input,
+  // call it while it answers true.
+  void setAfterScript(std::function<bool()> more) { afterScript_ = std::move(more); }
   // Plays line number `number`; false with the error when it failed.
   bool playLine(int number, const std::string& line, std::ostream& out, ScenarioError& error);
   // The same for a line on its own: error holds the text.
@@ -164,6 +169,7 @@ class ScenarioPlayer {
   // first thread (a modal dialog) that has nothing to do plays the next
   // line from inside it (the user acts while the dialog is up).
   std::istream* script_ = nullptr;
+  std::function<bool()> afterScript_;
   std::ostream* out_ = nullptr;
   int number_ = 0;
   int nested_ = 0;

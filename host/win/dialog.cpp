@@ -133,6 +133,12 @@ HWND WindowSystem::loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE modul
     fail(PMERR_RESOURCE_NOT_FOUND);
     return 0;
   }
+  return dialogFromTemplate(bytes, parent, owner, proc, module, id, params, secondary);
+}
+
+HWND WindowSystem::dialogFromTemplate(std::span<const uint8_t> bytes, HWND parent, HWND owner,
+                                      PFNWP proc, HMODULE module, ULONG id, PVOID params,
+                                      bool secondary) {
   TemplateItem t;
   if (!readTemplate(bytes, t)) {
     m_.log().add("win", "dialog " + std::to_string(id) + ": damaged template");

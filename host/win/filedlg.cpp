@@ -25,6 +25,10 @@ bool WindowSystem::runFileDialog(HWND parent, HWND owner, FILEDLG* fd) {
     answer = fileAnswers_.front();
     fileAnswers_.pop_front();
     ok = !answer.empty();
+  } else if (userPresent_) {
+    std::optional<std::string> name = askFileName(owner, r.title, r.initial);
+    ok = name.has_value();
+    answer = name.value_or(std::string());
   }
   fd->lSRC = 0;
   if (ok && answer.size() >= sizeof fd->szFullFile) {

@@ -6,6 +6,7 @@
 #include "host/base/machine_base.h"
 #include "host/kernel/lasterror.h"
 #include "host/win/window.h"
+#include "host/win/winsys.h"
 
 namespace stelo {
 namespace {
@@ -39,14 +40,25 @@ extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, U
     return MBID_ERROR;
   }
   stelo::MessageBoxes& s = stelo::boxes(m);
-  // Unscripted, a box is answered as a user who agrees would: OK, or Yes.
+  // Unscripted, a box is answered as a user who agrees would: OK, or Yes;
+  // with a user at the screen, by the user.
   ULONG answer = (style & 0x000F) == MB_YESNO ? ULONG(MBID_YES) : ULONG(MBID_OK);
+  bool scripted = false;
   {
     std::lock_guard<std::mutex> g(s.lock);
     if (!s.answers.empty()) {
       answer = s.answers.front();
       s.answers.pop_front();
+      scripted = true;
     }
+  }
+  if (stelo::WindowSystem* ws = m.findService<stelo::WindowSystem>();
+      !scripted && ws && ws->userPresent()) {
+    auto gate = ws->gate();
+    answer = ws->askMessageBox(owner, text ? text : "", title ? title : "", style);
+  }
+  {
+    std::lock_guard<std::mutex> g(s.lock);
     s.boxes.push_back({parent, owner, text ? text : "", title ? title : "", id, style, answer});
   }
   m.log().add("win", std::string("WinMessageBox \"") + (title ? title : "") + "\": " + (text ? text : ""));

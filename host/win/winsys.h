@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -318,6 +319,10 @@ class WindowSystem {
   bool matchAccel(HACCEL accel, HWND frame, QMSG& m);
 
   // Dialogs.
+  // A dialog from a template in memory (the RT_DIALOG format), as
+  // loadDialog makes one from a module's.
+  HWND dialogFromTemplate(std::span<const uint8_t> bytes, HWND parent, HWND owner, PFNWP proc,
+                          HMODULE module, ULONG id, PVOID params, bool secondary);
   HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params,
                   bool secondary);
   ULONG processDialog(HWND dialog);
@@ -385,6 +390,16 @@ class WindowSystem {
   const std::vector<FileDialogRecord>& fileDialogs() const { return fileDialogs_; }
   // A path to answer with, or "" to cancel.
   void scriptFileDialog(std::string answer) { fileAnswers_.push_back(std::move(answer)); }
+  // With a user at the screen (the desktop viewer), message boxes and the
+  // file dialog that have no scripted answer show as dialog windows and
+  // wait for the user's answer.
+  void setUserPresent(bool present) { userPresent_ = present; }
+  bool userPresent() const { return userPresent_; }
+  // Those dialogs: the message box's answer (MBID_*); the file dialog's
+  // name, or nothing when cancelled.
+  ULONG askMessageBox(HWND owner, std::string_view text, std::string_view title, ULONG style);
+  std::optional<std::string> askFileName(HWND owner, std::string_view title,
+                                         std::string_view initial);
   bool runFileDialog(HWND parent, HWND owner, FILEDLG* fd);
 
   // The measuring interface (text extents and bitmap sizes).
@@ -457,6 +472,7 @@ class WindowSystem {
   ATOM nextAtom_ = 0xC000;
   std::vector<FileDialogRecord> fileDialogs_;
   std::deque<std::string> fileAnswers_;
+  bool userPresent_ = false;
   bool clipboardOpenHere() const;
   void dropClipboardItem(const ClipItem& item);
   HACCEL nextAccel_ = 0x00070001;

@@ -9,10 +9,12 @@
 // writes at that time).
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "host/display/screen.h"
@@ -140,62 +142,40 @@ bool feed(WindowSystem* ws, const SDL_Event& e, int scale, int height) {
   return true;
 }
 
-}  // namespace
-
-int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& err) {
-  Options o;
-  if (!parseOptions(argc, argv, o, err)) return 2;
-  player.config() = o.config;
-  player.config().root = o.root;
-  // The scenario's lines, without the end of play: the machine lives on in
-  // the viewer.
-  if (!o.scenario.empty()) {
-    std::ifstream in(o.scenario);
-    if (!in) {
-      err = "stelo: cannot read " + o.scenario + "\n";
-      return 2;
-    }
-    std::string line;
-    ScenarioError error;
-    for (int number = 1; std::getline(in, line); ++number) {
-      if (!player.playLine(number, line, std::cout, error)) {
-        std::cout << "error " << error.line << ": " << error.text << "\n";
-        return 1;
-      }
-    }
+// The viewer's window and its frames: each shows the screen, feeds what
+// the user did to the window system and moves the virtual clock on with the
+// wall clock.
+class Viewer {
+ public:
+  Viewer(ScenarioPlayer& player, const Options& o) : player_(player), o_(o) {}
+  ~Viewer() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (started_) SDL_Quit();
   }
-  std::cout.flush();
-  Machine& m = player.machine();
-  Screen& screen = m.service<Screen>();
-  const int w = int(screen.mode().width), h = int(screen.mode().height);
-
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    err = std::string("stelo: no display for the viewer: ") + SDL_GetError() + "\n";
-    return 1;
-  }
-  SDL_Window* window = SDL_CreateWindow("stelo desktop", SDL_WINDOWPOS_UNDEFINED,
-                                        SDL_WINDOWPOS_UNDEFINED, w * o.scale, h * o.scale, 0);
-  SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* texture = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                      SDL_TEXTUREACCESS_STREAMING, w, h)
-                                  : nullptr;
-  if (!texture) {
-    err = std::string("stelo: cannot open the viewer: ") + SDL_GetError() + "\n";
-    SDL_Quit();
-    return 1;
-  }
-  WindowSystem* ws = m.findService<WindowSystem>();
-  const uint64_t startMs = m.clock().nowMs();
-  const uint64_t startWall = SDL_GetTicks64();
+  std::string error;
   int rc = 0;
-  SDL_StartTextInput();
-  for (bool running = true; running;) {
+
+  // One frame; false when the viewer is done (closed, or --until reached).
+  bool frame() {
+    if (done_) return false;
+    Machine& m = player_.machine();
+    Screen& screen = m.service<Screen>();
+    if (!window_ && !open(screen)) return finish(1);
+    WindowSystem* ws = m.findService<WindowSystem>();
+    if (!startWall_) {
+      startWall_ = SDL_GetTicks64();
+      startMs_ = m.clock().nowMs();
+      if (ws) ws->setUserPresent(true);
+    }
     SDL_Event e;
-    while (SDL_PollEvent(&e)) running = feed(ws, e, o.scale, h) && running;
+    bool running = true;
+    while (SDL_PollEvent(&e)) running = feed(ws, e, o_.scale, h_) && running;
     // The virtual clock follows the wall clock, never beyond --until; what
     // falls due meanwhile is dispatched on every thread.
-    uint64_t target = startMs + (SDL_GetTicks64() - startWall);
-    if (o.until >= 0 && target > startMs + uint64_t(o.until)) target = startMs + uint64_t(o.until);
+    uint64_t target = startMs_ + (SDL_GetTicks64() - startWall_);
+    if (o_.until >= 0) target = std::min(target, startMs_ + uint64_t(o_.until));
     if (target > m.clock().nowMs()) {
       if (ws) {
         auto gate = ws->gate();
@@ -206,35 +186,93 @@ int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& e
     }
     std::vector<uint32_t> rgb = screen.scanOut(screen.bounds());
     for (uint32_t& c : rgb) c |= 0xFF000000u;
-    SDL_UpdateTexture(texture, nullptr, rgb.data(), w * 4);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
-    if (o.until >= 0 && m.clock().nowMs() >= startMs + uint64_t(o.until)) {
-      if (!o.screenshot.empty()) {
+    SDL_UpdateTexture(texture_, nullptr, rgb.data(), w_ * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    if (o_.until >= 0 && m.clock().nowMs() >= startMs_ + uint64_t(o_.until)) {
+      if (!o_.screenshot.empty()) {
         for (uint32_t& c : rgb) c &= 0xFFFFFF;
         std::string png;
-        if (!encodePng(rgb, uint32_t(w), uint32_t(h), png) ||
-            !writeMachineFile(m, o.screenshot, png)) {
-          err = "stelo: cannot write " + o.screenshot + "\n";
-          rc = 1;
+        if (!encodePng(rgb, uint32_t(w_), uint32_t(h_), png) ||
+            !writeMachineFile(m, o_.screenshot, png)) {
+          error = "stelo: cannot write " + o_.screenshot + "\n";
+          return finish(1);
         }
       }
-      running = false;
+      return finish(0);
     }
-    if (running) SDL_Delay(1000 / 30);
+    if (!running) return finish(0);
+    SDL_Delay(1000 / 30);
+    return true;
   }
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  // The machine ends as a played scenario's does.
-  ScenarioError atEnd;
-  if (!player.powerOff(atEnd)) {
-    std::cout << "error " << atEnd.line << ": " << atEnd.text << "\n";
-    rc = 1;
+
+ private:
+  ScenarioPlayer& player_;
+  const Options& o_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool started_ = false, done_ = false;
+  int w_ = 0, h_ = 0;
+  uint64_t startWall_ = 0, startMs_ = 0;
+
+  bool finish(int code) {
+    rc = code;
+    done_ = true;
+    if (WindowSystem* ws = player_.machine().findService<WindowSystem>()) ws->setUserPresent(false);
+    return false;
   }
-  return rc;
+
+  bool open(Screen& screen) {
+    w_ = int(screen.mode().width);
+    h_ = int(screen.mode().height);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("stelo: no display for the viewer: ") + SDL_GetError() + "\n";
+      return false;
+    }
+    started_ = true;
+    window_ = SDL_CreateWindow("stelo desktop", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               w_ * o_.scale, h_ * o_.scale, 0);
+    renderer_ = window_ ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    texture_ = renderer_ ? SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, w_, h_)
+                         : nullptr;
+    if (!texture_) {
+      error = std::string("stelo: cannot open the viewer: ") + SDL_GetError() + "\n";
+      return false;
+    }
+    SDL_StartTextInput();
+    return true;
+  }
+};
+
+}  // namespace
+
+int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& err) {
+  Options o;
+  if (!parseOptions(argc, argv, o, err)) return 2;
+  player.config() = o.config;
+  player.config().root = o.root;
+  std::ifstream file;
+  std::istringstream none;
+  if (!o.scenario.empty()) {
+    file.open(o.scenario);
+    if (!file) {
+      err = "stelo: cannot read " + o.scenario + "\n";
+      return 2;
+    }
+  }
+  // The scenario plays; after its last line the viewer's frames follow,
+  // and so does a program's loop that waits for the user.
+  Viewer viewer(player, o);
+  player.setAfterScript([&viewer] { return viewer.frame(); });
+  const bool ok =
+      player.play(o.scenario.empty() ? static_cast<std::istream&>(none) : file, std::cout);
+  player.setAfterScript(nullptr);
+  err += viewer.error;
+  if (!ok) return 1;
+  return viewer.rc;
 }
 
 }  // namespace stelo::runner

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "fixture.h"
 #include "host/display/screen.h"
@@ -14,7 +16,10 @@
 #include "host/gpi/gpihost.h"
 #include "host/win/graphics.h"
 #include "host/win/look.h"
+#include "host/win/msgbox.h"
+#include "platform/filedlg.h"
 #include "platform/gpi.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -359,6 +364,79 @@ TEST_F(ControlPaint, TheBuiltInControlsShowWhatTheyHold) {
   item.y = lr.yTop - 2 - 14 - 7;
   WinMapWindowPoints(lb, HWND_DESKTOP, &item, 1);
   EXPECT_EQ(rgb(item.x - 8, item.y), shownSys(SYSCLR_HILITEBACKGROUND));
+}
+
+}  // namespace
+
+namespace {
+
+// With a user at the screen, a box waits for a button of its own window.
+class UserDialogs : public FramePaint {
+ protected:
+  // The showing push button of that text, or 0.
+  HWND button(const char* text) {
+    for (HWND h : ws.subtree(HWND_DESKTOP))
+      if (stelo::Window* w = ws.find(h);
+          w && w->cls && w->cls->name == WC_BUTTON && w->text == text && ws.showing(h))
+        return h;
+    return 0;
+  }
+  // The user's turn, as the viewer gives it: look, then click.
+  void userWill(std::function<void()> act) {
+    m.service<stelo::Threads>().setInputSource([this, act] {
+      if (done_) return false;
+      ws.pump();
+      keep("user-dialog");
+      act();
+      done_ = true;
+      return true;
+    });
+  }
+  void clickOn(HWND h) {
+    stelo::Rect r = ws.screenRect(h);
+    ws.click(POINTL{(r.left + r.right) / 2, (r.bottom + r.top) / 2}, 1);
+  }
+  bool done_ = false;
+};
+
+TEST_F(UserDialogs, AMessageBoxShowsAndAnswersTheButtonPressed) {
+  ws.setUserPresent(true);
+  bool sawText = false;
+  userWill([&] {
+    for (HWND h : ws.subtree(HWND_DESKTOP))
+      if (stelo::Window* w = ws.find(h); w && w->text == "The channel list was not saved.")
+        sawText = true;
+    ASSERT_NE(button("~No"), 0u);
+    clickOn(button("~No"));
+  });
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "The channel list was not saved.", "Channels",
+                          1, MB_YESNO),
+            ULONG(MBID_NO));
+  EXPECT_TRUE(sawText);
+  EXPECT_EQ(button("~No"), 0u);  // the box is gone
+  // A scripted answer still comes first.
+  stelo::scriptMessageBoxAnswer(m, MBID_YES);
+  EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Again?", "Channels", 1, MB_YESNO),
+            ULONG(MBID_YES));
+}
+
+TEST_F(UserDialogs, TheFileDialogTakesTheNameTyped) {
+  ws.setUserPresent(true);
+  userWill([&] {
+    HWND field = 0;
+    for (HWND h : ws.subtree(HWND_DESKTOP))
+      if (stelo::Window* w = ws.find(h); w && w->cls && w->cls->name == WC_ENTRYFIELD) field = h;
+    ASSERT_NE(field, 0u);
+    WinSetWindowText(field, "C:\\SNAP\\TV1.BMP");
+    clickOn(button("OK"));
+  });
+  FILEDLG fd{};
+  fd.cbSize = sizeof fd;
+  fd.pszTitle = const_cast<char*>("Save Image");
+  std::strcpy(fd.szFullFile, "C:\\SNAP\\SNAP.BMP");
+  ASSERT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+  EXPECT_EQ(fd.lReturn, LONG(DID_OK));
+  EXPECT_STREQ(fd.szFullFile, "C:\\SNAP\\TV1.BMP");
 }
 
 }  // namespace
