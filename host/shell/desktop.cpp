@@ -1,12 +1,19 @@
 // The shell's window thread, its desktop window with the objects' icons,
 // and the objects' popup menus (see shell.h).
 #include <algorithm>
+#include <span>
 
 #include "host/base/machine_base.h"
+#include "host/gpi/gpihost.h"
+#include "host/kernel/kernel.h"
+#include "host/kernel/resources.h"
 #include "host/kernel/threads.h"
 #include "host/shell/registry.h"
 #include "host/shell/shell.h"
 #include "host/shell/views.h"
+#include "host/win/measure.h"
+#include "host/win/winsys.h"
+#include "platform/gpi.h"
 #include "platform/winctl.h"
 
 namespace stelo {
@@ -80,6 +87,13 @@ MRESULT desktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
       return TRUE;
     }
+    case WM_PAINT: {
+      RECTL update{};
+      HPS ps = WinBeginPaint(hwnd, 0, &update);
+      s.paintDesktop(ps, update);
+      WinEndPaint(ps);
+      return 0;
+    }
     case WM_COMMAND: {
       // A pick of the popup menu: the object it was made for handles it.
       DesktopObject* d = s.data(s.popupObject_);
@@ -143,6 +157,47 @@ void Shell::onWindowThread(const std::function<void()>& fn, bool start) {
     return;
   }
   WinSendMsg(desktop, WM_SHELL_RUN, MPFROMP(&fn), 0);
+}
+
+void Shell::paintDesktop(HPS ps, const RECTL& update) {
+  GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(ps, &update, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));
+  GpiSetColor(ps, 0xFFFFFF);
+  Measurer& font = windowSystem().measurer();
+  for (const Icon& i : icons()) {
+    if (HBITMAP bitmap = iconBitmap(i.pointer)) {
+      POINTL at{i.rect.xLeft, i.rect.yBottom};
+      WinDrawBitmap(ps, bitmap, nullptr, &at, 0, 0, DBM_NORMAL);
+    }
+    // The title, centred under the icon.
+    const std::string& title = i.object->title;
+    const LONG width = font.textExtent(title).cx;
+    const LONG centre = (i.rect.xLeft + i.rect.xRight) / 2;
+    POINTL at{centre - width / 2, i.rect.yBottom - font.lineHeight() - 2};
+    GpiCharStringAt(ps, &at, LONG(title.size()), title.c_str());
+  }
+}
+
+HBITMAP Shell::iconBitmap(HPOINTER pointer) {
+  {
+    std::lock_guard g(lock_);
+    auto it = iconBitmaps_.find(pointer);
+    if (it != iconBitmaps_.end()) return it->second;
+  }
+  HMODULE module = 0;
+  ULONG id = 0;
+  std::span<const uint8_t> bytes;
+  HBITMAP bitmap = 0;
+  if (pointer && windowSystem().pointerSource(pointer, module, id) &&
+      findResource(m_.service<Kernel>(), module, RT_POINTER, id, bytes))
+    bitmap = gpi::bitmapFromFile(bytes.data(), bytes.size());
+  std::lock_guard g(lock_);
+  iconBitmaps_[pointer] = bitmap;
+  return bitmap;
+}
+
+void Shell::desktopChanged() {
+  if (desktop_) WinInvalidateRect(desktop_, nullptr, FALSE);
 }
 
 HPOINTER& Shell::classIcon(const omClass* cls) {

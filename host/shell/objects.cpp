@@ -238,6 +238,7 @@ bool Shell::destroy(WPObject* object, std::string& error) {
   finish(d);
   bool erased = eraseShellObject(m_, handle);
   m_.log().add("shell", "destroyed " + std::to_string(int32_t(handle)));
+  desktopChanged();
   if (!erased) error = "the store has no object " + std::to_string(int32_t(handle));
   return erased;
 }

@@ -7,6 +7,7 @@
 #include "host/shell/shell.h"
 #include "host/shell/views.h"
 #include "host/win/winsys.h"
+#include "platform/gpi.h"
 #include "platform/winctl.h"
 
 namespace stelo {
@@ -26,6 +27,15 @@ SIZEL toPels(SIZEL units) {
   return {units.cx * average / 4, units.cy * m.lineHeight() / 8};
 }
 
+// Fills what is to be painted with the dialogs' background.
+void paintBackground(HWND hwnd) {
+  RECTL update{};
+  HPS ps = WinBeginPaint(hwnd, 0, &update);
+  GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinFillRect(ps, &update, WinQuerySysColor(HWND_DESKTOP, SYSCLR_DIALOGBACKGROUND, 0));
+  WinEndPaint(ps);
+}
+
 SettingsView* viewOf(HWND client) {
   return static_cast<SettingsView*>(WinQueryWindowPtr(client, QWL_USER));
 }
@@ -40,6 +50,7 @@ MRESULT settingsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                         SWP_MOVE | SWP_SIZE);
       return 0;
     }
+    case WM_PAINT: paintBackground(hwnd); return 0;
     case WM_CLOSE:
       // The view closes: its frame goes, and the shell's loop goes on.
       WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
@@ -78,6 +89,7 @@ MRESULT generalPageProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                       std::max<LONG>(16, cx - 80), 20, SWP_MOVE | SWP_SIZE);
       return 0;
     }
+    case WM_PAINT: paintBackground(hwnd); return 0;
     case WM_CONTROL:
       // The field tells each change of its text.
       if (page && SHORT1FROMMP(mp1) == kGeneralTitleField && SHORT2FROMMP(mp1) == EN_CHANGE) {

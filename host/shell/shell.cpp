@@ -374,6 +374,7 @@ extern "C" HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setupString,
   for (auto& old : replaced)
     m.log().add("shell", "object " + std::to_string(old.handle) + " " + obj.objectId + " replaced");
   m.log().add("shell", what + " -> " + std::to_string(result));
+  stelo::shell().desktopChanged();
   // A replaced object is destroyed: it takes its leave as any destroyed
   // object does.
   for (auto& old : replaced) stelo::shell().retire(old);

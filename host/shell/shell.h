@@ -197,6 +197,12 @@ class Shell {
   SettingsView* addSettingsView(std::unique_ptr<SettingsView> view);
   void removeSettingsView(SettingsView* view);
 
+  // The desktop window's picture: the desktop's background colour, each
+  // icon's pointer and its title under it. desktopChanged() asks for it
+  // again.
+  void paintDesktop(HPS ps, const RECTL& update);
+  void desktopChanged();
+
   // Called by the window thread.
   void windowThreadMain();
 
@@ -217,6 +223,9 @@ class Shell {
   DesktopObject* popupObject_ = nullptr;
   std::map<const omClass*, HPOINTER> classIcons_;
   std::vector<std::unique_ptr<SettingsView>> settings_;
+  std::map<HPOINTER, HBITMAP> iconBitmaps_;
+
+  HBITMAP iconBitmap(HPOINTER pointer);
   HWND popup_ = 0;
 
   void defineDesktopClasses();

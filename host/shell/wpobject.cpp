@@ -91,6 +91,7 @@ BOOL32 objSetTitle(WPObject* self, PCSZ title) {
     storeShellObject(m, record);
   }
   note("title " + handleText(d) + " \"" + d->title + "\"");
+  shell().desktopChanged();
   return TRUE;
 }
 
@@ -105,6 +106,7 @@ BOOL32 objSetIcon(WPObject* self, HPOINTER icon) {
   if (!d) return FALSE;
   d->icon = icon;
   note("icon " + handleText(d) + " " + std::to_string(icon));
+  shell().desktopChanged();
   return TRUE;
 }
 

@@ -19,6 +19,14 @@ HPOINTER WindowSystem::addPointer(HMODULE module, ULONG id) {
   return h;
 }
 
+bool WindowSystem::pointerSource(HPOINTER pointer, HMODULE& module, ULONG& id) const {
+  auto it = pointers_.find(pointer);
+  if (it == pointers_.end()) return false;
+  module = it->second.first;
+  id = it->second.second;
+  return true;
+}
+
 bool WindowSystem::removePointer(HPOINTER pointer) {
   if (!pointers_.erase(pointer)) {
     fail(PMERR_INVALID_PARAMETER);

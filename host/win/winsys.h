@@ -338,6 +338,9 @@ class WindowSystem {
   POINTL pointerPos() const { return pointer_; }
   void setPointerPos(POINTL p) { pointer_ = p; }
   HPOINTER addPointer(HMODULE module, ULONG id);
+  // The module resource a pointer was loaded from; false for a system
+  // pointer or an unknown handle.
+  bool pointerSource(HPOINTER pointer, HMODULE& module, ULONG& id) const;
   bool removePointer(HPOINTER pointer);
   void setPointerShape(HPOINTER pointer) { pointerShape_ = pointer; }
   HPOINTER pointerShape() const { return pointerShape_; }

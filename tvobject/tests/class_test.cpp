@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/gpi/gpihost.h"
 #include "host/kernel/resources.h"
 #include "host/shell/objmodel.h"
@@ -382,6 +383,36 @@ TEST(TvClass, TheSettingsNotebookHasTheShellsPagesAtTheClassesSize) {
   EXPECT_TRUE(s.destroy(tv, error)) << error;
   EXPECT_FALSE(WinIsWindow(0, frame));
   EXPECT_FALSE(r.hasKey(r.settingsKey()));
+}
+
+TEST(TvClass, TheDesktopShowsTheObjectsIconAndTitleOnItsCell) {
+  Rig r;
+  stelo::Shell& s = stelo::shell();
+  ASSERT_NE(s.desktopWindow(), 0u);
+  stelo::windowSystem().settle();
+  std::vector<stelo::Shell::Icon> icons = s.icons();
+  ASSERT_EQ(icons.size(), 1u);
+  const RECTL at = icons[0].rect;
+  stelo::Screen& screen = stelo::currentScreen();
+  // Pointer 1005's pels: the dark screen inside the grey cabinet; around
+  // the icon, the desktop's colour.
+  EXPECT_EQ(screen.pixel(at.xLeft + 16, at.yBottom + 16), 0x000000u);
+  EXPECT_EQ(screen.pixel(at.xLeft + 3, at.yBottom + 4), 0x808080u);
+  const uint32_t background = screen.pixel(600, 400);
+  EXPECT_NE(background, 0x000000u);
+  EXPECT_NE(background, 0x808080u);
+  EXPECT_EQ(screen.pixel(at.xRight + 20, at.yTop - 5), background);
+  // The title under the icon has pels of its own.
+  bool title = false;
+  for (LONG x = at.xLeft - 16; x < at.xRight + 16; ++x)
+    for (LONG y = at.yBottom - 20; y < at.yBottom - 2; ++y)
+      title = title || screen.pixel(x, y) != background;
+  EXPECT_TRUE(title);
+  // Destroyed, the object leaves the desktop's colour behind.
+  std::string error;
+  ASSERT_TRUE(s.destroy(r.tv(), error)) << error;
+  stelo::windowSystem().settle();
+  EXPECT_EQ(screen.pixel(at.xLeft + 16, at.yBottom + 16), background);
 }
 
 std::string tempRoot() {
