@@ -526,6 +526,8 @@ TEST(SteloRun, ShellVerbs) {
                            "shell menu <WP_TV>\n"
                            "shell select <WP_TV> 25861\n"
                            "shell open <WP_TV> 25858\n"
+                           "dblclick 64 736\n"
+                           "click 64 736 2\n"
                            "show shell\n"
                            "shell trace 0\n"
                            "shell open <WP_TV> settings\n"
@@ -544,10 +546,21 @@ TEST(SteloRun, ShellVerbs) {
           "item 113 \"~Help\"\n"
           "item 114 \"~Delete\"\n"
           "selected <WP_TV> 25861 handled\n"
-          "opened <WP_TV> view 25858 frame 0\n"
-          "object <WP_TV> 131073 wpTelevision \"ZephTv\"\n"
-          "  icon "))
+          "opened <WP_TV> view 25858 frame 0\n"))
       << r.out;
+  // A double click on the icon views the object, button 2 asks for its popup.
+  EXPECT_TRUE(has("dblclick 64 736 window 0x")) << r.out;
+  EXPECT_TRUE(has("WPDesktop id 0\nclick 64 736 window 0x")) << r.out;
+  EXPECT_TRUE(has("WPDesktop id 0\nobject <WP_TV> 131073 wpTelevision \"ZephTv\"\n  icon "))
+      << r.out;
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
+    return n;
+  };
+  // The setup item, the television view and the double click.
+  EXPECT_EQ(count(":\\tIn wpTelevision:wpViewObject \\n"), 3u) << r.out;
+  EXPECT_EQ(count(":\\tIn wpTelevision:wpFilterPopupMenu \\n"), 3u) << r.out;
   EXPECT_TRUE(has(" at 48 720 80 752\n")) << r.out;
   EXPECT_TRUE(has("trace \"NIVO\": ")) << r.out;
   EXPECT_TRUE(has(":\\tIn wpTelevision:wpMenuItemSelected \\n\n")) << r.out;
