@@ -54,19 +54,41 @@ bool shellVerb(VerbCall& c) {
     return true;
   }
   bool ok = true;
-  if (what == "open" || what == "settings") {
+  if (what == "open" || what == "settings" || what == "close") {
     ULONG view = what == "settings" ? ULONG(OPEN_SETTINGS) : ULONG(OPEN_DEFAULT);
     size_t words = 2;
-    if (what == "open" && c.words.size() == 3) {
+    bool viewGiven = false;
+    if (what != "settings" && c.words.size() == 3) {
       if (!parseShellView(c.words[2], view)) return c.usage();
       words = 3;
+      viewGiven = true;
     }
     if (c.words.size() != words) return c.usage();
     s.onWindowThread([&] {
       WPObject* o = namedObject(c, ok);
       if (!o) return;
-      HWND frame = wpViewObject(o, 0, view, 0);
-      c.out << "opened " << c.words[1] << " view " << view << " frame " << frame << "\n";
+      if (what != "close") {
+        HWND frame = wpViewObject(o, 0, view, 0);
+        c.out << "opened " << c.words[1] << " view " << view << " frame " << frame << "\n";
+        return;
+      }
+      // Close: that view (the default view's number for "default"), or all.
+      if (!viewGiven) {
+        wpClose(o);
+        c.out << "closed " << c.words[1] << "\n";
+        return;
+      }
+      if (view == OPEN_DEFAULT) view = wpclsQueryDefaultView(omGetClass(o));
+      for (USEITEM* u = wpFindUseItem(o, USAGE_OPENVIEW, nullptr); u;
+           u = wpFindUseItem(o, USAGE_OPENVIEW, u)) {
+        auto* v = reinterpret_cast<VIEWITEM*>(u + 1);
+        if (v->view != view) continue;
+        HWND frame = v->handle;
+        WinSendMsg(frame, WM_CLOSE, 0, 0);
+        c.out << "closed " << c.words[1] << " view " << view << " frame " << frame << "\n";
+        return;
+      }
+      ok = c.fail(c.words[1] + " has no open view " + std::to_string(view));
     });
     return ok;
   }
@@ -136,15 +158,15 @@ std::string escaped(const std::string& text) {
 
 constexpr Verb kVerbs[] = {
     {"shell",
-     "shell open OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu OBJECTID | select "
-     "OBJECTID ITEM | destroy OBJECTID | trace N",
+     "shell open|close OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu OBJECTID | "
+     "select OBJECTID ITEM | destroy OBJECTID | trace N",
      "the desktop shell on its window thread (OBJECTID an object's id or handle): `open` views the "
      "object (`default` its default view, `settings` its notebook, or a view number): `opened "
-     "OBJECTID view V frame F` (0: no window); `menu` its popup menu, `item ID \"TEXT\"` a line, a "
-     "submenu's items indented; `select` chooses an item the popup offers: `selected OBJECTID "
-     "ITEM handled` (or `ignored`); `destroy`: `destroyed OBJECTID HANDLE`; `trace` sets the "
-     "object "
-     "model's trace level: `trace N`",
+     "OBJECTID view V frame F` (0: no window); `close` sends that view's frame (without VIEW every "
+     "view's) WM_CLOSE: `closed OBJECTID [view V frame F]`; `menu` its popup menu, `item ID "
+     "\"TEXT\"` a line, a submenu's items indented; `select` chooses an item the popup offers: "
+     "`selected OBJECTID ITEM handled` (or `ignored`); `destroy`: `destroyed OBJECTID HANDLE`; "
+     "`trace` sets the object model's trace level: `trace N`",
      shellVerb},
 };
 

@@ -221,11 +221,11 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
        "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell"},
       {"shell open <WP_NONE>\n", "error 1: no object <WP_NONE>"},
       {"shell open <WP_TV> sideways\n",
-       "error 1: usage: shell open OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu "
-       "OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
+       "error 1: usage: shell open|close OBJECTID [default|settings|NUMBER] | settings OBJECTID | "
+       "menu OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
       {"shell trace\n",
-       "error 1: usage: shell open OBJECTID [default|settings|NUMBER] | settings OBJECTID | menu "
-       "OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
+       "error 1: usage: shell open|close OBJECTID [default|settings|NUMBER] | settings OBJECTID | "
+       "menu OBJECTID | select OBJECTID ITEM | destroy OBJECTID | trace N"},
       {"stream run 5\n", "error 1: stream not started"},
       {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
       {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
@@ -532,6 +532,8 @@ TEST(SteloRun, ShellVerbs) {
                            "shell trace 0\n"
                            "shell open <WP_TV> settings\n"
                            "show shell\n"
+                           "shell close <WP_TV> settings\n"
+                           "show shell\n"
                            "profile write C:\\STELO\\USER.INI wpTelevision TV131073 0A0B\n"
                            "profile write C:\\STELO\\USER.INI wpTelevision TV131073Chan 0C\n";
   Result r = run("run --root " + root + " " + script);
@@ -574,6 +576,10 @@ TEST(SteloRun, ShellVerbs) {
   EXPECT_TRUE(has("  view frame " + frame + " \"ZephTv - Settings\"\n  page ")) << r.out;
   EXPECT_TRUE(has(" \"General\"\n  use type 5 view 2 frame " + frame + " state 1\n")) << r.out;
   EXPECT_EQ(r.out.find("trace ", settings), std::string::npos) << r.out;
+  // Closed, the view leaves the use list.
+  size_t closed = r.out.find("closed <WP_TV> view 2 frame " + frame + "\n");
+  ASSERT_NE(closed, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("use type", closed), std::string::npos) << r.out;
   r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
   EXPECT_EQ(r.out, "wpTelevision TV131073 0A0B\nwpTelevision TV131073Chan 0C\n") << r.err;
   // The next machine: the keys were kept; destroyed, they go.
