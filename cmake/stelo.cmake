@@ -51,15 +51,18 @@ function(stelo_module name)
 endfunction()
 
 # stelo_tests([NAME name] [DIR dir] [EXCLUDE file...] [LIBS lib...]
-#             [DEFINES def...] [DEPENDS target...]) builds the test program of
-# the calling folder from the .cpp files in its DIR (default tests/) but the
-# EXCLUDEd file names (tests one build of a deliverable has no use for); the program is
-# named after the folder (host/kernel -> host_kernel_tests). It runs after
-# the deliverables are built so that it can load them, and sees the whole
-# source tree. Its main (host/base/testing) fails a test whose machine ended
-# with a fault rule that never fired.
+#             [DEFINES def...] [DEPENDS target...] [THREADS Suite.Test...])
+# builds the test program of the calling folder from the .cpp files in its
+# DIR (default tests/) but the EXCLUDEd file names (tests one build of a
+# deliverable has no use for); the program is named after the folder
+# (host/kernel -> host_kernel_tests). It runs after the deliverables are
+# built so that it can load them, and sees the whole source tree. Its main
+# (host/base/testing) fails a test whose machine ended with a fault rule
+# that never fired. THREADS names the tests (a * matches any run of
+# characters) that start threads, or programs that do: they are labelled
+# "threads", and the ThreadSanitizer preset runs them.
 function(stelo_tests)
-  cmake_parse_arguments(T "" "NAME;DIR" "EXCLUDE;LIBS;DEFINES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;DIR" "EXCLUDE;LIBS;DEFINES;DEPENDS;THREADS" ${ARGN})
   if(NOT T_DIR)
     set(T_DIR tests)
   endif()
@@ -79,4 +82,20 @@ function(stelo_tests)
   add_dependencies(${T_NAME} stelo_deliverables ${T_DEPENDS})
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}/"
     PROPERTIES ENVIRONMENT "STELO_MODULE_DIR=${STELO_MODULE_DIR}")
+  # The tests that start threads (or programs that do) carry the label
+  # "threads": the ThreadSanitizer preset runs them. The labels are set when
+  # ctest reads the discovered tests.
+  if(T_THREADS)
+    list(JOIN T_THREADS "|" pattern)
+    string(REPLACE "." "[.]" pattern "${pattern}")
+    string(REPLACE "*" ".*" pattern "${pattern}")
+    set(labels ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+    file(WRITE ${labels}
+      "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+      "  if(test MATCHES \"^${T_NAME}/(${pattern})$\")\n"
+      "    set_tests_properties(\${test} PROPERTIES LABELS threads)\n"
+      "  endif()\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
+  endif()
 endfunction()

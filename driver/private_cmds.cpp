@@ -299,7 +299,7 @@ uint16_t HandlePrivateCommand(uint32_t dataFar, uint32_t paramFar) {
     case VCA_ESC_SET_CHROMA_KEY: {
       uint16_t rec[kChromaRecordWords];
       stelo::ByteReader in({r, VCA_CHROMA_KEY_RECORD_SIZE});
-      for (uint16_t& word : rec) word = in.u16();
+      for (uint16_t& value : rec) value = in.u16();
       ApplyChromaKey(rec);
       break;
     }
@@ -307,7 +307,7 @@ uint16_t HandlePrivateCommand(uint32_t dataFar, uint32_t paramFar) {
       uint16_t rec[kChromaRecordWords];
       ReadChromaKey(rec);
       stelo::ByteWriter out(r, VCA_CHROMA_KEY_RECORD_SIZE);
-      for (uint16_t word : rec) out.u16(word);
+      for (uint16_t value : rec) out.u16(value);
       break;
     }
     case VCA_ESC_SET_TUNER: SetTuner(r); break;

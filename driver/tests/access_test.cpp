@@ -148,9 +148,9 @@ TEST_P(ForeignMemory, OnlyTheCallersMemoryIsReached) {
 INSTANTIATE_TEST_SUITE_P(Selectors, ForeignMemory,
                          ::testing::Combine(::testing::ValuesIn(kTargets),
                                             ::testing::ValuesIn(kCommands)),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).what) + "_" +
-                                  std::get<1>(info.param).what;
+                         [](const auto& test) {
+                           return std::string(std::get<0>(test.param).what) + "_" +
+                                  std::get<1>(test.param).what;
                          });
 
 }  // namespace

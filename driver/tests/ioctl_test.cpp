@@ -64,14 +64,15 @@ TEST_P(PacketAccess, ShortOrReadOnlyPacketIsRefusedAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Functions, PacketAccess,
-                         ::testing::Values(Packet{0x69, 20}, Packet{0x6A, 4}, Packet{0x6B, 32}, Packet{0x6C, 40},
-                                           Packet{0x6D, 194}, Packet{0x6E, 32}, Packet{0x75, 32}, Packet{0x76, 8},
-                                           Packet{0x79, 8}, Packet{0x7C, 1052}, Packet{0x80, 2}, Packet{0x81, 2},
-                                           Packet{0x82, 4}, Packet{0x83, 2}, Packet{0x92, 8}, Packet{0x93, 4},
-                                           Packet{0x94, 4}),
-                         [](const auto& info) {
+                         ::testing::Values(Packet{0x69, 20}, Packet{0x6A, 4}, Packet{0x6B, 32},
+                                           Packet{0x6C, 40}, Packet{0x6D, 194}, Packet{0x6E, 32},
+                                           Packet{0x75, 32}, Packet{0x76, 8}, Packet{0x79, 8},
+                                           Packet{0x7C, 1052}, Packet{0x80, 2}, Packet{0x81, 2},
+                                           Packet{0x82, 4}, Packet{0x83, 2}, Packet{0x92, 8},
+                                           Packet{0x93, 4}, Packet{0x94, 4}),
+                         [](const auto& test) {
                            char b[8];
-                           std::snprintf(b, sizeof b, "fn%02X", info.param.fn);
+                           std::snprintf(b, sizeof b, "fn%02X", test.param.fn);
                            return std::string(b);
                          });
 
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileWindow{"xMinWidthMinusOne", 0x80000000, 0, 0xFFFFFFFF, 240},
         HostileWindow{"yMinHeightMinusOne", 0, 0x80000000, 320, 0xFFFFFFFF},
         HostileWindow{"bothMostNegative", 0x8000FFFF, 0x8000FFFF, 0x80000000, 0x80000000}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // Settings that put the window at or past the screen's edge, from the
 // initialisation file alone or from private commands: the placement they ask
@@ -310,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
               ASSERT_EQ(c.ioctl(0x6E, windowRequest(3, 0, 100, 100)).status, 0x0100);
             },
             [](Client& c) { ASSERT_EQ(c.command(0x45534306, Bytes(28, 0)).status, 0x0100); }}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // Zoom and offsets at their limits reach edges beyond 32 bits: the
 // rectangle registers stop at their limit.

@@ -92,33 +92,39 @@ const std::string kUnknownQ = " ===> Unknown parameter /Q\r\n" + kHelp + "Hit en
 INSTANTIATE_TEST_SUITE_P(
     Lines, StartupTable,
     ::testing::Values(
-        BootCase{"NoOptions", BoardModel::Solstrand, 0x500, "\\STELO\\BOOT\\SOLST.SYS", kOk, "SOLST 1$", "SOLST 1.INI"},
-        BootCase{"VantaNoOptions", BoardModel::Vanta, 0x500, "\\STELO\\BOOT\\VANTA.SYS", kOk, "VANTA 1$", "VANTA1.INI"},
-        BootCase{"DeviceAndFile", BoardModel::Solstrand, 0x500, "SOLST.SYS /N=3 /F=D:\\DRV\\SOLST.INI", kOk, "SOLST 3$",
-                 "D:\\DRV\\SOLST.INI"},
-        BootCase{"QuotedName", BoardModel::Solstrand, 0x500, "SOLST.SYS /F=\"C:\\MY TV\\A B.INI\" /N=2", kOk, "SOLST 2$",
-                 "C:\\MY TV\\A B.INI"},
-        BootCase{"SingleQuoted", BoardModel::Solstrand, 0x500, "SOLST.SYS /F='C:\\MY TV\\A.INI'", kOk, "SOLST 1$",
-                 "C:\\MY TV\\A.INI"},
+        BootCase{"NoOptions", BoardModel::Solstrand, 0x500, "\\STELO\\BOOT\\SOLST.SYS", kOk,
+                 "SOLST 1$", "SOLST 1.INI"},
+        BootCase{"VantaNoOptions", BoardModel::Vanta, 0x500, "\\STELO\\BOOT\\VANTA.SYS", kOk,
+                 "VANTA 1$", "VANTA1.INI"},
+        BootCase{"DeviceAndFile", BoardModel::Solstrand, 0x500,
+                 "SOLST.SYS /N=3 /F=D:\\DRV\\SOLST.INI", kOk, "SOLST 3$", "D:\\DRV\\SOLST.INI"},
+        BootCase{"QuotedName", BoardModel::Solstrand, 0x500,
+                 "SOLST.SYS /F=\"C:\\MY TV\\A B.INI\" /N=2", kOk, "SOLST 2$", "C:\\MY TV\\A B.INI"},
+        BootCase{"SingleQuoted", BoardModel::Solstrand, 0x500, "SOLST.SYS /F='C:\\MY TV\\A.INI'",
+                 kOk, "SOLST 1$", "C:\\MY TV\\A.INI"},
         BootCase{"DeviceOutOfRange", BoardModel::Solstrand, 0x500, "SOLST.SYS /N=9",
                  failure("Device id out of range 1 - 8", true), "", ""},
-        BootCase{"UnknownOption", BoardModel::Solstrand, 0x500, "SOLST.SYS /Q", kUnknownQ + kOk, "SOLST 1$", ""},
-        BootCase{"DashOption", BoardModel::Solstrand, 0x100, "SOLST.SYS -p=300", kOk, "SOLST 1$", ""},
+        BootCase{"UnknownOption", BoardModel::Solstrand, 0x500, "SOLST.SYS /Q", kUnknownQ + kOk,
+                 "SOLST 1$", ""},
+        BootCase{"DashOption", BoardModel::Solstrand, 0x100, "SOLST.SYS -p=300", kOk, "SOLST 1$",
+                 ""},
         BootCase{"DashOptionWrongPort", BoardModel::Solstrand, 0x500, "SOLST.SYS -p=300",
                  failure("TV Hardware not present", true), "", ""},
         BootCase{"ZeroPassedOver", BoardModel::Solstrand, 0x100, "SOLST.SYS /I=0 /P=300",
                  failure("Could not allocate interrupt vector", true), "", ""},
         BootCase{"ForceWithoutBoard", BoardModel::None, 0x500, "SOLST.SYS /X", kOk, "SOLST 1$", ""},
-        BootCase{"NoBoard", BoardModel::None, 0x500, "SOLST.SYS", failure("TV Hardware not present", true), "", ""},
+        BootCase{"NoBoard", BoardModel::None, 0x500, "SOLST.SYS",
+                 failure("TV Hardware not present", true), "", ""},
         BootCase{"AssumeBoard", BoardModel::None, 0x500, "VANTA.SYS /X2", kOk, "VANTA 1$", ""},
         BootCase{"EndsInN", BoardModel::Solstrand, 0x500, "SOLST.SYS /N",
                  failure("Device id out of range 1 - 8", true), "", ""},
         BootCase{"EndsInSlash", BoardModel::Solstrand, 0x500, "SOLST.SYS /", kOk, "SOLST 1$", ""},
         BootCase{"EndsInDash", BoardModel::Solstrand, 0x500, "SOLST.SYS -", kOk, "SOLST 1$", ""},
         BootCase{"DashInFileName", BoardModel::Solstrand, 0x500, "SOLST.SYS /F=D:\\A-B\\X.INI",
-                 " ===> Unknown parameter /B\\X.INI\r\n" + kHelp + "Hit enter key to continue.\r\n" + kOk, "SOLST 1$",
-                 "D:\\A-B\\X.INI"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                 " ===> Unknown parameter /B\\X.INI\r\n" + kHelp +
+                     "Hit enter key to continue.\r\n" + kOk,
+                 "SOLST 1$", "D:\\A-B\\X.INI"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Startup, KeptValuesReachTheKernel) {
   // Port base, memory window and interrupt as the kernel sees them.
@@ -182,13 +188,14 @@ TEST_P(StartupFailures, MessageAndRelease) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, StartupFailures,
-    ::testing::Values(FailCase{"cpu.lsl", "SOLST.SYS /I=5", "Could not set up segment limits for driver", false},
-                      FailCase{"devhlp.AllocGDTSelector", "SOLST.SYS", "Could not map memory on to the video board",
-                               false},
-                      FailCase{"devhlp.SetIRQ", "SOLST.SYS /I=5", "Could not allocate interrupt vector", true},
-                      FailCase{"devhlp.PhysToGDTSelector", "SOLST.SYS /I=5", "Hardware specific error", true}),
-    [](const auto& info) {
-      std::string n = info.param.fault;
+    ::testing::Values(
+        FailCase{"cpu.lsl", "SOLST.SYS /I=5", "Could not set up segment limits for driver", false},
+        FailCase{"devhlp.AllocGDTSelector", "SOLST.SYS",
+                 "Could not map memory on to the video board", false},
+        FailCase{"devhlp.SetIRQ", "SOLST.SYS /I=5", "Could not allocate interrupt vector", true},
+        FailCase{"devhlp.PhysToGDTSelector", "SOLST.SYS /I=5", "Hardware specific error", true}),
+    [](const auto& test) {
+      std::string n = test.param.fault;
       return n.substr(n.find('.') + 1);
     });
 

@@ -27,7 +27,7 @@ TEST_P(AudioModels, Detection) {
   EXPECT_EQ(board().reg2(), gBoard.SLReg2);
 }
 INSTANTIATE_TEST_SUITE_P(Fitted, AudioModels, ::testing::Values(AUDIO_MODEL_6300, AUDIO_MODEL_6320),
-                         [](const auto& info) { return "Model" + std::to_string(info.param); });
+                         [](const auto& test) { return "Model" + std::to_string(test.param); });
 
 TEST(AudioNoBoard, AnAbsentBoardReadsAsTheSixThreeHundred) {
   stelo::MachineConfig c;
@@ -77,10 +77,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, AudioSwitch,
                                            SwitchCase{AUDIO_MODEL_6300, 3, 0, 5, 0x00},
                                            SwitchCase{AUDIO_MODEL_6320, 0, 0, 7, 0x07},
                                            SwitchCase{AUDIO_MODEL_6320, 2, 1, 7, 0x80}),
-                         [](const auto& info) {
-                           return "Model" + std::to_string(info.param.model) + "Input" +
-                                  std::to_string(info.param.input) +
-                                  (info.param.mute ? "Muted" : "");
+                         [](const auto& test) {
+                           return "Model" + std::to_string(test.param.model) + "Input" +
+                                  std::to_string(test.param.input) +
+                                  (test.param.mute ? "Muted" : "");
                          });
 
 TEST_F(Audio, BlockKeepsDefaultsAndSetsAndSendsTheLargerOfEachPair) {

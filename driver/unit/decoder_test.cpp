@@ -71,8 +71,8 @@ TEST_P(DecoderWorked, ValuesPerClockAndFormat) {
 INSTANTIATE_TEST_SUITE_P(Clocks, DecoderWorked,
                          isVanta() ? ::testing::ValuesIn(kWorkedVanta)
                                    : ::testing::ValuesIn(kWorkedSolst),
-                         [](const auto& info) {
-                           return "at" + std::to_string(info.param.clock) + "Hz";
+                         [](const auto& test) {
+                           return "at" + std::to_string(test.param.clock) + "Hz";
                          });
 
 TEST_F(Decoder, UnknownBoardTypeStillLoadsWithAZeroClock) {
@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Sources, DecoderExternal,
                          ::testing::Values(ExternalCase{false, 6, true},
                                            ExternalCase{true, 6, false},
                                            ExternalCase{false, 0, false}),
-                         [](const auto& info) {
-                           return std::string(info.param.oscillator ? "Oscillator" : "Crystal") +
-                                  "Format" + std::to_string(info.param.format);
+                         [](const auto& test) {
+                           return std::string(test.param.oscillator ? "Oscillator" : "Crystal") +
+                                  "Format" + std::to_string(test.param.format);
                          });
 
 class DecoderClockSource : public Decoder, public ::testing::WithParamInterface<bool> {};
@@ -145,8 +145,8 @@ TEST_P(DecoderClockSource, DetectedOnceAndKept) {
   SelectClock();
   for (const auto& w : board().decoder().writes()) EXPECT_NE(w.reg, 6);
 }
-INSTANTIATE_TEST_SUITE_P(Boards, DecoderClockSource, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "Oscillator" : "Crystal");
+INSTANTIATE_TEST_SUITE_P(Boards, DecoderClockSource, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "Oscillator" : "Crystal");
 });
 
 struct ClockCase {
@@ -179,7 +179,7 @@ TEST_P(DecoderClock, ByBoardType) {
 INSTANTIATE_TEST_SUITE_P(Types, DecoderClock,
                          isVanta() ? ::testing::ValuesIn(kClocksVanta)
                                    : ::testing::ValuesIn(kClocksSolst),
-                         [](const auto& info) { return "Type" + std::to_string(info.param.type); });
+                         [](const auto& test) { return "Type" + std::to_string(test.param.type); });
 
 TEST_F(Decoder, ExternalSourceOnAnOscillatorLeavesRegisterSevenAlone) {
   gSettings->InputFormat = 6;

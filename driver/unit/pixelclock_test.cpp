@@ -76,7 +76,7 @@ TEST_P(PixelClockTotal, ChoosesTheDivider) {
   EXPECT_EQ(gBoard.SLDivider, c.divider);
 }
 INSTANTIATE_TEST_SUITE_P(HorizontalTotals, PixelClockTotal, ::testing::ValuesIn(kTotals),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PixelClock, ManualModeKeepsTheStoredDivider) {
   gBoard.SLAuto = 0;

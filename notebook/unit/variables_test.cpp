@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::filesystem::create_symlink("/dev/full", r.host);
                    },
                    "DosWrite Error 112"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(DriverVariables, OpenAndReplaceFailuresKeepTheOldFile) {
   Notebook n;

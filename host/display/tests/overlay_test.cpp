@@ -86,9 +86,9 @@ struct OverlayRig : drvtest::CaptureRig {
       return rgb[size_t(height - 1 - uint32_t(y)) * width + uint32_t(x)];
     }
   };
-  Shot shot(const char* name = nullptr) {
+  Shot shot(const char* file = nullptr) {
     Shot s{screen().scanOut(screen().bounds()), screen().mode().width, screen().mode().height};
-    if (name) keep(name, s.rgb, screen().bounds());
+    if (file) keep(file, s.rgb, screen().bounds());
     return s;
   }
 
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     r.monitor(0);
                                   },
                                   false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Overlay, MonitorOffIsTheRegisterValueTheDriverWrites) {
   OverlayRig rig;

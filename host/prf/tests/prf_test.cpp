@@ -253,7 +253,7 @@ TEST(ProfileFormat, RefusesEveryMalformedFileWithAReason) {
   std::string version = good;
   version[4] = 2;
   std::string reserved = good;  // the word after the version, outside the checksum
-  reserved[7] = 0x80;
+  reserved[7] = char(0x80);
   std::string kind = good;
   kind[16 + 4 + 2 + 3 + 4 + 2 + 3] = 7;  // the first key's kind byte
   std::string unterminated = good;

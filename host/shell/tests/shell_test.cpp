@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCounter{"TheLastHandle", "4294967295", 0xFFFFFFFFu, kThird},
                       // A sound counter above the objects is kept.
                       DamagedCounter{"AheadOfTheObjects", "200000", 200000, 200001}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST(Shell, FailsOnDemand) {
   Machine m;
