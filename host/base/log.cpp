@@ -4,7 +4,7 @@ namespace stelo {
 
 void Log::add(std::string_view source, std::string text) {
   std::lock_guard g(lock_);
-  entries_.push_back({now_ ? *now_ : 0, std::string(source), std::move(text)});
+  entries_.push_back({now_ ? now_->load() : 0, std::string(source), std::move(text)});
 }
 
 std::vector<std::string> Log::of(std::string_view source) const {

@@ -1,6 +1,7 @@
 // What crosses every simulated device and platform service is recorded here,
 // so that tests assert behaviour at the boundary.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -28,12 +29,12 @@ class Log {
     std::lock_guard g(lock_);
     entries_.clear();
   }
-  void setTime(const uint64_t* now) { now_ = now; }
+  void setTime(const std::atomic<uint64_t>* now) { now_ = now; }
 
  private:
   mutable std::mutex lock_;
   std::vector<Entry> entries_;
-  const uint64_t* now_ = nullptr;
+  const std::atomic<uint64_t>* now_ = nullptr;
 };
 
 }  // namespace stelo

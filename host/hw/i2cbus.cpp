@@ -125,7 +125,7 @@ std::vector<std::string> I2cBus::takeLines() {
 }
 
 void I2cBus::record(I2cEvent::Kind kind, uint8_t byte, bool ack) {
-  events_.push_back({kind, byte, ack, now_ ? *now_ : 0});
+  events_.push_back({kind, byte, ack, now_ ? now_->load() : 0});
 }
 
 // Recomputes the line levels and reacts to one change at a time.

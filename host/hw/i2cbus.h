@@ -5,6 +5,7 @@
 // high), STOP (data rises while the clock is high), a bit on each rising
 // clock, an acknowledge on the ninth. A monitor records every transaction.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,8 +46,8 @@ std::vector<std::string> formatI2cEvents(const std::vector<I2cEvent>& events);
 
 class I2cBus {
  public:
-  explicit I2cBus(const uint64_t* now = nullptr) : now_(now) {}
-  void setTime(const uint64_t* now) { now_ = now; }
+  explicit I2cBus(const std::atomic<uint64_t>* now = nullptr) : now_(now) {}
+  void setTime(const std::atomic<uint64_t>* now) { now_ = now; }
 
   void attach(I2cDevice* device);
   void detach(I2cDevice* device);
@@ -77,7 +78,7 @@ class I2cBus {
 
  private:
   enum class Phase { Idle, Address, Write, Read, Done };
-  const uint64_t* now_;
+  const std::atomic<uint64_t>* now_;
   std::vector<I2cDevice*> devices_;
   bool mScl_ = true, mSda_ = true;   // master drive
   bool dSda_ = true;                 // addressed device's drive

@@ -26,11 +26,11 @@ void PortBus::setQuiet(uint16_t port, bool quiet) {
 
 void PortBus::record(uint16_t port, bool write, uint8_t value) {
   if (std::find(quiet_.begin(), quiet_.end(), port) != quiet_.end()) return;
-  log_.push_back({now_ ? *now_ : 0, port, write, value});
+  log_.push_back({now_ ? now_->load() : 0, port, write, value});
 }
 
 uint8_t PortBus::in(uint16_t port) {
-  if (hook_) hook_({now_ ? *now_ : 0, port, false, 0});
+  if (hook_) hook_({now_ ? now_->load() : 0, port, false, 0});
   PortDevice* d = find(port);
   uint8_t v = d ? d->read(port) : 0xFF;
   record(port, false, v);
@@ -38,7 +38,7 @@ uint8_t PortBus::in(uint16_t port) {
 }
 
 void PortBus::out(uint16_t port, uint8_t value) {
-  if (hook_) hook_({now_ ? *now_ : 0, port, true, value});
+  if (hook_) hook_({now_ ? now_->load() : 0, port, true, value});
   record(port, true, value);
   if (PortDevice* d = find(port)) d->write(port, value);
 }

@@ -2,6 +2,7 @@
 // port reads 0xFF and ignores writes. Every access is logged with its virtual
 // time, so tests and scenarios can read what the driver did.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,7 +28,7 @@ class PortBus {
     bool write;
     uint8_t value;
   };
-  explicit PortBus(const uint64_t* now) : now_(now) {}
+  explicit PortBus(const std::atomic<uint64_t>* now) : now_(now) {}
 
   void claim(uint16_t first, uint16_t last, PortDevice* device);
   void release(PortDevice* device);
@@ -46,7 +47,7 @@ class PortBus {
     uint16_t first, last;
     PortDevice* device;
   };
-  const uint64_t* now_;
+  const std::atomic<uint64_t>* now_;
   std::vector<Range> ranges_;
   std::vector<Access> log_;
   std::vector<uint16_t> quiet_;

@@ -62,15 +62,10 @@ APIRET DosQueryModuleHandle(PCSZ name, HMODULE* module) {
     size_t dot = n.find('.');
     if (dot != std::string::npos) n = n.substr(0, dot);
   }
-  for (HMODULE h = 1; h < 4096; ++h) {
-    Kernel::Module* m = K().module(h);
-    if (!m || m->refs <= 0) continue;
-    if (!n.empty() && stelo::equalsNoCase(path ? m->platformPath : m->name, n)) {
-      *module = h;
-      return NO_ERROR;
-    }
-  }
-  return ERROR_MOD_NOT_FOUND;
+  HMODULE h = n.empty() ? 0 : K().loadedModule(n, path);
+  if (!h) return ERROR_MOD_NOT_FOUND;
+  *module = h;
+  return NO_ERROR;
 }
 
 APIRET DosFreeModule(HMODULE module) { return K().freeModule(module); }

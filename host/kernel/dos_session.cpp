@@ -29,10 +29,10 @@ APIRET DosPutMessage(HFILE file, ULONG length, const char* message) {
 APIRET DosSleep(ULONG milliseconds) {
   MachineBase& m = MachineBase::current();
   // A thread the system started sleeps while the others run; any other
-  // thread runs the clock out itself.
+  // thread runs the clock out to the sleep's end itself.
   if (stelo::Threads* t = m.findService<stelo::Threads>(); t && t->currentTid() != 0)
     return t->sleep(milliseconds);
-  m.clock().advanceMs(milliseconds);
+  m.clock().advanceToUs(m.clock().nowUs() + uint64_t(milliseconds) * 1000);
   return NO_ERROR;
 }
 

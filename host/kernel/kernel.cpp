@@ -220,6 +220,7 @@ bool isElf(const fs::path& p) {
 }  // namespace
 
 APIRET Kernel::loadModuleInstance(std::string_view name, HMODULE& out) {
+  std::lock_guard g(modulesLock_);
   out = 0;
   if (m_.faults().check("kernel.DosLoadModule")) return ERROR_MOD_NOT_FOUND;
   std::string base = baseName(name);
@@ -279,6 +280,8 @@ APIRET Kernel::loadModuleInstance(std::string_view name, HMODULE& out) {
 }
 
 APIRET Kernel::loadModule(std::string_view name, HMODULE& out) {
+  // One load at a time, so two threads loading a module load it once.
+  std::lock_guard g(modulesLock_);
   std::string base = baseName(name);
   for (auto& [h, mod] : modules_) {
     if (mod.name == base && mod.refs > 0 && mod.dl) {
@@ -291,6 +294,7 @@ APIRET Kernel::loadModule(std::string_view name, HMODULE& out) {
 }
 
 Kernel::Module* Kernel::module(HMODULE h) {
+  std::lock_guard g(modulesLock_);
   auto it = modules_.find(h);
   return it == modules_.end() ? nullptr : &it->second;
 }
@@ -301,7 +305,15 @@ void* Kernel::symbol(HMODULE h, const char* name) {
   return dlsym(mod->dl, name);
 }
 
+HMODULE Kernel::loadedModule(std::string_view name, bool byPath) {
+  std::lock_guard g(modulesLock_);
+  for (auto& [h, mod] : modules_)
+    if (mod.refs > 0 && equalsNoCase(byPath ? mod.platformPath : mod.name, name)) return h;
+  return 0;
+}
+
 APIRET Kernel::freeModule(HMODULE h) {
+  std::lock_guard g(modulesLock_);
   Module* mod = module(h);
   if (!mod || mod->refs <= 0) return ERROR_INVALID_HANDLE;
   // The image stays mapped until the machine goes, as code of it may still

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -177,13 +178,19 @@ class Kernel {
     int refs = 0;
   };
   // Loads a module by platform name or path. Each machine loads its own
-  // copy, so two machines never share a module's globals.
+  // copy, so two machines never share a module's globals. Loads, frees and
+  // look-ups may come from any thread; they take their turns.
   APIRET loadModule(std::string_view name, HMODULE& out);
   // A fresh private instance (a driver loaded by a second configuration line).
   APIRET loadModuleInstance(std::string_view name, HMODULE& out);
+  // The module of a handle (its entry stays while the machine lives; only
+  // its reference count changes), or null.
   Module* module(HMODULE h);
   void* symbol(HMODULE h, const char* name);
   APIRET freeModule(HMODULE h);
+  // The first handle of a loaded module by its base name, or by its
+  // platform path when byPath (any case), or 0.
+  HMODULE loadedModule(std::string_view name, bool byPath = false);
   // Where built modules are found: STELO_MODULE_DIR, else the build's folder.
   static std::filesystem::path moduleDirectory();
 
@@ -220,6 +227,7 @@ class Kernel {
   std::map<HFILE, Handle> handles_;
   std::vector<std::pair<std::string, std::unique_ptr<HostDevice>>> hostDevices_;
   HFILE nextHandle_ = 3;
+  std::recursive_mutex modulesLock_;  // modules_, nextModule_, moduleInstance_
   std::map<HMODULE, Module> modules_;
   HMODULE nextModule_ = 1;
   uint32_t moduleInstance_ = 0;

@@ -1,6 +1,7 @@
-// Event and mutex semaphores. Threads exist only where the system starts
-// them, so waits block for real; a wait with a time-out that finds nothing
-// posted lets the virtual clock run out the time-out instead of sleeping.
+// Event and mutex semaphores. A thread the system started waits through the
+// machine's scheduler. Any other thread blocks for real when it waits for
+// ever; with a time-out it runs the virtual clock out to the wait's end
+// instead of sleeping.
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -54,8 +55,17 @@ stelo::Threads::Wake scheduledWait(stelo::Threads& t, ULONG timeout,
   return t.block(ready, deadline, stelo::Threads::WaitOptions{});
 }
 
-void advance(ULONG ms) {
-  if (stelo::MachineBase* m = stelo::MachineBase::currentOrNull()) m->clock().advanceMs(ms);
+// When a wait that begins now with this time-out ends.
+uint64_t deadlineOf(ULONG timeout) {
+  stelo::MachineBase* m = stelo::MachineBase::currentOrNull();
+  return (m ? m->clock().nowUs() : 0) + uint64_t(timeout) * 1000;
+}
+
+// Runs the clock out to a wait's end (a thread the system did not start).
+// To the end, not by the time-out: other threads may move the clock too.
+void runClockTo(uint64_t deadlineUs) {
+  if (stelo::MachineBase* m = stelo::MachineBase::currentOrNull())
+    m->clock().advanceToUs(deadlineUs);
 }
 
 }  // namespace
@@ -155,6 +165,7 @@ APIRET DosQueryEventSem(HEV sem, ULONG* postCount) {
 }
 
 APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
+  const uint64_t deadline = deadlineOf(timeout);
   Semaphores* table = sems();
   if (!table) return ERROR_INVALID_HANDLE;
   auto& s = *table;
@@ -183,7 +194,7 @@ APIRET DosWaitEventSem(HEV sem, ULONG timeout) {
     return s.events.count(sem) ? NO_ERROR : ERROR_INVALID_HANDLE;
   }
   g.unlock();
-  advance(timeout);
+  runClockTo(deadline);
   g.lock();
   it = s.events.find(sem);
   if (it == s.events.end()) return ERROR_INVALID_HANDLE;
@@ -250,6 +261,7 @@ APIRET DosCloseMutexSem(HMTX sem) {
 }
 
 APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
+  const uint64_t deadline = deadlineOf(timeout);
   if (uint32_t rc = fault("kernel.DosRequestMutexSem")) return rc;
   Semaphores* table = sems();
   if (!table) return ERROR_INVALID_HANDLE;
@@ -275,7 +287,7 @@ APIRET DosRequestMutexSem(HMTX sem, ULONG timeout) {
       s.changed.wait(g, free);
     } else {
       g.unlock();
-      advance(timeout);
+      runClockTo(deadline);
       g.lock();
       if (!free()) return ERROR_TIMEOUT;
     }

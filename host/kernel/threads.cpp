@@ -30,6 +30,7 @@ Threads::Threads(MachineBase& m) : m_(m) {
   t->started = true;
   main_ = running_ = t.get();
   threads_.push_back(std::move(t));
+  m.clock().setGuard(&clockGuard_);
 }
 
 Threads::~Threads() {
@@ -42,6 +43,7 @@ Threads::~Threads() {
     else
       pthread_join(t->handle, nullptr);
   }
+  m_.clock().setGuard(nullptr);
 }
 
 // The gate.
@@ -292,10 +294,9 @@ Threads::Wake Threads::switchAway(std::unique_lock<std::mutex>& l, Thread* me) {
     }
     const uint64_t next = nextWake(l, nullptr);
     if (next != kNever) {
-      const uint64_t now = m_.clock().nowUs();
-      const uint64_t target = std::max(now, std::min(next, m_.clock().nextDueUs()));
+      const uint64_t target = std::min(next, m_.clock().nextDueUs());
       l.unlock();
-      m_.clock().advanceUs(target - now);
+      m_.clock().advanceToUs(target);
       l.lock();
       continue;
     }
@@ -366,10 +367,11 @@ Threads::Wake Threads::foreignBlock(const std::function<bool()>& ready, uint64_t
       generation = foreignGeneration_;
     }
     if (ready && ready()) return Wake::Ready;
-    const uint64_t now = m_.clock().nowUs();
     if (deadlineUs != kNever) {
-      if (now >= deadlineUs) return Wake::Timeout;
-      m_.clock().advanceUs(deadlineUs - now);
+      if (m_.clock().nowUs() >= deadlineUs) return Wake::Timeout;
+      // Up to the deadline, not by the time-out: another thread may have
+      // moved the clock since the wait began.
+      m_.clock().advanceToUs(deadlineUs);
       continue;
     }
     std::unique_lock g(foreignMu_);

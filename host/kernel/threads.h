@@ -19,7 +19,9 @@
 //
 // The gate: services above the kernel (the window manager) keep their state
 // under one recursive lock per machine, held by whichever thread is inside
-// one of their calls, window procedures included. Every wait here lets the
+// one of their calls, window procedures included. It is also the clock's
+// guard: whoever advances the clock holds it while the timers that fall due
+// run, so a thread the system did not start may move the clock too. Every wait here lets the
 // gate go while it waits and takes it again before returning, so a thread
 // that waits inside a window procedure never holds up the others. A wait
 // condition may take the gate itself; the scheduler never holds its own
@@ -35,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/base/clock.h"
 #include "platform/dos.h"
 
 namespace stelo {
@@ -153,7 +156,16 @@ class Threads {
     int stopWakes = 0;
   };
 
+  // The gate as the clock's guard.
+  struct ClockGuard final : Clock::Guard {
+    explicit ClockGuard(Threads& t) : threads(t) {}
+    void lock() override { threads.lockGate(); }
+    void unlock() override { threads.unlockGate(); }
+    Threads& threads;
+  };
+
   MachineBase& m_;
+  ClockGuard clockGuard_{*this};
   std::mutex mu_;
   std::mutex foreignMu_;
   std::condition_variable foreignCv_;
