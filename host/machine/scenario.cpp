@@ -1,11 +1,11 @@
 #include "host/machine/scenario.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
-#include <sstream>
 
 #include "host/devkit/drivers.h"
 #include "host/kernel/kernel.h"
@@ -15,15 +15,15 @@
 
 namespace stelo {
 
-namespace {
-std::vector<std::string> splitWords(const std::string& s) {
+std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string w;
-  while (in >> w) out.push_back(w);
+  for (size_t i = line.find_first_not_of(kBlanks); i != std::string::npos;) {
+    size_t end = line.find_first_of(kBlanks, i);
+    out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end == std::string::npos ? end : line.find_first_not_of(kBlanks, end);
+  }
   return out;
 }
-}  // namespace
 
 bool writeMachineFile(Machine& m, const std::string& path, const std::string& bytes) {
   if (path.size() >= 2 && path[1] == ':') return m.kernel().files().writeFile(path, bytes) == 0;
@@ -33,16 +33,14 @@ bool writeMachineFile(Machine& m, const std::string& path, const std::string& by
 std::string afterWords(const std::string& line, int n) {
   size_t i = 0;
   for (int k = 0; k < n; ++k) {
-    i = line.find_first_not_of(" \t", i);
+    i = line.find_first_not_of(kBlanks, i);
     if (i == std::string::npos) return {};
-    i = line.find_first_of(" \t", i);
+    i = line.find_first_of(kBlanks, i);
     if (i == std::string::npos) return {};
   }
-  i = line.find_first_not_of(" \t", i);
+  i = line.find_first_not_of(kBlanks, i);
   if (i == std::string::npos) return {};
-  std::string r = line.substr(i);
-  while (!r.empty() && (r.back() == ' ' || r.back() == '\t' || r.back() == '\r')) r.pop_back();
-  return r;
+  return line.substr(i, line.find_last_not_of(kBlanks) + 1 - i);
 }
 
 uint16_t programIoctl(Machine& m, uint32_t device, uint8_t category, uint8_t function,
@@ -104,6 +102,19 @@ bool VerbCall::usage() { return fail("usage: " + std::string(verb.usage)); }
 
 bool VerbCall::number(size_t i, uint64_t max, uint64_t& value) const {
   return i < words.size() && ScenarioPlayer::parseNumber(words[i], value) && value <= max;
+}
+
+bool VerbCall::milliseconds(size_t i, uint64_t& ms) {
+  if (number(i, kLongestRunMs, ms)) return true;
+  // Digits alone that do not fit are a number too large, not a malformed one.
+  const std::string& w = i < words.size() ? words[i] : std::string();
+  const bool hex = w.size() > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X');
+  const std::string digits = hex ? w.substr(2) : w;
+  const bool numeric = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char ch) {
+    return hex ? std::isxdigit(uint8_t(ch)) != 0 : std::isdigit(uint8_t(ch)) != 0;
+  });
+  if (!numeric) return usage();
+  return fail("at most " + std::to_string(kLongestRunMs) + " ms at a time");
 }
 
 bool VerbCall::device(size_t i, uint32_t& handle) {
@@ -274,11 +285,9 @@ bool ScenarioPlayer::playLine(const std::string& line, std::ostream& out, std::s
 
 bool ScenarioPlayer::playLine(int number, const std::string& raw, std::ostream& out,
                               ScenarioError& error) {
-  std::string line = raw;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  size_t first = line.find_first_not_of(" \t");
-  if (first == std::string::npos || line[first] == '#') return true;
+  const std::string& line = raw;
   std::vector<std::string> words = splitWords(line);
+  if (words.empty() || words[0][0] == '#') return true;
   const Verb* verb = findVerb(words[0]);
   if (!verb) {
     error = {number, "unknown command " + words[0]};

@@ -34,6 +34,10 @@ namespace stelo {
 class ScenarioPlayer;
 struct Verb;
 
+// The longest span of virtual time one line may move the clock by (an
+// hour): `advance`, `stream run`.
+inline constexpr uint64_t kLongestRunMs = 3600000;
+
 // An error that stops a scenario: the line it belongs to and its text.
 struct ScenarioError {
   int line = 0;
@@ -76,6 +80,10 @@ class VerbCall {
   // Parses words[i] as a number no greater than max; false (no error set)
   // when it is missing, malformed or too large.
   bool number(size_t i, uint64_t max, uint64_t& value) const;
+  // words[i] as a span of virtual time, at most kLongestRunMs. On failure
+  // the call has failed: usage() for a missing or malformed word, "at most
+  // N ms at a time" for a larger number (one past 64 bits included).
+  bool milliseconds(size_t i, uint64_t& ms);
   // The file handle of the scenario's device named by words[i]. On failure
   // the call has failed: usage() for a missing or malformed word,
   // "no open device N" for a number no device holds.
@@ -183,6 +191,11 @@ class ScenarioPlayer {
 // the machine's drives, anything else a path of the computer running it.
 bool writeMachineFile(Machine& m, const std::string& path, const std::string& bytes);
 
+// What separates the words of a line: blank, tab, line feed, vertical tab,
+// form feed and carriage return. A line of these alone is empty.
+inline constexpr std::string_view kBlanks = " \t\n\v\f\r";
+// The words of a line, split at blanks.
+std::vector<std::string> splitWords(const std::string& line);
 // Everything after the first n words of a line, trailing blanks removed.
 std::string afterWords(const std::string& line, int n);
 

@@ -65,7 +65,8 @@ bool keys(VerbCall& c) {
 
 bool advance(VerbCall& c) {
   uint64_t ms = 0;
-  if (c.words.size() != 1 || !c.number(0, UINT64_MAX, ms)) return c.usage();
+  if (c.words.size() != 1) return c.usage();
+  if (!c.milliseconds(0, ms)) return false;
   c.machine().clock().advanceMs(ms);
   c.out << "time " << c.machine().clock().nowMs() << " ms\n";
   return true;

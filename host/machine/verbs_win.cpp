@@ -17,9 +17,6 @@ namespace stelo {
 
 namespace {
 
-// The longest `advance` or `idle`: a virtual day.
-constexpr uint64_t kMaxAdvanceMs = 24ull * 3600 * 1000;
-
 WindowSystem& win(VerbCall& c) { return c.machine().service<WindowSystem>(); }
 
 bool coordinate(const std::string& text, LONG& out) {
@@ -327,7 +324,8 @@ namespace {
 
 bool advance(VerbCall& c) {
   uint64_t ms = 0;
-  if (c.words.size() != 1 || !c.number(0, kMaxAdvanceMs, ms)) return c.usage();
+  if (c.words.size() != 1) return c.usage();
+  if (!c.milliseconds(0, ms)) return false;
   WindowSystem& ws = win(c);
   auto g = ws.gate();
   ws.advance(ms);
@@ -337,8 +335,8 @@ bool advance(VerbCall& c) {
 
 bool idle(VerbCall& c) {
   uint64_t ms = 60000;
-  if (c.words.size() > 1 || (c.words.size() == 1 && !c.number(0, kMaxAdvanceMs, ms)))
-    return c.usage();
+  if (c.words.size() > 1) return c.usage();
+  if (c.words.size() == 1 && !c.milliseconds(0, ms)) return false;
   WindowSystem& ws = win(c);
   auto g = ws.gate();
   c.out << "idle " << ws.idle(ms) << " ms\n";
@@ -347,13 +345,14 @@ bool idle(VerbCall& c) {
 
 constexpr Verb kVerbs[] = {
     {"advance", "advance MS",
-     "moves the virtual clock, dispatching what falls due on every thread as it falls due: `time T "
-     "ms`",
+     "moves the virtual clock, at most 3600000 ms (an hour) a line, dispatching what falls due on "
+     "every thread as it falls due: `time T ms`",
      advance},
     {"idle", "idle [MS]",
      "dispatches and moves the clock until every queue is empty and every thread has ended or "
      "waits on "
-     "nothing a timer will wake, at most MS (default 60000): `idle N ms`, the time it took",
+     "nothing a timer will wake, at most MS (default 60000, at most 3600000): `idle N ms`, the "
+     "time it took",
      idle},
     {"click", "click X Y [1|2]",
      "a press and release of button 1 (or 2) at the screen point: `click X Y window HWND CLASS id "

@@ -196,6 +196,7 @@ uint32_t StreamHandler::report(void* argument) {
         f.data.assign(b + kHeaderSize, b + kHeaderSize + rec.length);
       }
       frames_.push_back(std::move(f));
+      for (; frames_.size() > frameLimit; ++framesDropped_) frames_.pop_front();
     }
     filled_.emplace_back(rec.buffer, size);
   }

@@ -9,7 +9,9 @@
 // counted. What crosses the entry is recorded in the machine's log under
 // "stream".
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -101,12 +103,21 @@ class StreamHandler {
   // buffers reported filled are queued again when requeue is set.
   void run(uint32_t ms);
   bool requeue = true;
+  // The filled frames' bytes are kept, at most the last frameLimit of them
+  // (older ones are dropped as new ones come).
   bool keepFrames = true;
+  size_t frameLimit = SIZE_MAX;
 
   const std::vector<StreamReportRecord>& reports() const { return reports_; }
   std::vector<StreamReportRecord> takeReports();
-  const std::vector<StreamFrame>& frames() const { return frames_; }
-  void clearFrames() { frames_.clear(); }
+  const std::deque<StreamFrame>& frames() const { return frames_; }
+  // How many kept frames were dropped for newer ones: frames()[i] is the
+  // filled frame number framesDropped() + i.
+  uint64_t framesDropped() const { return framesDropped_; }
+  void clearFrames() {
+    framesDropped_ += frames_.size();
+    frames_.clear();
+  }
   // Junk bytes of packets that the driver changed.
   uint32_t junkWrites() const { return junkWrites_; }
   uint8_t junk = 0xA5;
@@ -120,7 +131,8 @@ class StreamHandler {
   uint32_t bufferSize_ = 0, bufferCount_ = 0, addressKind_ = 0;
   std::vector<uint8_t> packet_;
   std::vector<StreamReportRecord> reports_;
-  std::vector<StreamFrame> frames_;
+  std::deque<StreamFrame> frames_;
+  uint64_t framesDropped_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> owned_;   // linear, size
   std::vector<std::pair<uint32_t, uint32_t>> filled_;  // buffers back from the driver
   uint32_t junkWrites_ = 0;

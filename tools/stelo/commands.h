@@ -2,6 +2,7 @@
 // for people. argv[0] is the subcommand's name; the text for standard
 // output goes to out, messages to err; the result is the exit status.
 #pragma once
+#include <fstream>
 #include <string>
 
 #include "host/machine/scenario.h"
@@ -22,6 +23,10 @@ int shellCommand(int argc, char** argv, std::string& out, std::string& err);
 //               [--until MS [--screenshot FILE]] [SCENARIO]
 // with a player that has every verb.
 int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& err);
+
+// Opens a scenario file to play; false with the message (a missing or
+// unreadable file, a directory) in err.
+bool openScenario(const std::string& path, std::ifstream& in, std::string& err);
 
 // The player's verbs as the README's Markdown table: a header, then one
 // row a verb, "| `USAGE` | RESULT |" ('|' in the usage escaped).

@@ -256,13 +256,7 @@ int desktopCommand(int argc, char** argv, ScenarioPlayer& player, std::string& e
   player.config().root = o.root;
   std::ifstream file;
   std::istringstream none;
-  if (!o.scenario.empty()) {
-    file.open(o.scenario);
-    if (!file) {
-      err = "stelo: cannot read " + o.scenario + "\n";
-      return 2;
-    }
-  }
+  if (!o.scenario.empty() && !openScenario(o.scenario, file, err)) return 2;
   // The scenario plays; after its last line the viewer's frames follow,
   // and so does a program's loop that waits for the user.
   Viewer viewer(player, o);

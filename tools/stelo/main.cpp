@@ -1,6 +1,7 @@
 // stelo: the machine runner. Boots the simulated PC with drivers from
 // configuration lines, plays scenario files, and reads the machine's stores.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -86,9 +87,10 @@ int run(int argc, char** argv) {
       script = a;
   }
   if (script.empty()) return usage();
-  std::ifstream in(script);
-  if (!in) {
-    std::fprintf(stderr, "stelo: cannot read %s\n", script.c_str());
+  std::ifstream in;
+  std::string err;
+  if (!openScenario(script, in, err)) {
+    std::fwrite(err.data(), 1, err.size(), stderr);
     return 2;
   }
   stelo::ScenarioPlayer player(root);
@@ -122,6 +124,22 @@ int store(int (*command)(int, char**, std::string&, std::string&), int argc, cha
 }
 
 }  // namespace
+
+bool stelo::runner::openScenario(const std::string& path, std::ifstream& in, std::string& err) {
+  // A directory opens as a stream that reads nothing: it would play as an
+  // empty scenario.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    err = "stelo: " + path + " is a directory, not a scenario\n";
+    return false;
+  }
+  in.open(path);
+  if (!in) {
+    err = "stelo: cannot read " + path + "\n";
+    return false;
+  }
+  return true;
+}
 
 std::string stelo::runner::verbTable(const ScenarioPlayer& player) {
   std::string table = "| command | result |\n|---|---|\n";

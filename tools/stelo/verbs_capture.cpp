@@ -53,10 +53,13 @@ uint16_t captureRequest(stelo::Machine& m, HFILE h, uint8_t* packet) {
   return status;
 }
 
+// How many of the latest frames a stream keeps for `stream save`: however
+// long it runs, the stream holds no more than these.
+constexpr size_t kSavedFrames = 100;
+
 // The stream handler a scenario started, for the current machine.
 struct StreamState : stelo::SessionState {
   std::unique_ptr<stelo::StreamHandler> handler;
-  size_t shown = 0;
   uint32_t delivered = 0;
 };
 
@@ -107,6 +110,7 @@ bool streamStart(stelo::VerbCall& c, StreamState& state) {
     std::string dev = stelo::installedDeviceName(m);
     state.handler = std::make_unique<stelo::StreamHandler>(m);
     sh = state.handler.get();
+    sh->frameLimit = kSavedFrames;
     if (dev.empty() || sh->open(dev) != 0) {
       state.handler.reset();
       return c.fail("stream needs an installed driver");
@@ -140,16 +144,21 @@ bool stream(stelo::VerbCall& c) {
   if (!sh) return c.fail("stream not started");
   if (c.words[0] == "run") {
     uint64_t ms = 0;
-    if (c.words.size() != 2 || !c.number(1, 3600000, ms)) return c.usage();
-    sh->run(uint32_t(ms));
-    const auto& reports = sh->reports();
-    for (; state.shown < reports.size(); ++state.shown) {
-      const auto& r = reports[state.shown];
-      if (r.filled())
-        c.out << "frame " << state.delivered++ << " time " << r.streamTime << " bytes " << r.length
-              << "\n";
-      else
-        c.out << "missed time " << r.streamTime << "\n";
+    if (c.words.size() != 2) return c.usage();
+    if (!c.milliseconds(1, ms)) return false;
+    // The reports are printed as each millisecond's come in, then dropped.
+    auto print = [&] {
+      for (const auto& r : sh->takeReports())
+        if (r.filled())
+          c.out << "frame " << state.delivered++ << " time " << r.streamTime << " bytes "
+                << r.length << "\n";
+        else
+          c.out << "missed time " << r.streamTime << "\n";
+    };
+    print();  // what came since the last run (an advance's)
+    for (uint64_t i = 0; i < ms; ++i) {
+      sh->run(1);
+      print();
     }
     return true;
   }
@@ -166,7 +175,7 @@ bool stream(stelo::VerbCall& c) {
     }
     for (size_t i = 0; i < frames.size(); ++i) {
       std::string bytes(frames[i].data.begin(), frames[i].data.end());
-      std::string path = joinPath(dir, std::to_string(i) + ".y422");
+      std::string path = joinPath(dir, std::to_string(sh->framesDropped() + i) + ".y422");
       if (!writeOut(c.machine(), path, bytes)) return c.fail("cannot write " + path);
     }
     c.out << "saved " << frames.size() << " frames\n";
@@ -180,8 +189,9 @@ constexpr stelo::Verb kVerbs[] = {
      "the still-capture request on the open device, written as a BMP; `status 0xSSSS bytes N`",
      capture},
     {"stream", "stream start RATE BUFFERS | run MS | stop | save DIR",
-     "the stream handler on the installed driver; `run` prints `frame N time T bytes B` or "
-     "`missed time T` a report",
+     "the stream handler on the installed driver; `run` (at most 3600000 ms) prints `frame N "
+     "time T bytes B` or `missed time T` a report; `save` writes the last 100 frames as "
+     "`N.y422`, N the frame's number",
      stream},
 };
 

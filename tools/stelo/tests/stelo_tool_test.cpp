@@ -600,3 +600,117 @@ TEST(SteloRun, ShellVerbs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of blanks alone (a form feed, a vertical tab, carriage returns) is
+// an empty line, and any blank separates words, as the word splitter has it.
+TEST(SteloRun, LinesOfBlanksAloneAreEmpty) {
+  struct Case {
+    const char* script;
+    const char* out;
+  } cases[] = {
+      {"\f\n", ""},
+      {"\v\n", ""},
+      {"\r\r\n", ""},
+      {" \f\t\v \r\n", ""},
+      {"\f# a comment after a form feed\n", ""},
+      {"\f\nadvance\f5\v\r\n", "time 5 ms\n"},
+      {"\vadvance 7\f\f\n\r\n", "time 7 ms\n"},
+  };
+  for (const Case& c : cases) {
+    std::string path = tempFile();
+    std::ofstream(path) << c.script;
+    Result r = run("run " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, 0) << testing::PrintToString(c.script) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out) << testing::PrintToString(c.script);
+  }
+}
+
+// The clock moves at most an hour a line; a number past that, or past what
+// 64 bits hold, is refused before anything moves.
+TEST(SteloRun, AdvanceAndStreamRunMoveAtMostAnHourALine) {
+  struct Case {
+    const char* script;
+    const char* last;  // the output's last line
+  } cases[] = {
+      {"advance 3600000\n", "time 3600000 ms"},
+      {"advance 0x36EE80\nadvance 1\n", "time 3600001 ms"},
+      {"advance 3600001\n", "error 1: at most 3600000 ms at a time"},
+      {"advance 0x36EE81\n", "error 1: at most 3600000 ms at a time"},
+      {"advance 1000000000000\n", "error 1: at most 3600000 ms at a time"},
+      {"advance 18446744073709551615\n", "error 1: at most 3600000 ms at a time"},
+      {"advance 18446744073709551616\n", "error 1: at most 3600000 ms at a time"},
+      {"advance 0x10000000000000000\n", "error 1: at most 3600000 ms at a time"},
+      {"advance -1\n", "error 1: usage: advance MS"},
+      {"advance 5ms\n", "error 1: usage: advance MS"},
+      {"machine board=solstrand\ninstall\nboot \\STELO\\BOOT\\SOLST.SYS\nstream start 15 4\n"
+       "stream run 3600001\n",
+       "error 5: at most 3600000 ms at a time"},
+      {"machine board=solstrand\ninstall\nboot \\STELO\\BOOT\\SOLST.SYS\nstream start 15 4\n"
+       "stream run 99999999999999999999\n",
+       "error 5: at most 3600000 ms at a time"},
+  };
+  for (const Case& c : cases) {
+    std::string path = tempFile();
+    std::ofstream(path) << c.script;
+    Result r = run("run " + path);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.status, std::string(c.last).rfind("error", 0) == 0 ? 1 : 0) << c.script << r.out;
+    std::string last = std::string(c.last) + "\n";
+    ASSERT_GE(r.out.size(), last.size()) << c.script;
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last) << c.script << r.out;
+    // Nothing printed a time the clock did not reach.
+    EXPECT_EQ(r.out.find("time 3600001 ms"), std::string(c.last) == "time 3600001 ms"
+                                                 ? r.out.size() - last.size()
+                                                 : std::string::npos)
+        << c.script << r.out;
+  }
+}
+
+TEST(SteloRun, ADirectoryIsNoScenario) {
+  char dir[] = "/tmp/stelo-dir-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  for (const char* command : {"run ", "desktop --until 1 "}) {
+    Result r = run(command + std::string(dir));
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_EQ(r.err, "stelo: " + std::string(dir) + " is a directory, not a scenario\n") << command;
+    EXPECT_EQ(r.out, "") << command;
+  }
+  rmdir(dir);
+}
+
+// A stream keeps only the frames `stream save` writes, the latest 100,
+// however long it runs; they keep their numbers.
+TEST(SteloRun, AStreamKeepsOnlyTheFramesItSaves) {
+  char dir[] = "/tmp/stelo-save-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + ".scn";
+  std::ofstream(script) << "machine board=solstrand\n"
+                           "install\n"
+                           "boot \\STELO\\BOOT\\SOLST.SYS\n"
+                           "stream start 30 4\n"
+                           "stream run 3000\n"
+                           "advance 40\n"
+                           "stream run 7000\n"
+                           "stream save "
+                        << dir << "\n";
+  Result r = run("run " + script);
+  std::remove(script.c_str());
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Every filled frame was reported, numbered on across the runs.
+  size_t frames = 0;
+  for (size_t at = r.out.find("\nframe "); at != std::string::npos;
+       at = r.out.find("\nframe ", at + 1))
+    ++frames;
+  ASSERT_GT(frames, 200u) << r.out;
+  EXPECT_NE(r.out.find("frame " + std::to_string(frames - 1) + " time"), std::string::npos);
+  EXPECT_NE(r.out.find("saved 100 frames\n"), std::string::npos) << r.out;
+  for (size_t n : {frames - 100, frames - 1})
+    EXPECT_GT(readAll(std::string(dir) + "/" + std::to_string(n) + ".y422").size(), 1000u) << n;
+  EXPECT_EQ(readAll(std::string(dir) + "/" + std::to_string(frames - 101) + ".y422"), "");
+  EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
+}
+
+}  // namespace
