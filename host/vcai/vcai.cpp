@@ -476,10 +476,11 @@ void _VcaiVxpSet(USHORT reg, USHORT value) {
   registerRequest("_VcaiVxpSet", VCA_SPACE_VIDEO_PROCESSOR, VCA_OP_WRITE, reg, value, nullptr);
 }
 
-void _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
-                        USHORT x, USHORT y, USHORT width, USHORT height) {
+USHORT _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
+                          USHORT x, USHORT y, USHORT width, USHORT height) {
   uint32_t needed = 0;
-  imageCapture("_VcaiImageScaleGet", size, address, a, b, c, d, x, y, width, height, &needed);
+  return imageCapture("_VcaiImageScaleGet", size, address, a, b, c, d, x, y, width, height,
+                      &needed);
 }
 
 }  // extern "C"

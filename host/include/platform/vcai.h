@@ -138,8 +138,10 @@ void _VcaiColourkeySet(ULONG key);
 void _VcaiBt812Set(USHORT reg, USHORT value);
 USHORT _VcaiVxpGet(USHORT reg);
 void _VcaiVxpSet(USHORT reg, USHORT value);
-void _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
-                        USHORT x, USHORT y, USHORT width, USHORT height);
+// Answers the driver's status word of the capture (0x0100 when the frame was
+// copied; 0 when no capture request was sent).
+USHORT _VcaiImageScaleGet(USHORT size, ULONG address, USHORT a, USHORT b, USHORT c, USHORT d,
+                          USHORT x, USHORT y, USHORT width, USHORT height);
 
 #ifdef __cplusplus
 }

@@ -255,7 +255,7 @@ TEST(VcaiPackets, ImageCaptureAsksTheSizeFirstAndNeverOverrunsTheBuffer) {
   Rig r;
   // The driver says the frame needs 2 * 16 * 8 = 256 bytes.
   r.fake.queueReply(0x0100, {}, Bytes().d(256).b);
-  _VcaiImageScaleGet(256, 0x20001000, 0, 8, 16, 8, 100, 50, 16, 8);
+  EXPECT_EQ(_VcaiImageScaleGet(256, 0x20001000, 0, 8, 16, 8, 100, 50, 16, 8), 0x0100);
   auto q = r.fake.requests();
   ASSERT_EQ(q.size(), 2u);
   EXPECT_EQ(q[0].function, 0x6C);
@@ -264,9 +264,14 @@ TEST(VcaiPackets, ImageCaptureAsksTheSizeFirstAndNeverOverrunsTheBuffer) {
   // A frame larger than the buffer is not captured.
   r.fake.clear();
   r.fake.queueReply(0x0100, {}, Bytes().d(512).b);
-  _VcaiImageScaleGet(256, 0x20001000, 0, 8, 16, 8, 0, 0, 16, 16);
+  EXPECT_EQ(_VcaiImageScaleGet(256, 0x20001000, 0, 8, 16, 8, 0, 0, 16, 16), 0);
   EXPECT_EQ(r.fake.requests().size(), 1u);
   EXPECT_NE(vcaiLastCall(r.m).find("does not fit"), std::string::npos);
+  // A refused size query is the call's answer.
+  r.fake.clear();
+  r.fake.queueReply(0x8102);
+  EXPECT_EQ(_VcaiImageScaleGet(256, 0x20001000, 0, 8, 16, 8, 0, 0, 16, 8), 0x8102);
+  EXPECT_EQ(r.fake.requests().size(), 1u);
 }
 
 TEST(VcaiPackets, CallsWithoutAConnectedDeviceSendNothing) {

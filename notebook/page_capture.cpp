@@ -1,0 +1,284 @@
+// The Capture page's still image: the capture through the interface
+// library, the conversion to a 24-bit bitmap, the bitmap in a memory
+// presentation space; and the page's layout.
+#include <cstdio>
+#include <cstring>
+
+#include "board.h"
+#include "page_capture.h"
+#include "platform/dos.h"
+#include "platform/msgbox.h"
+#include "platform/vca.h"
+#include "platform/vcai.h"
+#include "platform/win.h"
+
+namespace nb {
+
+CapturePageState gCapturePage = {};
+
+namespace {
+
+constexpr CapturePageIds kCaptureIds{
+    .colourGroup = 1710,
+    .pictureLabel = {1714, 1713, 1712, 1711},
+    .pictureSlider = {1704, 1703, 1702, 1701},
+    .pictureField = {1709, 1708, 1707, 1706},
+    .captureGroup = 1715,
+    .captureLabel = {1725, 1724, 1723},
+    .captureSlider = {1718, 1717, 1716},
+    .captureField = {1721, 1720, 1719},
+    .liveFrame = 1726,
+    .stillFrame = 1730,
+    .help = 1727,
+    .defaults = 1728,
+    .capture = 1729,
+    .captureColour = true,
+};
+// The Corvo board's dialog: the Color group only, the rest renumbered.
+constexpr CapturePageIds kCorvoCaptureIds{
+    .colourGroup = 1710,
+    .pictureLabel = {1714, 1713, 1712, 1711},
+    .pictureSlider = {1704, 1703, 1702, 1701},
+    .pictureField = {1709, 1708, 1707, 1706},
+    .captureGroup = 0,
+    .captureLabel = {},
+    .captureSlider = {},
+    .captureField = {},
+    .liveFrame = 1715,
+    .stillFrame = 1719,
+    .help = 1716,
+    .defaults = 1717,
+    .capture = 1718,
+    .captureColour = false,
+};
+
+uint8_t Clamp(int32_t x) { return uint8_t(x < 0 ? 0 : x > 255 ? 255 : x); }
+
+// The largest 16-bit size the capture call can describe.
+constexpr uint32_t kMostStillBytes = 0xFFFF;
+
+void AllocError(APIRET rc) {
+  std::snprintf(gMessageText, sizeof gMessageText, "error - DosAllocMem %d", int(rc));
+  ErrorBox(gMessageText, "Error", MB_CRITICAL);
+}
+
+}  // namespace
+
+const CapturePageIds& CaptureIds() { return kBoard.corvoPages ? kCorvoCaptureIds : kCaptureIds; }
+
+ChromaOffset ChromaOffsets(uint8_t u, uint8_t v) {
+  // Signed products shifted right: rounded toward minus infinity.
+  return {(int32_t(v) - 128) * 361 >> 8, (int32_t(u) - 128) * 456 >> 8};
+}
+
+void YuvPixelToBgr(uint8_t y, ChromaOffset offset, uint8_t* bgr) {
+  const uint8_t b = Clamp(int32_t(y) + offset.blue);
+  const uint8_t r = Clamp(int32_t(y) + offset.red);
+  // Green from the luma less the clamped red and blue.
+  const int32_t g = (436 * int32_t(y) >> 8) - (130 * int32_t(r) >> 8) - (50 * int32_t(b) >> 8);
+  bgr[0] = b;
+  bgr[1] = Clamp(g);
+  bgr[2] = r;
+}
+
+void YuvToBgr24(uint32_t height, uint32_t width, uint8_t* bgr, const uint8_t* yuv) {
+  const size_t in = size_t(width) * 2, out = size_t(width) * 3;
+  for (uint32_t row = 0; row < height; ++row) {
+    const uint8_t* s = yuv + size_t(row) * in;
+    uint8_t* d = bgr + size_t(height - 1 - row) * out;
+    for (uint32_t pair = 0; pair < width / 2; ++pair, s += 4, d += 6) {
+      const ChromaOffset offset = ChromaOffsets(s[1], s[3]);
+      YuvPixelToBgr(s[0], offset, d);
+      YuvPixelToBgr(s[2], offset, d + 3);
+    }
+  }
+}
+
+StillSize StillCaptureSize(LONG frameWidth, LONG frameHeight) {
+  if (frameWidth < 8 || frameHeight < 8) return {0, 0};
+  // A still frame is never larger than the screen; hold it to 16 bits.
+  const uint32_t w = uint32_t(frameWidth > 0xFFF8 ? 0xFFF8 : frameWidth) & ~7u;
+  const uint32_t h = uint32_t(frameHeight > 0xFFF8 ? 0xFFF8 : frameHeight) & ~7u;
+  for (uint32_t n = 1;; ++n) {
+    const uint32_t cw = (w / n) & ~7u, ch = (h / n) & ~7u;
+    if (cw < 8 || ch < 8) return {0, 0};
+    if (2 * cw * ch <= kMostStillBytes) return {uint16_t(cw), uint16_t(ch)};
+  }
+}
+
+BITMAPINFOHEADER2 StillBitmapHeader(uint32_t width, uint32_t height) {
+  BITMAPINFOHEADER2 h = {};
+  static_assert(sizeof h == BITMAPINFOHEADER2_SIZE);
+  h.cbFix = BITMAPINFOHEADER2_SIZE;
+  h.cx = width;
+  h.cy = height;
+  h.cPlanes = 1;
+  h.cBitCount = 24;
+  h.ulCompression = 0;
+  h.cbImage = 0;
+  h.cxResolution = width;
+  h.cyResolution = height;
+  return h;
+}
+
+HPS CreateMemoryPS(HAB anchor, HDC* dc) {
+  const PCSZ data[2] = {nullptr, "DISPLAY"};
+  *dc = DevOpenDC(anchor, OD_MEMORY, "*", 2, data, 0);
+  if (!*dc) return 0;
+  SIZEL size = {1, 1};
+  HPS ps = GpiCreatePS(anchor, *dc, &size, PU_PELS | GPIT_MICRO | GPIA_ASSOC);
+  if (!ps) {
+    DevCloseDC(*dc);
+    *dc = 0;
+  }
+  return ps;
+}
+
+void ReleaseStillImage(StillImage* still) {
+  if (still->ps) {
+    GpiSetBitmap(still->ps, 0);
+    GpiDestroyPS(still->ps);
+  }
+  if (still->dc) DevCloseDC(still->dc);
+  if (still->bitmap) GpiDeleteBitmap(still->bitmap);
+  if (still->pixels) DosFreeMem(still->pixels);
+  *still = {};
+}
+
+ULONG CaptureStillImage(NotebookInstance* instance, HWND page) {
+  _VcaiDeviceConnect(instance->DevHandle);
+  StillImage& current = gCapturePage.still;
+  const CapturePageIds& ids = CaptureIds();
+  HWND frame = WinWindowFromID(page, ids.stillFrame);
+  RECTL rect;
+  if (!frame || !WinQueryWindowRect(frame, &rect)) return 0;
+  const StillSize size = StillCaptureSize(rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+  const uint32_t w = size.width, h = size.height;
+  if (w == 0) {
+    // Nothing to capture: the frame shows its outline only.
+    ReleaseStillImage(&current);
+    WinInvalidateRect(frame, nullptr, TRUE);
+    return 0;
+  }
+  const uint32_t yuvBytes = 2 * w * h;
+  PVOID yuv = nullptr, pixels = nullptr;
+  APIRET rc = DosAllocMem(&yuv, yuvBytes + 4, PAG_COMMIT | PAG_READ | PAG_WRITE);
+  if (rc == NO_ERROR) {
+    rc = DosAllocMem(&pixels, 3 * w * h, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc != NO_ERROR) DosFreeMem(yuv);
+  }
+  if (rc != NO_ERROR) {
+    ReleaseStillImage(&current);
+    WinInvalidateRect(frame, nullptr, TRUE);
+    AllocError(rc);
+    return 0;
+  }
+  std::memset(yuv, 0, yuvBytes + 4);
+  const USHORT status =
+      _VcaiImageScaleGet(USHORT(yuvBytes), ULONG(reinterpret_cast<uintptr_t>(yuv)), 0, USHORT(h),
+                         USHORT(w), USHORT(h), USHORT(gCapturePage.captureOrigin[0]),
+                         USHORT(gCapturePage.captureOrigin[1]), USHORT(w), USHORT(h));
+  if (status != VCA_ST_DONE) {
+    // A refused capture filled nothing: the previous picture stays.
+    DosFreeMem(yuv);
+    DosFreeMem(pixels);
+    return 0;
+  }
+  ReleaseStillImage(&current);
+  StillImage next = {};
+  next.pixels = static_cast<uint8_t*>(pixels);
+  next.width = w;
+  next.height = h;
+  YuvToBgr24(h, w, next.pixels, static_cast<const uint8_t*>(yuv));
+  DosFreeMem(yuv);
+  const BITMAPINFOHEADER2 header = StillBitmapHeader(w, h);
+  next.ps = CreateMemoryPS(instance->anchor, &next.dc);
+  const char* failed = nullptr;
+  next.bitmap = GpiCreateBitmap(next.ps, &header, 0, nullptr, nullptr);
+  if (!next.bitmap)
+    failed = "GpiCreateBitmap";
+  else if (GpiSetBitmap(next.ps, next.bitmap) == HBM_ERROR)
+    failed = "GpiSetBitmap";
+  else if (GpiSetBitmapBits(next.ps, 0, LONG(h), next.pixels, &header) != LONG(h))
+    failed = "GpiSetBitmapBits";
+  if (failed) {
+    ApiErrorBox(instance->anchor, failed);
+    ReleaseStillImage(&next);
+    WinInvalidateRect(frame, nullptr, TRUE);
+    return 0;
+  }
+  current = next;
+  gCapturePage.owner = page;
+  WinInvalidateRect(frame, nullptr, TRUE);
+  return 0;
+}
+
+// Layout, from the page rectangle (width PW, height PH, left L, bottom B):
+//  - group "Color" from (L + 8, B + 2PH/3), PW - 16 wide, PH/3 - 8 high; rows
+//    of (PH/3 - 8)/5 from 4 above its bottom, from the bottom Hue, Contrast,
+//    Saturation, Brightness: an 84-pel label from L + 12, 4 pels, the slider
+//    up to 52 left of the group's right edge, the value field 32 wide from
+//    48 left of that edge, at most 20 high and centred in its row;
+//  - group "Capture" directly below (8 pels gap): from (L + 8, B + 2PH/3 -
+//    PH/4), PH/4 - 8 high, three rows of (PH/4 - 8)/4 (Contrast, Saturation,
+//    Brightness from the bottom) the same way;
+//  - live frame from (L + 8, B + 8) and the still frame 8 pels to its right,
+//    each (PW - 150)/2 wide and up to 16 below the Capture group;
+//  - Help, Default and Capture 8 pels right of the still frame, 100 wide,
+//    stacked upward from B + 8 4 pels apart, each 32 high or (frame height -
+//    12)/3 when that is less.
+// The Corvo board's page has no Capture group: the Color group takes the top
+// half (from B + PH/2, PH/2 - 8 high, rows of (PH/2 - 8)/5) and the frames
+// reach up to 16 below it.
+unsigned CapturePagePlaces(const RECTL& page, ControlPlace* places, unsigned max) {
+  const CapturePageIds& ids = CaptureIds();
+  constexpr unsigned kMost = 28;
+  if (max < kMost) return 0;
+  const LONG L = page.xLeft, B = page.yBottom;
+  const LONG PW = page.xRight - page.xLeft, PH = page.yTop - page.yBottom;
+  const LONG groupX = L + 8, groupW = PW - 16, right = groupX + groupW;
+  ControlPlace* out = places;
+  LONG colourY, colourH, rowH;
+  if (ids.captureColour) {
+    colourY = B + 2 * PH / 3;
+    colourH = PH / 3 - 8;
+    rowH = colourH / 5;
+  } else {
+    colourY = B + PH / 2;
+    colourH = PH / 2 - 8;
+    rowH = colourH / 5;
+  }
+  *out++ = {ids.colourGroup, groupX, colourY, groupW, colourH};
+  SliderRows(colourY, rowH, L + 12, right - 52, right - 48, ids.pictureLabel, ids.pictureSlider,
+             ids.pictureField, 4, out);
+  LONG lowest = colourY;
+  if (ids.captureColour) {
+    const LONG captureY = colourY - PH / 4, captureH = PH / 4 - 8;
+    *out++ = {ids.captureGroup, groupX, captureY, groupW, captureH};
+    SliderRows(captureY, captureH / 4, L + 12, right - 52, right - 48, ids.captureLabel,
+               ids.captureSlider, ids.captureField, 3, out);
+    lowest = captureY;
+  }
+  const LONG frameW = (PW - 150) / 2, frameH = lowest - B - 16;
+  *out++ = {ids.liveFrame, L + 8, B + 8, frameW, frameH};
+  *out++ = {ids.stillFrame, L + 16 + frameW, B + 8, frameW, frameH};
+  const LONG buttonX = L + 24 + 2 * frameW;
+  const LONG buttonH = (frameH - 12) / 3 < 32 ? (frameH - 12) / 3 : 32;
+  const ULONG stack[3] = {ids.help, ids.defaults, ids.capture};
+  for (unsigned k = 0; k < 3; ++k)
+    *out++ = {stack[k], buttonX, B + 8 + LONG(k) * (buttonH + 4), 100, buttonH};
+  return unsigned(out - places);
+}
+
+void LayoutCapturePage(NotebookInstance* instance, HWND page) {
+  RECTL rect;
+  if (!WinQueryWindowRect(page, &rect)) return;
+  ControlPlace places[28];
+  const unsigned n = CapturePagePlaces(rect, places, 28);
+  // Two calls: the Color group's controls, then the rest.
+  const unsigned first = n < 13 ? n : 13;
+  MoveControls(instance->anchor, page, places, first);
+  MoveControls(instance->anchor, page, places + first, n - first);
+}
+
+}  // namespace nb
