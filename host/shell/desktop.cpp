@@ -11,6 +11,7 @@
 #include "host/shell/registry.h"
 #include "host/shell/shell.h"
 #include "host/shell/views.h"
+#include "host/win/look.h"
 #include "host/win/measure.h"
 #include "host/win/winsys.h"
 #include "platform/gpi.h"
@@ -160,8 +161,10 @@ void Shell::onWindowThread(const std::function<void()>& fn, bool start) {
 }
 
 void Shell::paintDesktop(HPS ps, const RECTL& update) {
-  GpiCreateLogColorTable(ps, 0, LCOLF_RGB, 0, 0, nullptr);
-  WinFillRect(ps, &update, WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0));
+  // The background as the window manager's desktop paints it (RGB mode).
+  look::Painter background(ps);
+  look::desktopBackground(background,
+                          Rect{update.xLeft, update.yBottom, update.xRight, update.yTop});
   GpiSetColor(ps, 0xFFFFFF);
   Measurer& font = windowSystem().measurer();
   for (const Icon& i : icons()) {

@@ -24,6 +24,9 @@ LONG menuBarHeight(WindowSystem& ws, HWND menu, LONG width);
 // Makes a frame's system menu, and its min/max menu with the buttons asked for.
 HWND createSystemMenu(WindowSystem& ws, HWND frame);
 HWND createMinMaxMenu(WindowSystem& ws, HWND frame, bool min, bool max);
+// A min/max button restores while its frame is in its state (minimized,
+// maximized): the button shows and gives SC_RESTORE then.
+void showMinMaxState(WindowSystem& ws, HWND frame);
 // Popup menus: shown at a screen point (options PU_*), closed without a pick.
 void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item,
                ULONG options);

@@ -192,6 +192,8 @@ bool WindowSystem::setWindowPos(SWP swp) {
     w->style &= ~(WS_MINIMIZED | WS_MAXIMIZED);
     if (newMinmax == SWP_MINIMIZE) w->style |= WS_MINIMIZED;
     if (newMinmax == SWP_MAXIMIZE) w->style |= WS_MAXIMIZED;
+    showMinMaxState(*this, hwnd);
+    if (!(w = find(hwnd))) return false;
   }
   const bool moved = w->x != old.x || w->y != old.y;
   const bool sized = w->cx != old.cx || w->cy != old.cy;

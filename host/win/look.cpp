@@ -134,6 +134,8 @@ void Painter::bitmap(HBITMAP bmp, const Rect& r, bool stretch) {
                   CLR_BACKGROUND, false);
 }
 
+void desktopBackground(Painter& p, const Rect& r) { p.fillSys(r, SYSCLR_BACKGROUND); }
+
 void frameBorder(Painter& p, const Rect& r, LONG width, bool active) {
   if (width <= 0) return;
   const uint32_t c = sys(active ? SYSCLR_ACTIVEBORDER : SYSCLR_INACTIVEBORDER);

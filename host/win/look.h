@@ -47,6 +47,11 @@ class Painter {
 // The width of a text as drawn (the mnemonic marker takes no room).
 LONG textWidth(std::string_view text);
 
+// The desktop's background over r: the system colour SYSCLR_BACKGROUND.
+// The one painter of the background: the window manager's desktop paints
+// with it, and so does a window that stands for the desktop (the shell's).
+void desktopBackground(Painter& p, const Rect& r);
+
 // Frames and their controls.
 void frameBorder(Painter& p, const Rect& r, LONG width, bool active);
 void titleBar(Painter& p, const Rect& r, std::string_view text, bool active);

@@ -28,6 +28,9 @@ struct Item {
   MENUITEM mi{};
   std::string text;
   Rect rect;
+  // A min/max button: the command it gives while its frame is not in that
+  // state (SC_MINIMIZE, SC_MAXIMIZE); in that state it restores.
+  USHORT minmaxRole = 0;
 };
 
 struct MenuData : ClassData {
@@ -42,6 +45,14 @@ MenuData* menuOf(WindowSystem& ws, HWND h) { return ws.data<MenuData>(h); }
 bool isBar(WindowSystem& ws, HWND h) {
   Window* w = ws.find(h);
   return w && (w->style & MS_ACTIONBAR);
+}
+
+// The system menu and the min/max buttons of a frame: their items are
+// square buttons SV_CXMINMAXBUTTON wide, side by side, as high as the menu,
+// whatever their (system) bitmaps measure.
+bool isFrameControl(WindowSystem& ws, HWND h) {
+  Window* w = ws.find(h);
+  return w && (w->id == FID_SYSMENU || w->id == FID_MINMAX) && ws.isFrame(w->parent);
 }
 
 SIZEL itemSize(WindowSystem& ws, const Item& it, bool bar) {
@@ -59,6 +70,13 @@ LONG layout(WindowSystem& ws, HWND h, LONG width, bool apply) {
   Window* w = ws.find(h);
   if (!d || !w) return 0;
   const bool bar = isBar(ws, h);
+  if (isFrameControl(ws, h)) {
+    const LONG side = ws.sysValue(SV_CXMINMAXBUTTON);
+    if (apply)
+      for (size_t i = 0; i < d->items.size(); ++i)
+        d->items[i].rect = {LONG(i) * side, 0, LONG(i + 1) * side, w->cy};
+    return ws.sysValue(SV_CYTITLEBAR);
+  }
   std::vector<SIZEL> sizes;
   for (const Item& it : d->items) sizes.push_back(itemSize(ws, it, bar));
   if (bar) {
@@ -200,19 +218,14 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           l.checked = (it.mi.afAttribute & MIA_CHECKED) != 0;
           l.disabled = (it.mi.afAttribute & MIA_DISABLED) != 0;
           l.submenu = (it.mi.afStyle & MIS_SUBMENU) != 0;
-          Rect at = it.rect;
-          if (w->id == FID_SYSMENU || w->id == FID_MINMAX) {
-            // Frame-control buttons: square, side by side, whatever their
-            // (system) bitmaps measure.
-            const LONG side = w->cy;
-            at = {LONG(i) * side, 0, LONG(i + 1) * side, side};
+          if (isFrameControl(ws, hwnd)) {
             l.button = w->id == FID_SYSMENU      ? 's'
                        : it.mi.id == SC_MINIMIZE ? 'n'
                        : it.mi.id == SC_MAXIMIZE ? 'x'
                        : it.mi.id == SC_RESTORE  ? 'r'
                                                  : 'c';
           }
-          look::menuItem(p, at, l, bar);
+          look::menuItem(p, it.rect, l, bar);
         }
       }
       ws.endPaint(ps);
@@ -527,7 +540,24 @@ HWND createMinMaxMenu(WindowSystem& ws, HWND frame, bool min, bool max) {
   const USHORT sys = MIS_BITMAP | MIS_SYSCOMMAND;
   if (min) addItem(ws, bar, SC_MINIMIZE, sys, "", 0, 0);
   if (max) addItem(ws, bar, SC_MAXIMIZE, sys, "", 0, 0);
+  if (MenuData* d = menuOf(ws, bar))
+    for (Item& it : d->items) it.minmaxRole = it.mi.id;
   return bar;
+}
+
+void showMinMaxState(WindowSystem& ws, HWND frame) {
+  Window* f = ws.find(frame);
+  const HWND bar = f ? ws.frameControl(frame, FID_MINMAX) : 0;
+  MenuData* d = bar ? menuOf(ws, bar) : nullptr;
+  if (!d) return;
+  for (Item& it : d->items) {
+    if (!it.minmaxRole) continue;
+    const ULONG state = it.minmaxRole == SC_MINIMIZE ? SWP_MINIMIZE : SWP_MAXIMIZE;
+    const USHORT id = f->minmax == state ? USHORT(SC_RESTORE) : it.minmaxRole;
+    if (it.mi.id == id) continue;
+    it.mi.id = id;
+    ws.invalidateAll(bar, false);
+  }
 }
 
 namespace {

@@ -11,6 +11,20 @@
 namespace stelo {
 namespace {
 MessageBoxes& boxes(MachineBase& m) { return m.service<MessageBoxes>(); }
+
+// Whether a box of that style has a button that gives the answer.
+bool answers(ULONG style, ULONG answer) {
+  switch (style & 0x000F) {
+    case MB_OKCANCEL: return answer == MBID_OK || answer == MBID_CANCEL;
+    case MB_YESNO: return answer == MBID_YES || answer == MBID_NO;
+    default: return answer == MBID_OK;
+  }
+}
+
+// Unscripted, a box is answered as a user who agrees would: OK, or Yes.
+ULONG agreed(ULONG style) {
+  return (style & 0x000F) == MB_YESNO ? ULONG(MBID_YES) : ULONG(MBID_OK);
+}
 }  // namespace
 
 const std::vector<MessageBoxRecord>& messageBoxes(MachineBase& m) { return boxes(m).boxes; }
@@ -40,9 +54,9 @@ extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, U
     return MBID_ERROR;
   }
   stelo::MessageBoxes& s = stelo::boxes(m);
-  // Unscripted, a box is answered as a user who agrees would: OK, or Yes;
-  // with a user at the screen, by the user.
-  ULONG answer = (style & 0x000F) == MB_YESNO ? ULONG(MBID_YES) : ULONG(MBID_OK);
+  // Unscripted, as a user who agrees would; with a user at the screen, by
+  // the user.
+  ULONG answer = stelo::agreed(style);
   bool scripted = false;
   {
     std::lock_guard<std::mutex> g(s.lock);
@@ -51,6 +65,17 @@ extern "C" ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ title, U
       s.answers.pop_front();
       scripted = true;
     }
+  }
+  // A scripted answer the box has no button for is not given (a program
+  // would take it for a button it never showed): the box answers as if
+  // unscripted, and the log says so.
+  if (scripted && !stelo::answers(style, answer)) {
+    const ULONG given = stelo::agreed(style);
+    m.log().add("win", "WinMessageBox: scripted answer " + std::to_string(answer) +
+                           " is no button of style " + std::to_string(style & 0x000F) +
+                           ", answered " + std::to_string(given));
+    answer = given;
+    scripted = false;
   }
   if (stelo::WindowSystem* ws = m.findService<stelo::WindowSystem>();
       !scripted && ws && ws->userPresent()) {

@@ -68,15 +68,16 @@ Region WindowSystem::visibleRegion(HWND hwnd, bool clipChildren) {
     r.intersect(screenRect(p->hwnd));
     for (HWND s : p->children) {
       if (s == w->hwnd) break;
+      // A window being destroyed covers nothing any more.
       Window* sw = find(s);
-      if (sw && (sw->style & WS_VISIBLE)) r.subtract(screenRect(s));
+      if (sw && (sw->style & WS_VISIBLE) && !sw->destroying) r.subtract(screenRect(s));
     }
   }
   if (clipChildren) {
     Window* w = find(hwnd);
     for (HWND c : w->children) {
       Window* cw = find(c);
-      if (cw && (cw->style & WS_VISIBLE)) r.subtract(screenRect(c));
+      if (cw && (cw->style & WS_VISIBLE) && !cw->destroying) r.subtract(screenRect(c));
     }
   }
   return r;
@@ -111,6 +112,9 @@ void WindowSystem::paintNow(HWND hwnd) {
 }
 
 void WindowSystem::flushSyncPaint() {
+  // The desktop paints whatever of it was exposed at once, on any thread:
+  // its painting is the host's own and runs no program code.
+  if (paintDevice_ && !find(HWND_DESKTOP)->update.empty()) paintNow(HWND_DESKTOP);
   // Windows of synchronous-paint classes that became invalid are painted
   // at once, when they belong to the calling thread.
   while (!syncPending_.empty()) {

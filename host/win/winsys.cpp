@@ -9,6 +9,7 @@
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
 #include "host/win/builtin.h"
+#include "host/win/look.h"
 #include "platform/winctl.h"
 
 namespace stelo {
@@ -19,11 +20,8 @@ namespace {
 
 MRESULT desktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_PAINT) {
-    WindowSystem& ws = windowSystem();
-    Rect r;
-    HPS ps = ws.beginPaint(hwnd, 0, &r);
-    if (ws.paintDevice()) ws.paintDevice()->erase(ps, r, SYSCLR_BACKGROUND);
-    ws.endPaint(ps);
+    // What shows of the desktop is its background.
+    look::paint(hwnd, [](look::Painter& p, const Rect& r) { look::desktopBackground(p, r); });
     return 0;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -91,6 +89,15 @@ WindowSystem::~WindowSystem() {
 }
 
 Kernel& WindowSystem::kernel() { return m_.service<Kernel>(); }
+
+void WindowSystem::setPaintDevice(PaintDevice* device) {
+  Threads::Gate g(threads_);
+  paintDevice_ = device;
+  // The screen shows the desktop from the start.
+  if (!device) return;
+  invalidate(HWND_DESKTOP, Region(rectOf(HWND_DESKTOP)), false);
+  flushSyncPaint();
+}
 
 void WindowSystem::registerBuiltins() {
   registerFrameClass(*this);

@@ -264,7 +264,9 @@ class WindowSystem {
   // became invalid (called at the end of the calls that invalidate).
   void flushSyncPaint();
   PaintTarget paintTarget(HWND hwnd, bool forUpdate);
-  void setPaintDevice(PaintDevice* device) { paintDevice_ = device; }
+  // Installs the graphics library's paint device (nullptr: none); the
+  // desktop paints at once.
+  void setPaintDevice(PaintDevice* device);
   PaintDevice* paintDevice() { return paintDevice_; }
   HPS beginPaint(HWND hwnd, HPS own, Rect* updateBounds);
   bool endPaint(HPS ps);

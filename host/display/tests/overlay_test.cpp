@@ -40,6 +40,8 @@ void keep(const std::string& name, const std::vector<uint32_t>& rgb, const Rect&
 
 struct OverlayRig : drvtest::CaptureRig {
   explicit OverlayRig(uint32_t colours = 256) : CaptureRig("SOLST.SYS", display(colours)) {
+    // A blank screen (device value 0) under what the test paints.
+    screen().desktop().fill(0);
     screenInfo();
     tune(59925);
     ps = stelo::gpi::createTargetPS(

@@ -41,10 +41,15 @@ const POINTL* pt(LONG x, LONG y) {
   return p;
 }
 
-// A machine and a presentation space on its whole desktop.
+// The desktop surface of a machine cleared to device value 0 (the window
+// manager paints its background there at start).
+void clear(stelo::Machine& m) { m.service<stelo::Screen>().desktop().fill(0); }
+
+// A machine and a presentation space on its whole desktop, cleared.
 struct Canvas {
   explicit Canvas(uint32_t colours = 256, uint32_t w = 320, uint32_t h = 240)
       : m(mode(colours, w, h)) {
+    clear(m);
     ps = gpi::createTargetPS(gpi::screenTarget(screen(), 0, 0, Region(screen().bounds())), 7);
   }
   ~Canvas() { GpiDestroyPS(ps); }
@@ -178,6 +183,7 @@ TEST(ColourTable, QueriesOfTheDefaultTableAndThePalette) {
 
 TEST(Palette, ChangesReachTheDacAndTheScreenshot) {
   stelo::Machine m(mode(256));
+  clear(m);
   stelo::DisplayAdapter* dac = m.findService<stelo::DisplayAdapter>();
   ASSERT_NE(dac, nullptr);
   // Default: the table at 0-15, the cube, the greys.
@@ -249,6 +255,7 @@ TEST(Mix, PatternsAndBackMix) {
 
 TEST(Clip, DrawingStaysInsideTheRegionItWasGiven) {
   stelo::Machine m(mode(256));
+  clear(m);
   // An update region of two rectangles, the PS's origin at (50, 40).
   Region update(Rect{60, 50, 80, 70});
   update.unite(Region(Rect{100, 50, 110, 60}));

@@ -1,6 +1,8 @@
 // Message boxes. A box is recorded (parent, owner, text, title, id, style)
-// and answered at once: with the next scripted answer, else with OK. It
-// never waits for a user. "win.WinMessageBox" fails a box on demand.
+// and answered: with the next scripted answer when the box has a button for
+// it, else by the user at the screen (the desktop viewer), else at once as a
+// user who agrees would (OK, or Yes for a yes/no box). "win.WinMessageBox"
+// fails a box on demand.
 #pragma once
 #include <cstdint>
 

@@ -95,6 +95,45 @@ TEST_F(Frames, R10_MinimizeMaximizeRestoreAsQueryWindowPosReports) {
   EXPECT_EQ(pos(f).y, 30);
 }
 
+TEST_F(Frames, R10_TheFrameControlsTakeClicks) {
+  make();
+  HWND sys = WinWindowFromID(f, FID_SYSMENU), minmax = WinWindowFromID(f, FID_MINMAX);
+  const LONG side = WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
+  // Square buttons side by side, as high as the title bar.
+  RECTL r{};
+  ASSERT_TRUE(WinSendMsg(minmax, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MAXIMIZE, FALSE), MPFROMP(&r)));
+  EXPECT_EQ((std::vector<LONG>{r.xLeft, r.yBottom, r.xRight, r.yTop}),
+            (std::vector<LONG>{side, 0, 2 * side, WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)}));
+  auto state = [&] { return pos(f).fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE); };
+  // The maximize button maximizes; while maximized it restores.
+  ws.click(itemCentre(minmax, SC_MAXIMIZE), 1);
+  ws.settle();
+  EXPECT_EQ(state(), ULONG(SWP_MAXIMIZE));
+  EXPECT_FALSE(WinSendMsg(minmax, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MAXIMIZE, FALSE), MPFROMP(&r)));
+  ws.click(itemCentre(minmax, SC_RESTORE), 1);
+  ws.settle();
+  EXPECT_EQ(state(), ULONG(SWP_RESTORE));
+  EXPECT_EQ(pos(f).cx, 400);
+  ws.click(itemCentre(minmax, SC_MINIMIZE), 1);
+  ws.settle();
+  EXPECT_EQ(state(), ULONG(SWP_MINIMIZE));
+  WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_RESTORE);
+  EXPECT_TRUE(WinSendMsg(minmax, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MINIMIZE, FALSE), MPFROMP(&r)));
+  // The system menu's button opens its menu; Close there closes the frame
+  // through its client.
+  ws.click(itemCentre(sys, SC_SYSMENU), 1);
+  ws.settle();
+  MENUITEM mi{};
+  ASSERT_TRUE(WinSendMsg(sys, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&mi)));
+  ASSERT_TRUE(WinIsWindowVisible(mi.hwndSubMenu));
+  traceOn();
+  ws.click(itemCentre(mi.hwndSubMenu, SC_CLOSE), 1);
+  ws.settle();
+  EXPECT_EQ(deliveries({WM_CLOSE}),
+            (std::vector<std::pair<HWND, ULONG>>{{f, WM_CLOSE}, {client, WM_CLOSE}}));
+  EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
+}
+
 TEST_F(Frames, R10_TrackFrameMovesByTheScriptedDeltaAndSizesByBorders) {
   make();
   ws.scriptTrack(POINTL{30, -10});

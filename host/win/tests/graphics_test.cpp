@@ -29,6 +29,10 @@ class WindowPaint : public wintest::WinTest {
  protected:
   stelo::Screen& screen() { return m.service<stelo::Screen>(); }
   uint32_t at(LONG x, LONG y) { return screen().desktop().at(x, y); }
+  // The device value of the desktop's background, where no window painted.
+  uint32_t background() {
+    return screen().desktop().resolve(stelo::systemColourRgb(SYSCLR_BACKGROUND));
+  }
   // A window that fills itself on each WM_PAINT with the next colour of
   // colours, and keeps the update rectangle WinBeginPaint gave.
   HWND painter(LONG x, LONG y, LONG cx, LONG cy, std::vector<LONG> colours) {
@@ -87,7 +91,7 @@ TEST_F(WindowPaint, APresentationSpaceOfAWindowPaintsOnlyWhatIsVisible) {
   WinReleasePS(ps);
   EXPECT_EQ(at(10, 10), 6u);
   EXPECT_EQ(at(60, 60), 2u);   // the window above keeps its pels
-  EXPECT_EQ(at(210, 10), 0u);  // nothing beyond the window
+  EXPECT_EQ(at(210, 10), background());  // nothing beyond the window
   // Primitives are recorded by window.
   stelo::gpi::setRecording(true);
   ps = WinGetPS(below);
@@ -160,7 +164,7 @@ TEST_F(WindowPaint, BitmapsDrawThroughAWindowsPresentationSpace) {
   POINTL p{50, 50};
   ASSERT_TRUE(WinDrawBitmap(ps, bmp, nullptr, &p, 0, 0, DBM_NORMAL));
   EXPECT_EQ(at(51, 50), 13u);
-  EXPECT_EQ(at(52, 50), 0u);
+  EXPECT_EQ(at(52, 50), background());  // nothing beyond the bitmap
   WinReleasePS(ps);
   GpiDeleteBitmap(bmp);
 }

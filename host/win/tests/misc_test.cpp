@@ -1,9 +1,11 @@
 // The clipboard and atoms, system values and colours, message boxes, the
 // file dialog and help to no instance (rules R26, R27, R28).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "fixture.h"
+#include "host/display/screen.h"
 #include "host/win/msgbox.h"
 #include "platform/filedlg.h"
 #include "platform/gpi.h"
@@ -70,23 +72,44 @@ TEST_F(Services, R27_SystemValuesFromTheMachineAndSettable) {
   EXPECT_EQ(c.cy, 70);  // the frame lays out with the value set
 }
 
-TEST_F(Services, R27_SetSysColorsResetsEveryColourFirstAndInvalidatesTheDesktop) {
+TEST_F(Services, R27_SetSysColorsResetsEveryColourFirstAndRepaintsTheDesktop) {
+  stelo::Screen& screen = m.service<stelo::Screen>();
+  // The colour an RGB colour shows as on this display.
+  auto shown = [&](LONG rgb) {
+    return screen.desktop().toRgb(screen.desktop().resolve(uint32_t(rgb)));
+  };
   const LONG window0 = WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0);
   const LONG desk0 = WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0);
+  // The desktop shows its background from the start, with no window up.
+  EXPECT_EQ(screen.pixel(500, 400), shown(desk0));
+  EXPECT_EQ(screen.pixel(0, 0), shown(desk0));
+  HWND top = window(HWND_DESKTOP, 0, 0, 100, 100);
+  ws.pump();
+  traceOn();
   LONG table[] = {SYSCLR_WINDOW, 0x123456};
   ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, table));
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0), 0x123456);
+  // The top-level windows hear of it and repaint.
+  std::vector<ULONG> got = received(top);
+  EXPECT_NE(std::find(got.begin(), got.end(), ULONG(WM_SYSCOLORCHANGE)), got.end());
+  EXPECT_TRUE(WinQueryUpdateRect(top, nullptr));
   ws.pump();
-  EXPECT_FALSE(WinQueryUpdateRect(HWND_DESKTOP, nullptr));
-  // The reset brings every other colour back before the table applies.
+  // The reset brings every other colour back before the table applies,
+  // and the desktop shows its new background at once (no loop runs).
   LONG key[] = {SYSCLR_BACKGROUND, 0x00FF00FF};
   ASSERT_TRUE(WinSetSysColors(HWND_DESKTOP, LCOL_RESET, LCOLF_INDRGB, 0, 2, key));
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_WINDOW, 0), window0);
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0), 0xFF00FF);
-  EXPECT_TRUE(WinQueryUpdateRect(HWND_DESKTOP, nullptr));
+  EXPECT_EQ(screen.pixel(500, 400), 0xFF00FFu);
+  EXPECT_EQ(screen.pixel(100, 0), 0xFF00FFu);
+  EXPECT_NE(screen.pixel(99, 0), 0xFF00FFu);  // the window's own pels stay
+  // Uncovered, the desktop paints what the window leaves in the new colour.
+  WinDestroyWindow(top);
+  EXPECT_EQ(screen.pixel(0, 0), 0xFF00FFu);
   LONG back[] = {SYSCLR_BACKGROUND, desk0};
   WinSetSysColors(HWND_DESKTOP, LCOL_RESET, LCOLF_INDRGB, 0, 2, back);
   EXPECT_EQ(WinQuerySysColor(HWND_DESKTOP, SYSCLR_BACKGROUND, 0), desk0);
+  EXPECT_EQ(screen.pixel(500, 400), shown(desk0));
   LONG bad[] = {5, 0};
   EXPECT_FALSE(WinSetSysColors(HWND_DESKTOP, 0, LCOLF_INDRGB, 0, 2, bad));
 }

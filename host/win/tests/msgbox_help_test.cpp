@@ -72,7 +72,9 @@ TEST(MessageBoxes, RecordedAndAnsweredInOrderWithoutWaiting) {
   Machine m;
   HWND owner = stelo::createHostWindow(m, "owner");
   stelo::scriptMessageBoxAnswer(m, MBID_CANCEL);
-  stelo::scriptMessageBoxAnswer(m, MBID_YES);
+  stelo::scriptMessageBoxAnswer(m, MBID_NO);
+  stelo::scriptMessageBoxAnswer(m, MBID_NO);   // no button of an OK box: not given
+  stelo::scriptMessageBoxAnswer(m, MBID_YES);  // nor of an OK/Cancel box
   struct Case {
     HWND parent, owner;
     const char* text;
@@ -80,9 +82,12 @@ TEST(MessageBoxes, RecordedAndAnsweredInOrderWithoutWaiting) {
     ULONG id, style;
     ULONG answer;
   } cases[] = {
-      {HWND_DESKTOP, HWND_DESKTOP, "DosOpen Error 2", "Error", 400, MB_OK | MB_CRITICAL, MBID_CANCEL},
-      {HWND_DESKTOP, owner, "Version", "Warning", 401, MB_OK | MB_WARNING, MBID_YES},
-      {HWND_DESKTOP, 0, "no owner", "Information", 402, MB_OK | MB_INFORMATION, MBID_OK},  // script used up
+      {HWND_DESKTOP, HWND_DESKTOP, "DosOpen Error 2", "Error", 400, MB_OKCANCEL | MB_CRITICAL,
+       MBID_CANCEL},
+      {HWND_DESKTOP, owner, "Version", "Warning", 401, MB_YESNO | MB_WARNING, MBID_NO},
+      {HWND_DESKTOP, owner, "Saved", "Information", 404, MB_OK | MB_INFORMATION, MBID_OK},
+      {HWND_DESKTOP, owner, "Go on?", "Warning", 405, MB_OKCANCEL | MB_WARNING, MBID_OK},
+      {HWND_DESKTOP, 0, "no owner", "Query", 402, MB_YESNO | MB_QUERY, MBID_YES},  // script used up
       {HWND_DESKTOP, HWND_DESKTOP, nullptr, nullptr, 403, MB_OK, MBID_OK},
   };
   for (auto& c : cases) EXPECT_EQ(WinMessageBox(c.parent, c.owner, c.text, c.title, c.id, c.style), c.answer);
@@ -100,6 +105,10 @@ TEST(MessageBoxes, RecordedAndAnsweredInOrderWithoutWaiting) {
     EXPECT_EQ(boxes[k].answer, c.answer);
   }
   EXPECT_EQ(m.log().of("win").front(), "WinMessageBox \"Error\": DosOpen Error 2");
+  size_t notGiven = 0;
+  for (const auto& line : m.log().of("win"))
+    notGiven += line.find("is no button") != std::string::npos;
+  EXPECT_EQ(notGiven, 2u);
   stelo::clearMessageBoxes(m);
   EXPECT_TRUE(stelo::messageBoxes(m).empty());
 }

@@ -69,6 +69,20 @@ TEST_F(Painting, R3_MovingATopWindowExposesWhatItCovered) {
   EXPECT_EQ(u.yTop, 150);
 }
 
+TEST_F(Painting, R3_DestroyingATopWindowExposesWhatItCovered) {
+  HWND below = window(HWND_DESKTOP, 0, 0, 200, 200);
+  HWND top = window(HWND_DESKTOP, 50, 50, 100, 100);
+  HWND child = window(top, 10, 10, 20, 20);
+  ws.pump();
+  EXPECT_FALSE(WinQueryUpdateRect(below, nullptr));
+  ASSERT_TRUE(WinDestroyWindow(top));
+  EXPECT_FALSE(WinIsWindow(hab, child));
+  RECTL u;
+  ASSERT_TRUE(WinQueryUpdateRect(below, &u));
+  EXPECT_EQ((std::vector<LONG>{u.xLeft, u.yBottom, u.xRight, u.yTop}),
+            (std::vector<LONG>{50, 50, 150, 150}));
+}
+
 TEST_F(Painting, R4_PositionCallsLetTheWindowAdjustThenTellWhatChanged) {
   HWND w = window(HWND_DESKTOP, 10, 20, 100, 50);
   // A subclass rewrites the size before it applies (an aspect lock).

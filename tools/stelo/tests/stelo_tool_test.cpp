@@ -430,12 +430,13 @@ TEST(SteloRun, ScreenVerbs) {
   Result r = run("run " + script);
   std::remove(script.c_str());
   EXPECT_EQ(r.status, 1) << r.out;  // the last pel lies off the screen
-  // Black before the key is switched off: the desktop holds no key colour.
-  EXPECT_NE(r.out.find("pixel 50 190 000000\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("screenshot 4 2 crc32=A3C1CA20\n"), std::string::npos) << r.out;
+  // The desktop's background before the key is switched off: the desktop
+  // holds no key colour.
+  EXPECT_NE(r.out.find("pixel 50 190 336699\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("screenshot 4 2 crc32=C6507001\n"), std::string::npos) << r.out;
   // With the key off the driver's start-up window (100 x 100 at the top
   // left) shows the station.
-  EXPECT_EQ(r.out.find("pixel 50 190 000000\n"), r.out.rfind("pixel 50 190 000000\n")) << r.out;
+  EXPECT_EQ(r.out.find("pixel 50 190 336699\n"), r.out.rfind("pixel 50 190 336699\n")) << r.out;
   EXPECT_NE(r.out.find("screenshot 20 40 crc32="), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("error 10: pixel: 320 0 lies off the screen"), std::string::npos) << r.out;
   std::string png = readAll(shot);
