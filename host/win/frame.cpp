@@ -322,15 +322,25 @@ HWND WindowSystem::frameControl(HWND frame, ULONG id) {
 }
 
 bool WindowSystem::trackFrame(HWND frame, ULONG flags) {
-  // There is no user to drag: a test or scenario scripts the next track's
-  // delta; without one the frame stays.
+  // A test or scenario scripts the next track's delta; a user at the
+  // screen drags; else the frame stays.
   m_.log().add("win", "WM_TRACKFRAME flags " + std::to_string(flags));
-  if (!trackDelta_) return false;
-  const POINTL d = *trackDelta_;
-  trackDelta_.reset();
   Window* w = find(frame);
-  if (!w) return false;
-  SWP swp{0, w->x, w->y, w->cx, w->cy, 0, frame, 0};
+  const SWP from{0, w ? w->x : 0, w ? w->y : 0, w ? w->cx : 0, w ? w->cy : 0, 0, frame, 0};
+  if (trackDelta_) {
+    const POINTL d = *trackDelta_;
+    trackDelta_.reset();
+    return w && applyTrack(frame, flags, d, from);
+  }
+  if (!w || !userPresent_) return false;
+  // The pointer's moves take the frame along until the button is released
+  // (mouseMove, mouseButton).
+  tracking_ = Tracking{frame, flags, pointer_, from};
+  return true;
+}
+
+bool WindowSystem::applyTrack(HWND frame, ULONG flags, POINTL d, const SWP& from) {
+  SWP swp = from;
   if ((flags & TF_MOVE) == TF_MOVE) {
     swp.x += d.x;
     swp.y += d.y;
@@ -348,6 +358,7 @@ bool WindowSystem::trackFrame(HWND frame, ULONG flags) {
     if (flags & TF_TOP) swp.cy += d.y;
     swp.fl = SWP_MOVE | SWP_SIZE;
   }
+  swp.hwnd = frame;
   return setWindowPos(swp);
 }
 

@@ -47,6 +47,16 @@ bool WindowSystem::postInput(HWND target, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 HWND WindowSystem::mouseMove(POINTL screen) {
   pointer_ = screen;
+  // A frame the user drags follows the pointer; the moves are its own.
+  if (tracking_.frame) {
+    const Tracking t = tracking_;
+    if (!find(t.frame)) {
+      tracking_ = Tracking{};
+    } else {
+      applyTrack(t.frame, t.flags, POINTL{screen.x - t.from.x, screen.y - t.from.y}, t.start);
+      return t.frame;
+    }
+  }
   HWND target = capture_ ? capture_ : hitTest(screen);
   if (!target) return 0;
   POINTL local = screen;
@@ -57,6 +67,14 @@ HWND WindowSystem::mouseMove(POINTL screen) {
 
 HWND WindowSystem::mouseButton(int button, bool down, POINTL screen) {
   if (button != 1 && button != 2) return 0;
+  // The release ends a drag of a frame, and is spent on it.
+  if (tracking_.frame) {
+    const HWND frame = tracking_.frame;
+    if (!down) mouseMove(screen);
+    tracking_ = Tracking{};
+    pressed_[button - 1].window = 0;
+    if (!down) return find(frame) ? frame : 0;
+  }
   pointer_ = screen;
   // A press outside the popup menus that are up closes them, and is spent.
   if (down && !popups_.empty()) {

@@ -296,8 +296,12 @@ class WindowSystem {
   // parked under the object window.
   HWND frameControl(HWND frame, ULONG id);
   // WM_TRACKFRAME: moves or sizes the frame by the delta a test or
-  // scenario scripted (there is no user to drag); without one, nothing.
+  // scenario scripted; without one, with a user at the screen, the frame
+  // follows the pointer until the button is released (tracking()); else
+  // nothing.
   bool trackFrame(HWND frame, ULONG flags);
+  // The frame the user is moving or sizing (0: none).
+  HWND tracking() const { return tracking_.frame; }
   void scriptTrack(POINTL delta) { trackDelta_ = delta; }
   void clearTrack() { trackDelta_.reset(); }
   bool translateAccel(HWND frame, QMSG* qmsg);
@@ -463,6 +467,15 @@ class WindowSystem {
   ULONG nextThreadTimer_ = 0x8000;
   uint64_t focusGeneration_ = 0;
   std::optional<POINTL> trackDelta_;
+  struct Tracking {
+    HWND frame = 0;
+    ULONG flags = 0;
+    POINTL from{};  // where the pointer was when it began
+    SWP start{};    // the frame then
+  };
+  Tracking tracking_;
+  // Moves or sizes the frame from where it was by the pointer's delta.
+  bool applyTrack(HWND frame, ULONG flags, POINTL delta, const SWP& from);
   std::vector<HWND> popups_;
   std::map<HACCEL, std::vector<AccelEntry>> accels_;
   std::vector<LONG> sysColours_;

@@ -151,6 +151,50 @@ TEST_F(Frames, R10_TrackFrameMovesByTheScriptedDeltaAndSizesByBorders) {
   EXPECT_EQ(pos(f).x, 50);
 }
 
+TEST_F(Frames, R10_AUserAtTheScreenDragsTheFrameByItsTitleAndItsBorder) {
+  make();
+  ws.setUserPresent(true);
+  const POINTL title = centre(WinWindowFromID(f, FID_TITLEBAR));
+  // The title bar: the frame follows the pointer until the release.
+  ws.mouseMove(title);
+  ws.mouseButton(1, true, title);
+  ws.settle();
+  EXPECT_EQ(ws.tracking(), f);
+  for (LONG step : {10, 30}) {
+    ws.mouseMove(POINTL{title.x + step, title.y - step / 3});
+    ws.settle();
+    EXPECT_EQ(pos(f).x, 20 + step);
+    EXPECT_EQ(pos(f).y, 30 - step / 3);
+  }
+  traceOn();
+  ws.mouseButton(1, false, POINTL{title.x + 40, title.y - 20});
+  ws.settle();
+  EXPECT_EQ(ws.tracking(), 0u);
+  EXPECT_EQ(pos(f).x, 60);
+  EXPECT_EQ(pos(f).y, 10);
+  EXPECT_EQ(pos(f).cx, 400);
+  EXPECT_TRUE(deliveries({WM_BUTTON1UP, WM_BUTTON1CLICK}).empty());  // the drag's release
+  ws.mouseMove(POINTL{title.x + 100, title.y});
+  ws.settle();
+  EXPECT_EQ(pos(f).x, 60);  // over
+  // The right sizing border sizes it.
+  const POINTL edge{60 + 400 - 1, 10 + 150};
+  ws.mouseMove(edge);
+  ws.mouseButton(1, true, edge);
+  ws.settle();
+  ws.mouseMove(POINTL{edge.x + 50, edge.y + 70});
+  ws.mouseButton(1, false, POINTL{edge.x + 50, edge.y + 70});
+  ws.settle();
+  EXPECT_EQ(pos(f).cx, 450);
+  EXPECT_EQ(pos(f).cy, 300);
+  EXPECT_EQ(pos(f).x, 60);
+  // Without a user the press moves nothing.
+  ws.setUserPresent(false);
+  ws.mouseButton(1, true, centre(WinWindowFromID(f, FID_TITLEBAR)));
+  ws.settle();
+  EXPECT_EQ(ws.tracking(), 0u);
+}
+
 TEST_F(Frames, R22_MenuBarItemsSitFlushFromZeroAsWideAsTheirBitmaps) {
   make();
   HWND menu = WinWindowFromID(f, FID_MENU);
