@@ -25,7 +25,9 @@ LONG menuBarHeight(WindowSystem& ws, HWND menu, LONG width);
 HWND createSystemMenu(WindowSystem& ws, HWND frame);
 HWND createMinMaxMenu(WindowSystem& ws, HWND frame, bool min, bool max);
 // A min/max button restores while its frame is in its state (minimized,
-// maximized): the button shows and gives SC_RESTORE then.
+// maximized): the button shows and gives SC_RESTORE then. The system
+// menu's Restore, Minimize and Maximize are disabled while the frame is
+// already so.
 void showMinMaxState(WindowSystem& ws, HWND frame);
 // Popup menus: shown at a screen point (options PU_*), closed without a pick.
 void showPopup(WindowSystem& ws, HWND menu, HWND owner, POINTL screenAt, USHORT item,

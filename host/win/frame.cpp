@@ -217,6 +217,8 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (swp.fl) return MRFROMLONG(ws.setWindowPos(swp));
       if (cmd == SC_CLOSE) return MRFROMLONG(ws.post(hwnd, WM_CLOSE, 0, 0));
       if (cmd == SC_MOVE) return ws.send(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);
+      // Sizing from the menu takes the lower right corner.
+      if (cmd == SC_SIZE) return ws.send(hwnd, WM_TRACKFRAME, MPFROMSHORT(TF_RIGHT | TF_BOTTOM), 0);
       return 0;
     }
     case WM_CLOSE:

@@ -523,7 +523,7 @@ void addItem(WindowSystem& ws, HWND menu, USHORT id, USHORT style, const char* t
 HWND createSystemMenu(WindowSystem& ws, HWND frame) {
   HWND sub = makeMenu(ws, HWND_OBJECT, frame, 0, 0);
   const USHORT sys = MIS_TEXT | MIS_SYSCOMMAND;
-  addItem(ws, sub, SC_RESTORE, sys, "~Restore", 0, 0);
+  addItem(ws, sub, SC_RESTORE, sys, "~Restore", 0, MIA_DISABLED);  // the frame is as it was
   addItem(ws, sub, SC_MOVE, sys, "~Move", 0, 0);
   addItem(ws, sub, SC_SIZE, sys, "~Size", 0, 0);
   addItem(ws, sub, SC_MINIMIZE, sys, "Mi~nimize", 0, 0);
@@ -547,7 +547,22 @@ HWND createMinMaxMenu(WindowSystem& ws, HWND frame, bool min, bool max) {
 
 void showMinMaxState(WindowSystem& ws, HWND frame) {
   Window* f = ws.find(frame);
-  const HWND bar = f ? ws.frameControl(frame, FID_MINMAX) : 0;
+  if (!f) return;
+  // The system menu offers what the frame can become.
+  if (const HWND sys = ws.frameControl(frame, FID_SYSMENU)) {
+    const struct {
+      USHORT id;
+      bool off;
+    } items[] = {{SC_RESTORE, f->minmax == 0},
+                 {SC_MINIMIZE, f->minmax == SWP_MINIMIZE},
+                 {SC_MAXIMIZE, f->minmax == SWP_MAXIMIZE}};
+    for (const auto& i : items)
+      if (Found at = findItem(ws, sys, i.id, true); at.menu) {
+        USHORT& attr = menuOf(ws, at.menu)->items[at.index].mi.afAttribute;
+        attr = USHORT(i.off ? attr | MIA_DISABLED : attr & ~MIA_DISABLED);
+      }
+  }
+  const HWND bar = ws.frameControl(frame, FID_MINMAX);
   MenuData* d = bar ? menuOf(ws, bar) : nullptr;
   if (!d) return;
   for (Item& it : d->items) {

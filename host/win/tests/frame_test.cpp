@@ -105,10 +105,20 @@ TEST_F(Frames, R10_TheFrameControlsTakeClicks) {
   EXPECT_EQ((std::vector<LONG>{r.xLeft, r.yBottom, r.xRight, r.yTop}),
             (std::vector<LONG>{side, 0, 2 * side, WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)}));
   auto state = [&] { return pos(f).fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE); };
+  // The system menu offers what the frame can become.
+  auto offered = [&] {
+    std::vector<USHORT> ids;
+    for (USHORT id : {SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE})
+      if (!WinSendMsg(sys, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE), MPFROMSHORT(MIA_DISABLED)))
+        ids.push_back(id);
+    return ids;
+  };
+  EXPECT_EQ(offered(), (std::vector<USHORT>{SC_MINIMIZE, SC_MAXIMIZE}));
   // The maximize button maximizes; while maximized it restores.
   ws.click(itemCentre(minmax, SC_MAXIMIZE), 1);
   ws.settle();
   EXPECT_EQ(state(), ULONG(SWP_MAXIMIZE));
+  EXPECT_EQ(offered(), (std::vector<USHORT>{SC_RESTORE, SC_MINIMIZE}));
   EXPECT_FALSE(WinSendMsg(minmax, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MAXIMIZE, FALSE), MPFROMP(&r)));
   ws.click(itemCentre(minmax, SC_RESTORE), 1);
   ws.settle();
@@ -117,6 +127,7 @@ TEST_F(Frames, R10_TheFrameControlsTakeClicks) {
   ws.click(itemCentre(minmax, SC_MINIMIZE), 1);
   ws.settle();
   EXPECT_EQ(state(), ULONG(SWP_MINIMIZE));
+  EXPECT_EQ(offered(), (std::vector<USHORT>{SC_RESTORE, SC_MAXIMIZE}));
   WinSetWindowPos(f, 0, 0, 0, 0, 0, SWP_RESTORE);
   EXPECT_TRUE(WinSendMsg(minmax, MM_QUERYITEMRECT, MPFROM2SHORT(SC_MINIMIZE, FALSE), MPFROMP(&r)));
   // The system menu's button opens its menu; Close there closes the frame
@@ -188,6 +199,15 @@ TEST_F(Frames, R10_AUserAtTheScreenDragsTheFrameByItsTitleAndItsBorder) {
   EXPECT_EQ(pos(f).cx, 450);
   EXPECT_EQ(pos(f).cy, 300);
   EXPECT_EQ(pos(f).x, 60);
+  // The system menu's Size takes the lower right corner along.
+  ws.mouseMove(POINTL{500, 100});
+  WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(SC_SIZE), 0);
+  EXPECT_EQ(ws.tracking(), f);
+  ws.mouseMove(POINTL{520, 90});
+  ws.mouseButton(1, false, POINTL{520, 90});
+  EXPECT_EQ((std::vector<LONG>{pos(f).x, pos(f).y, pos(f).cx, pos(f).cy}),
+            (std::vector<LONG>{60, 0, 470, 310}));
+  EXPECT_EQ(ws.tracking(), 0u);
   // Without a user the press moves nothing.
   ws.setUserPresent(false);
   ws.mouseButton(1, true, centre(WinWindowFromID(f, FID_TITLEBAR)));
