@@ -485,28 +485,39 @@ TEST(SteloDesktop, TheViewersScreenshotIsTheHeadlessOne) {
   Xserver x;
   ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
   std::string base = tempFile();
+  // The desktop with the station over the driver's start-up window (the
+  // key off) and a window of the shell: frame, title bar, frame controls,
+  // notebook, page and its controls.
   std::string scenario =
-      "machine display=320x240x256 stations=62325\n"
-      "boot SOLST.SYS\n"
+      "machine display=640x480x256 stations=62325\n"
+      "install\n"
+      "boot \\STELO\\BOOT\\SOLST.SYS /N=1\n"
       "open SOLST 1$\n"
       "ioctl 1 0x8C 0x69 data=010000000C000000000000000000000075F30000\n"
-      "ioctl 1 0x8C 0x81 data=0000\n";
+      "ioctl 1 0x8C 0x81 data=0000\n"
+      "shell open <WP_TV> settings\n";
   std::ofstream(base + ".scn") << scenario;
   std::ofstream(base + "-run.scn")
       << scenario << "advance 500\nscreenshot " << base << "-run.png\n";
+  // Each run installs on a drive of its own.
+  char viewRoot[] = "/tmp/stelo-view-XXXXXX", runRoot[] = "/tmp/stelo-run-XXXXXX";
+  ASSERT_NE(mkdtemp(viewRoot), nullptr);
+  ASSERT_NE(mkdtemp(runRoot), nullptr);
   // The display libraries keep a little memory to the end; the leak check
   // is the headless run's.
   Result viewer =
-      run("desktop --until 500 --screenshot " + base + "-view.png " + base + ".scn", "",
-          "DISPLAY=:" + x.display + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 ");
+      run("desktop --root " + std::string(viewRoot) + " --until 500 --screenshot " + base +
+              "-view.png " + base + ".scn",
+          "", "DISPLAY=:" + x.display + " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 ");
   EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
-  Result headless = run("run " + base + "-run.scn");
+  Result headless = run("run --root " + std::string(runRoot) + " " + base + "-run.scn");
   EXPECT_EQ(headless.status, 0) << headless.out;
   std::string a = readAll(base + "-view.png"), b = readAll(base + "-run.png");
   EXPECT_GT(a.size(), 100u);
   EXPECT_TRUE(a == b) << "the viewer's screenshot differs from the headless one";
   for (const char* suffix : {".scn", "-run.scn", "-view.png", "-run.png", ""})
     std::remove((base + suffix).c_str());
+  EXPECT_EQ(std::system(("rm -rf " + std::string(viewRoot) + " " + runRoot).c_str()), 0);
   EXPECT_EQ(run("desktop --screenshot x.png").status, 2);  // a screenshot needs --until
 }
 
