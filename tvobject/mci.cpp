@@ -20,19 +20,32 @@ constexpr ULONG kCommandSize = 200;
 // Formats a command and sends it with a reply buffer of 100 bytes; the
 // reply goes to reply when the caller wants it. A command that does not fit
 // is not sent.
-__attribute__((format(printf, 3, 4))) ULONG send(HWND window, char* reply, const char* format,
-                                                 ...) {
+ULONG sendv(HWND window, char* reply, const char* format, va_list args) {
   char command[kCommandSize];
-  va_list args;
-  va_start(args, format);
   int n = std::vsnprintf(command, sizeof command, format, args);
-  va_end(args);
   if (n < 0 || size_t(n) >= sizeof command) return MCIERR_MISSING_COMMAND_STRING;
   char local[kReplySize];
   return mciSendString(command, reply ? reply : local, kReplySize, window, 0);
 }
 
+__attribute__((format(printf, 3, 4))) ULONG send(HWND window, char* reply, const char* format,
+                                                 ...) {
+  va_list args;
+  va_start(args, format);
+  ULONG rc = sendv(window, reply, format, args);
+  va_end(args);
+  return rc;
+}
+
 }  // namespace
+
+ULONG SendMciFormat(HWND window, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ULONG rc = sendv(window, nullptr, format, args);
+  va_end(args);
+  return rc;
+}
 
 void SendMciString(HWND window, PCSZ command) {
   if (command) send(window, nullptr, "%s", command);

@@ -65,16 +65,47 @@ inline constexpr char kDefaultSnapshotPath[] = "\\STELO\\BITMAP\\ZEPHTV1.BMP";
 
 // ---- What the window and the pages hold of the object ----
 
-// The television window's data: the parts the media-control layer uses.
+// The television window's data, allocated zeroed when the client is made
+// and kept for the life of the view; the client, the frame and the floating
+// frame hold it in their first window word.
 struct TVWINDATA {
   WPObject* self;
-  HWND frame, client;
+  // The view's entry in the object's use list: the use item directly
+  // followed by its view item.
+  USEITEM useItem;
+  VIEWITEM viewItem;
+  HWND frame;
+  HWND popupMenu;    // the last popup menu loaded
+  HWND toolbarMenu;  // the frame's menu bar, filled with pictures
+  HWND sysMenu, menuBar, titleBar, minMax;
+  HWND levelWindow;  // whose rectangle the level display uses
+  HWND floatFrame;   // the remote window of desktop mode
+  HWND helpInstance;
+  HWND client;
+  HPS ps;  // the client's own presentation space, in RGB mode
+  HAB hab;
+  int16_t clickX, clickY;  // where button 1 last went down on the toolbar
+  HBITMAP digitStrip, connectorStrip, muteBitmap;
   USHORT deviceId;
+  // 0 volume, 1 bass, 2 treble, 3 the centred level, 4 saturation,
+  // 5 contrast, 6 brightness, 7 hue; each 0..100.
+  int16_t levels[8];
+  int16_t selectedLevel;
+  BOOL32 muted, levelShown, frameControlsShown;
+  BOOL32 toolbarOn, titleOn, frameOn, simple, desktopMode, aspectOn, floatOn, minimized;
+  LONG keyColour;           // RGB, as the client paints it
+  LONG savedDesktopColour;  // the desktop background before desktop mode
+  LONG lastX, lastY, lastCx, lastCy;  // the frame while not minimized
   char alias[20];  // "tv<handle>"
-  TVSETTINGS settings;
+  char regionKey[32];
   TVCHANNEL* channels;  // settings.channelCount records, or null
+  TVSETTINGS settings;  // as read at creation; count, connector and snapshot path live
   int16_t currentIndex;
-  LONG keyColour;
+  int16_t currentChannel;
+  RECTL savedFrameRect;  // the frame on the desktop before desktop mode
+  ULONG snapshots;
+  // The toolbar's item pictures, released with the view.
+  HBITMAP itemPictures[10];
 };
 
 // The settings pages' shared record: the pages' copy of the settings and
@@ -110,6 +141,9 @@ ULONG AskStringQuestion(HWND owner, ULONG titleId, ULONG textId);
 
 // ---- Media control ----
 void SendMciString(HWND window, PCSZ command);
+// Formats a command string and sends it as SendMciString does; answers the
+// device's return code (a command that does not fit is not sent).
+__attribute__((format(printf, 2, 3))) ULONG SendMciFormat(HWND window, const char* format, ...);
 ULONG SetVideoAttribute(HWND window, PCSZ alias, PCSZ name, LONG value);
 ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias);
 void SetMonitorWindow(PCSZ alias, HWND window);
@@ -124,9 +158,23 @@ LONG QueryTransparentColour(HWND window, PCSZ alias);
 USHORT OpenTvDevice(HWND window, PCSZ alias, PCSZ deviceName, int16_t connector);
 USHORT SetAudioLevel(HWND window, USHORT deviceId, USHORT which, int16_t level);
 
-// ---- Views (see view.cpp) ----
+// ---- Views ----
+// The television view (window.cpp): its frame, or 0 when a view of the
+// object is open already or the window could not be set up.
 HWND OpenTvView(WPObject* self);
 BOOL32 InsertSettingsPages(WPObject* self, HWND notebook);
+
+// ---- Shared by the television window and the settings pages ----
+// A bevelled frame of width w just inside (a, b) .. (c, d): a pale outer
+// band, dark top and left, light bottom and right (level.cpp).
+void DrawBevelFrame(HPS ps, LONG a, LONG b, LONG c, LONG d, LONG w);
+// A help instance over NIVO.HLP with this library's help table `table`,
+// associated with the window (even when it could not be made); 0 on
+// failure (help.cpp).
+HWND CreateTvHelp(HWND window, HMODULE module, ULONG table);
+// Asks the help instance for the panel; without an instance the box
+// "Help Manager" / "Help unavailable".
+void ShowTvHelpPanel(HWND help, ULONG panel);
 
 // ---- Resources ----
 enum {

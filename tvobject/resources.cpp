@@ -7,10 +7,12 @@
 //            25862  25861 "~Multimedia Setup"    (the multimedia setup view)
 //   pointers 1005   the object: a television set, its screen dark
 //            1006   the object while its view is open: the screen lit
+//   and the television window's (artwork/resources.h)
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "artwork/resources.h"
 #include "nivo.h"
 #include "platform/resource.h"
 #include "stelo/export.h"
@@ -152,5 +154,6 @@ STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     {RT_MENU, IDM_SETUP_VIEW, ULONG(kSetupMenu.bytes.size()), kSetupMenu.bytes.data()},
     {RT_POINTER, IDP_TELEVISION, kFileSize, kTelevisionPointer.data()},
     {RT_POINTER, IDP_TELEVISION_OPEN, kFileSize, kTelevisionOpenPointer.data()},
+    TV_WINDOW_RESOURCES,
     {0, 0, 0, nullptr},
 };

@@ -227,9 +227,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return ws.send(client, WM_CLOSE, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
-      // The title bar shows whether its frame is the active one.
+      // The title bar shows whether its frame is the active one; the
+      // client hears of it too.
       if (HWND title = ws.childFromId(hwnd, FID_TITLEBAR))
         ws.send(title, TBM_SETHILITE, MPFROMSHORT(SHORT1FROMMP(mp1) ? TRUE : FALSE), 0);
+      if (HWND client = ws.childFromId(hwnd, FID_CLIENT)) ws.send(client, msg, mp1, mp2);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TRACKFRAME: return MRFROMLONG(ws.trackFrame(hwnd, SHORT1FROMMP(mp1)));
     case WM_MINMAXFRAME: return FALSE;

@@ -27,6 +27,12 @@
 // RT_ACCELTABLE: u16 count, u16 code page, then per entry u16 flags (AF_*),
 //   u16 key (a character, or a VK_* value with AF_VIRTUALKEY), u16 command.
 //
+// RT_HELPTABLE: which help panel serves which window (platform/help.h).
+//   u16 version (1), u16 window count, then per window: u16 window id (the
+//   application window's id: a frame's is its resource id), u16 its panel,
+//   u16 item count, then per item u16 id (a control or command of the
+//   window), u16 its panel.
+//
 // RT_POINTER and RT_BITMAP: the bytes of a bitmap file in the platform's
 //   bitmap format (file header "BM", 64-byte information header, colour
 //   table, bottom-up rows padded to 32 bits); a pointer's hot spot is its
@@ -165,6 +171,32 @@ inline Bytes accelTable(std::initializer_list<Accel> entries, USHORT codepage = 
     put16(b, a.flags);
     put16(b, a.key);
     put16(b, a.command);
+  }
+  return b;
+}
+
+struct HelpItem {
+  USHORT id = 0;
+  USHORT panel = 0;
+};
+struct HelpWindow {
+  USHORT window = 0;
+  USHORT panel = 0;
+  std::vector<HelpItem> items = {};
+};
+
+inline Bytes helpTable(const std::vector<HelpWindow>& windows) {
+  Bytes b;
+  put16(b, 1);
+  put16(b, uint32_t(windows.size()));
+  for (const HelpWindow& w : windows) {
+    put16(b, w.window);
+    put16(b, w.panel);
+    put16(b, uint32_t(w.items.size()));
+    for (const HelpItem& i : w.items) {
+      put16(b, i.id);
+      put16(b, i.panel);
+    }
   }
   return b;
 }
