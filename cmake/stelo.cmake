@@ -50,6 +50,18 @@ function(stelo_module name)
   add_dependencies(stelo_deliverables ${name})
 endfunction()
 
+# stelo_help_library(NAME SOURCE) compiles a deliverable's help source
+# (host/win/helplib.h) into the help library NAME.HLP beside the built
+# modules, where the install step finds it.
+function(stelo_help_library name source)
+  set(out ${STELO_MODULE_DIR}/${name}.HLP)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND helpc ${CMAKE_CURRENT_SOURCE_DIR}/${source} ${out}
+                     DEPENDS helpc ${CMAKE_CURRENT_SOURCE_DIR}/${source} VERBATIM)
+  add_custom_target(${name}_help DEPENDS ${out})
+  add_dependencies(stelo_deliverables ${name}_help)
+endfunction()
+
 # stelo_tests([NAME name] [DIR dir] [EXCLUDE file...] [LIBS lib...]
 #             [DEFINES def...] [DEPENDS target...] [THREADS Suite.Test...])
 # builds the test program of the calling folder from the .cpp files in its

@@ -52,8 +52,10 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
   }
   report("mmbase", true, mmbase);
 
-  // 2. The built libraries under their platform names.
-  std::string copied;
+  // 2. The built libraries under their platform names, and the help
+  // libraries of those that have one under HELP.
+  std::string copied, helpCopied;
+  const std::string helpDir = base + "\\HELP";
   bool haveRegistration = false;
   for (const char* name : kLibraries) {
     fs::path built = Kernel::moduleDirectory() / (std::string(name) + ".so");
@@ -72,12 +74,27 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
     }
     copied += std::string(copied.empty() ? "" : " ") + name;
     haveRegistration = haveRegistration || std::string(name) == "NIVOREG";
+    fs::path help = Kernel::moduleDirectory() / (std::string(name) + ".HLP");
+    if (!fs::is_regular_file(help, ec)) continue;
+    const std::string helpTarget = helpDir + "\\" + name + ".HLP";
+    if (files.makeDirectories(helpDir) != NO_ERROR || files.resolve(helpTarget, r) != NO_ERROR ||
+        r.directory) {
+      report("copy", false, "cannot place " + helpTarget);
+      return false;
+    }
+    fs::copy_file(help, r.host, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      report("copy", false, helpTarget + ": " + ec.message());
+      return false;
+    }
+    helpCopied += std::string(helpCopied.empty() ? "" : " ") + name + ".HLP";
   }
   if (!haveRegistration) {
     report("copy", false, "NIVOREG is not built");
     return false;
   }
-  report("copy", true, copied + " to " + dll);
+  report("copy", true,
+         copied + " to " + dll + (helpCopied.empty() ? "" : ", " + helpCopied + " to " + helpDir));
 
   // The multimedia subsystem's own files the compressors use: the resource
   // library of display names and the real-time coder's lookup file.

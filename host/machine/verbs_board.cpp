@@ -3,6 +3,7 @@
 // media-control commands.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,21 @@ struct PortsShown : SessionState {
 struct MciShown : SessionState {
   size_t count = 0;
 };
+// How many of the kernel's beeps.
+struct BeepsShown : SessionState {
+  size_t count = 0;
+};
+
+// The lines of a log source (those that begin with prefix) since the last
+// show of them.
+void showLogSince(VerbCall& c, const char* source, std::string_view prefix, size_t& shown) {
+  std::vector<std::string> log;
+  for (std::string& line : c.machine().log().of(source))
+    if (line.starts_with(prefix)) log.push_back(std::move(line));
+  if (shown > log.size()) shown = 0;  // someone cleared it
+  for (size_t i = shown; i < log.size(); ++i) c.out << log[i] << "\n";
+  shown = log.size();
+}
 
 bool show(VerbCall& c) {
   if (c.words.size() != 1) return c.usage();
@@ -41,11 +57,11 @@ bool show(VerbCall& c) {
     return true;
   }
   if (what == "mci") {
-    std::vector<std::string> log = m.log().of("mci");
-    size_t& shown = c.player.session<MciShown>().count;
-    if (shown > log.size()) shown = 0;  // someone cleared it
-    for (size_t i = shown; i < log.size(); ++i) c.out << log[i] << "\n";
-    shown = log.size();
+    showLogSince(c, "mci", "", c.player.session<MciShown>().count);
+    return true;
+  }
+  if (what == "beeps") {
+    showLogSince(c, "kernel", "DosBeep ", c.player.session<BeepsShown>().count);
     return true;
   }
   if (what == "controls" || what == "boxes" || what == "help") return showWindows(c);
@@ -100,7 +116,7 @@ bool registers(VerbCall& c) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell",
+    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell|beeps",
      "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
      "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
      "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order; "
@@ -113,7 +129,8 @@ constexpr Verb kVerbs[] = {
      "\"TITLE\"`), its settings pages (`page ID window W \"TAB\"`) and use list (`use type T [view "
      "V frame F state S]`), then the trace lines "
      "printed since the last `show shell` (`trace LINE`, tabs and line ends as `\\t` and "
-     "`\\n`)",
+     "`\\n`); beeps: the DosBeep calls since the last `show beeps` (`DosBeep FREQUENCY "
+     "DURATION`)",
      show},
     {"registers", "registers vp|decoder", "the current register file, 16 registers a line",
      registers},

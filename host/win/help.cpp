@@ -1,16 +1,26 @@
 #include "host/win/help.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <span>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/lasterror.h"
+#include "host/win/helplib.h"
 #include "host/win/window.h"
+#include "platform/winctl.h"
 
 namespace stelo {
 namespace {
+
+// The help window's size.
+constexpr LONG kHelpWidth = 360;
+constexpr LONG kHelpHeight = 240;
 
 HelpInstances& help(MachineBase& m) { return m.service<HelpInstances>(); }
 
@@ -21,6 +31,38 @@ HelpInstanceRecord* find(MachineBase& m, HWND h) {
 }
 
 std::string num(uint64_t v) { return std::to_string(v); }
+
+bool readLibrary(const std::filesystem::path& host, HelpLibrary& out, std::string& error) {
+  std::ifstream in(host, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    error = "cannot be read";
+    return false;
+  }
+  return readHelpLibrary(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), out, error);
+}
+
+// The instance's help window: made at the first panel, shown on top with
+// the panel's title and text in its client.
+void showPanel(HelpInstanceRecord& r, const HelpPanel& panel) {
+  r.shownTitle = panel.title;
+  r.shownText = panel.text;
+  const std::string text = panel.title + "\n\n" + panel.text;
+  if (!r.window || !WinIsWindow(0, r.window)) {
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
+    HWND client = 0;
+    r.window = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_STATIC, r.title.c_str(),
+                                  SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK, 0, 0, &client);
+    if (!r.window) return;
+    const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    WinSetWindowPos(r.window, HWND_TOP, cx - kHelpWidth - 16, cy - kHelpHeight - 16, kHelpWidth,
+                    kHelpHeight, SWP_MOVE | SWP_SIZE);
+  }
+  WinSetWindowText(WinWindowFromID(r.window, FID_CLIENT), text.c_str());
+  WinSetWindowPos(r.window, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER);
+}
 
 MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
   MachineBase& m = MachineBase::current();
@@ -54,6 +96,18 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
       m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": no library " + r->library);
       return HMERR_LOAD_LIBRARY;
     }
+    HelpLibrary library;
+    std::string error;
+    if (!readLibrary(where.host, library, error)) {
+      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": " + r->library + ": " + error);
+      return HMERR_LOAD_LIBRARY;
+    }
+    const HelpPanel* shown = library.find(panel);
+    if (!shown) {
+      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": " + r->library + " has no such panel");
+      return HMERR_NO_PANEL;
+    }
+    showPanel(*r, *shown);
     r->panelsShown.push_back(panel);
     m.log().add("help", "HM_DISPLAY_HELP " + num(panel));
     return 0;
@@ -125,6 +179,7 @@ BOOL32 WinDestroyHelpInstance(HWND help) {
     return 0;
   }
   r->destroyed = true;
+  if (r->window && WinIsWindow(0, r->window)) WinDestroyWindow(r->window);
   stelo::destroyHostWindow(m, help);
   return 1;
 }

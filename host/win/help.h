@@ -1,5 +1,12 @@
 // The help instances and what they were asked, for host code and tests.
 // The platform's calls are in platform/help.h.
+//
+// A panel is shown from the instance's help library (host/win/helplib.h),
+// read when the panel is asked for: in the instance's help window, a frame
+// titled with the instance's title whose client shows the panel's title and
+// text. A library that is missing or damaged fails the display
+// (HMERR_LOAD_LIBRARY), a panel it lacks too (HMERR_NO_PANEL); neither
+// fails the instance's creation.
 #pragma once
 #include <string>
 #include <utility>
@@ -18,6 +25,8 @@ struct HelpInstanceRecord {
   HWND associated = 0;
   std::vector<std::pair<ULONG, HMODULE>> tablesLoaded;  // (table id, module)
   std::vector<ULONG> panelsShown;
+  HWND window = 0;  // the help window, once a panel was shown
+  std::string shownTitle, shownText;  // the panel it shows
   bool destroyed = false;
 };
 // The machine's help instances (a service the machine wires).

@@ -8,6 +8,7 @@
 // other. MS_ACTIONBAR makes a menu a bar; MS_FLAT draws its items without
 // raised frames (it changes no geometry).
 #include <algorithm>
+#include <utility>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/kernel.h"
@@ -201,6 +202,14 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   MenuData* d = menuOf(ws, hwnd);
   switch (msg) {
     case WM_CREATE: w->data = std::make_unique<MenuData>(); return 0;
+    case WM_DESTROY:
+      // Its submenus live under the object window (or the desktop while
+      // they are up): they go with it.
+      if (d)
+        for (Item& it : d->items)
+          if (HWND sub = std::exchange(it.mi.hwndSubMenu, 0); sub && ws.find(sub))
+            ws.destroyWindow(sub);
+      return 0;
     case WM_SIZE: layout(ws, hwnd, w->cx, true); return 0;
     case WM_PAINT: {
       HPS ps = ws.beginPaint(hwnd, 0, nullptr);

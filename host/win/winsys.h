@@ -278,6 +278,10 @@ class WindowSystem {
   bool stopTimer(HWND hwnd, ULONG id);
   uint64_t nextTimerDueUs();
   size_t timerCount() const { return timers_.size(); }
+  // The timers that run (tests look at their windows, ids and periods).
+  const std::vector<WinTimer>& timers() const { return timers_; }
+  // How many windows there are (the desktop's and the object window's included).
+  size_t windowCount() const { return windows_.size(); }
 
   // Focus, activation, capture.
   HWND focus() const { return focus_; }

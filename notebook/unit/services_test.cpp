@@ -1,4 +1,8 @@
 // Message boxes, MMBASE, parsing helpers, the display adapter's name and help.
+#include <fstream>
+#include <iterator>
+
+#include "host/kernel/kernel.h"
 #include "host/kernel/oemhlp.h"
 #include "host/win/help.h"
 #include "notebook/unit/fixture.h"
@@ -108,7 +112,12 @@ struct HelpRig : Notebook {
     // The library itself stands in for the resource module.
     m.kernel().loadModule(nb::kBoard.module, inst.resourceModule);
     notebookWindow = stelo::createHostWindow(m, "notebook");
-    m.kernel().files().writeFile(std::string("C:\\MMOS2\\HELP\\") + nb::kBoard.helpFile, "help");
+    // The build's own help library, as the install step places it.
+    std::ifstream built(stelo::Kernel::moduleDirectory() / nb::kBoard.helpFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(built)),
+                            std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << nb::kBoard.helpFile << " is not built";
+    m.kernel().files().writeFile(std::string("C:\\MMOS2\\HELP\\") + nb::kBoard.helpFile, bytes);
   }
   ~HelpRig() { WinTerminate(inst.anchor); }
 };

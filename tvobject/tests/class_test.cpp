@@ -3,6 +3,7 @@
 // trace lines and parent calls, and what each override answers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -131,6 +132,11 @@ TEST(TvClass, EachOverridePrintsOneTraceLineWhileTheLevelIsAboveZero) {
   WPObject* tv = r.tv();
   ASSERT_NE(tv, nullptr);
   stelo::ObjectModel& om = r.m->service<stelo::ObjectModel>();
+  // The view counts as open, so that wpViewObject opens nothing more (whose
+  // methods would print lines of their own).
+  char name[16];
+  std::snprintf(name, sizeof name, "%d", int(int32_t(r.handle)));
+  WinAddAtom(WinQuerySystemAtomTable(), name);
   om.setTraceLevel(1);
   size_t before = r.m->log().of("om").size();
   callEveryOverride(tv, omGetClass(tv));
@@ -304,12 +310,16 @@ TEST(TvClass, MultimediaSetupOpensTheSetupObjectAndNoTelevisionWindow) {
             0u);
   EXPECT_TRUE(wpMenuItemSelected(tv, 0, 25861));
   EXPECT_EQ(opened, std::vector<ULONG>{OPEN_USER + 1});
-  // Neither item leaves a view of the TV object.
+  // Neither item leaves a television view: with nothing stored, the
+  // television item opens the settings instead.
   EXPECT_TRUE(wpMenuItemSelected(tv, 0, 25857));
   stelo::DesktopObject* d = stelo::shell().data(tv);
   ASSERT_NE(d, nullptr);
-  EXPECT_TRUE(d->useList.empty());
-  EXPECT_TRUE(d->views.empty());
+  for (const USEITEM* u : d->useList) {
+    if (u->type == USAGE_OPENVIEW) {
+      EXPECT_NE(reinterpret_cast<const VIEWITEM*>(u + 1)->view, ULONG(OPEN_TELEVISION));
+    }
+  }
   EXPECT_EQ(wpViewObject(tv, 0, OPEN_DEFAULT, 0), 0u);
   // Another item goes to the parent, which knows none by that number.
   EXPECT_FALSE(wpMenuItemSelected(tv, 0, 25859));

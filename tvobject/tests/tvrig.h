@@ -7,6 +7,7 @@
 #pragma once
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/base/log.h"
@@ -14,6 +15,7 @@
 #include "host/display/screen.h"
 #include "host/shell/shell.h"
 #include "host/win/winsys.h"
+#include "platform/mci.h"
 #include "platform/prf.h"
 #include "platform/winctl.h"
 #include "tvobject/tests/rig.h"
@@ -52,6 +54,13 @@ struct TvRig : Rig {
   explicit TvRig(bool store = true, uint32_t colours = 256)
       : Rig(stelo::BoardModel::Solstrand, {}, colours) {
     if (store) storeRecord(storedRecord(), storedChannels());
+    // The help library, where the install step puts it.
+    stelo::FileSystem::Resolved r;
+    m->kernel().files().makeDirectories("C:\\MMOS2\\HELP");
+    m->kernel().files().resolve("C:\\MMOS2\\HELP\\NIVO.HLP", r);
+    std::error_code ec;
+    std::filesystem::copy_file(stelo::Kernel::moduleDirectory() / "NIVO.HLP", r.host,
+                               std::filesystem::copy_options::overwrite_existing, ec);
   }
 
   stelo::WindowSystem& ws() { return stelo::windowSystem(); }
@@ -99,7 +108,7 @@ struct TvRig : Rig {
   void command(USHORT id) { post(WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, TRUE)); }
   // A key struck at the focus window: a character (in either case), or a
   // virtual key with flags.
-  void key(char ch, USHORT flags = 0) {
+  void press(char ch, USHORT flags = 0) {
     ws().keyStroke(USHORT(KC_CHAR | flags), USHORT(uint8_t(ch)), 0);
     ws().settle();
   }
@@ -107,8 +116,10 @@ struct TvRig : Rig {
     ws().keyStroke(USHORT(KC_VIRTUALKEY | flags), 0, vk);
     ws().settle();
   }
-  // A click of button 1 at a point of a window.
+  // A click of button 1 at a point of a window, later than a double
+  // click's time after the last.
   void clickAt(HWND window, LONG x, LONG y) {
+    ws().advance(uint64_t(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) + 1);
     POINTL p{x, y};
     WinMapWindowPoints(window, HWND_DESKTOP, &p, 1);
     ws().click(p, 1);
@@ -121,13 +132,15 @@ struct TvRig : Rig {
     std::vector<std::string> all = m->log().of(source);
     return {all.begin() + long(std::min(from, all.size())), all.end()};
   }
-  // The command strings sent since the mark, without their codes.
-  std::vector<std::string> strings(size_t from) {
+  // The command strings sent since the mark, without their codes; those
+  // that begin with verb only when one is given.
+  std::vector<std::string> strings(size_t from, std::string_view verb = {}) {
     std::vector<std::string> out;
     for (const std::string& l : since("mci", from)) {
       const std::string head = "mciSendString \"";
       if (l.rfind(head, 0) != 0) continue;
-      out.push_back(l.substr(head.size(), l.find('"', head.size()) - head.size()));
+      std::string text = l.substr(head.size(), l.find('"', head.size()) - head.size());
+      if (text.starts_with(verb)) out.push_back(std::move(text));
     }
     return out;
   }

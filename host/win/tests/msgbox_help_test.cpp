@@ -11,6 +11,7 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/win/help.h"
+#include "host/win/helplib.h"
 #include "host/win/msgbox.h"
 #include "host/win/window.h"
 #include "platform/win.h"
@@ -153,7 +154,9 @@ struct HelpRig {
   HelpRig() {
     EXPECT_EQ(m.kernel().loadModule("NIVOREG", module), NO_ERROR);
     m.kernel().files().makeDirectories("C:\\MMOS2\\HELP");
-    m.kernel().files().writeFile(library, "help");
+    stelo::HelpLibrary panels;
+    panels.panels = {{1000, "General", "The general panel."}, {1400, "Page", "A page's panel."}};
+    m.kernel().files().writeFile(library, stelo::writeHelpLibrary(panels));
     app = stelo::createHostWindow(m, "application");
     init.cb = sizeof init;
     init.ulReturnCode = 0xDEAD;
