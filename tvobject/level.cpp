@@ -107,8 +107,7 @@ void FillLevelBand(HWND window, HPS ps, LONG colour, LONG keyColour, BOOL32 fram
   box(ps, DRO_FILL, g.left, g.bottom + g.s - 5, g.right, g.bottom + 2 * g.s + 7);
 }
 
-void DrawLevelBar(HWND window, HPS ps, LONG level, LONG colour, LONG keyColour,
-                  BOOL32 frameShown) {
+void DrawLevelBar(HWND window, HPS ps, LONG level, LONG colour, LONG keyColour, BOOL32 frameShown) {
   const Geometry g = geometry(window, frameShown);
   const LONG w = g.right - 2 * g.m;
   const LONG length = level >= 100 ? w : level <= 0 ? 0 : level * w / 100;
@@ -249,7 +248,7 @@ void DrawBevelFrame(HPS ps, LONG a, LONG b, LONG c, LONG d, LONG w) {
   box(ps, DRO_OUTLINEFILL, a, b, a + w, d);
   box(ps, DRO_OUTLINEFILL, a, d, c, d - w);
   box(ps, DRO_OUTLINEFILL, c - w, d, c, b);
-  auto area = [&](LONG colour, const POINTL (&points)[6]) {
+  auto area = [&](LONG colour, const POINTL(&points)[6]) {
     GpiSetColor(ps, colour);
     GpiBeginArea(ps, BA_BOUNDARY);
     GpiMove(ps, &points[0]);

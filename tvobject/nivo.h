@@ -93,8 +93,8 @@ struct TVWINDATA {
   int16_t selectedLevel;
   BOOL32 muted, levelShown, frameControlsShown;
   BOOL32 toolbarOn, titleOn, frameOn, simple, desktopMode, aspectOn, floatOn, minimized;
-  LONG keyColour;           // RGB, as the client paints it
-  LONG savedDesktopColour;  // the desktop background before desktop mode
+  LONG keyColour;                     // RGB, as the client paints it
+  LONG savedDesktopColour;            // the desktop background before desktop mode
   LONG lastX, lastY, lastCx, lastCy;  // the frame while not minimized
   char alias[20];  // "tv<handle>"
   char regionKey[32];

@@ -24,11 +24,11 @@ struct ToolbarItem {
   LONG width;
 };
 constexpr ToolbarItem kToolbar[10] = {
-    {IDC_CHANNEL, IDB_CHANNEL, 52},       {IDC_CONNECTOR, IDB_CONNECTOR, 24},
-    {IDC_VOLUME, IDB_VOLUME, 48},         {IDC_TREBLE, IDB_TREBLE, 24},
-    {IDC_BASS, IDB_BASS, 24},             {IDC_SATURATION, IDB_SATURATION, 24},
-    {IDC_HUE, IDB_HUE, 24},               {IDC_BRIGHTNESS, IDB_BRIGHTNESS, 24},
-    {IDC_CONTRAST, IDB_CONTRAST, 24},     {IDC_HELP, IDB_HELP, 24},
+    {IDC_CHANNEL, IDB_CHANNEL, 52},   {IDC_CONNECTOR, IDB_CONNECTOR, 24},
+    {IDC_VOLUME, IDB_VOLUME, 48},     {IDC_TREBLE, IDB_TREBLE, 24},
+    {IDC_BASS, IDB_BASS, 24},         {IDC_SATURATION, IDB_SATURATION, 24},
+    {IDC_HUE, IDB_HUE, 24},           {IDC_BRIGHTNESS, IDB_BRIGHTNESS, 24},
+    {IDC_CONTRAST, IDB_CONTRAST, 24}, {IDC_HELP, IDB_HELP, 24},
 };
 constexpr LONG kItemHeight = 24;
 
@@ -154,7 +154,8 @@ void PaintTvClient(TVWINDATA* d) {
   WinQueryWindowRect(d->client, &r);
   WinFillRect(d->ps, &r, d->keyColour);
   if (d->levelShown) DrawLevelDisplay(d, kShownColour);
-  if (d->muted && !d->toolbarOn) DrawMuteIcon(d->client, d->ps, kShownColour, d->keyColour, d->frameOn);
+  if (d->muted && !d->toolbarOn)
+    DrawMuteIcon(d->client, d->ps, kShownColour, d->keyColour, d->frameOn);
 }
 
 void InsertDesktopModeButton(HWND menu, HMODULE module) {

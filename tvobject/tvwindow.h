@@ -171,8 +171,7 @@ MRESULT FloatToolbarWndProc(HWND window, ULONG message, MPARAM mp1, MPARAM mp2);
 // colour kShownColour draws; any other colour erases with it.
 void FillLevelBand(HWND window, HPS ps, LONG colour, LONG keyColour, BOOL32 frameShown);
 void DrawLevelBar(HWND window, HPS ps, LONG level, LONG colour, LONG keyColour, BOOL32 frameShown);
-void DrawLevelIcon(HWND window, HPS ps, LONG which, LONG colour, LONG keyColour,
-                   BOOL32 frameShown);
+void DrawLevelIcon(HWND window, HPS ps, LONG which, LONG colour, LONG keyColour, BOOL32 frameShown);
 void DrawMuteIcon(HWND window, HPS ps, LONG colour, LONG keyColour, BOOL32 frameShown);
 LONG LevelFromPointer(HWND window, LONG x, BOOL32 frameShown);
 // Band, bar and icon of the selected level in the colour.

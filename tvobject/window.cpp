@@ -149,8 +149,8 @@ MRESULT createClient(HWND client) {
   // 8. The floating frame of desktop TV, hidden.
   ULONG floatFlags = kFloatFlags;
   HWND floatClient = 0;
-  d->floatFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &floatFlags, kFloatClass, "",
-                                     WS_CLIPCHILDREN, module, IDR_FLOAT, &floatClient);
+  d->floatFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &floatFlags, kFloatClass, "", WS_CLIPCHILDREN,
+                                     module, IDR_FLOAT, &floatClient);
   char text[100];
   if (d->floatFrame) WinSetWindowText(d->floatFrame, LoadResString(client, text, IDS_REMOTE));
   // 9. The frame controls; the toolbar is flat and side by side.
@@ -380,8 +380,8 @@ HWND OpenTvView(WPObject* self) {
   WinRegisterClass(hab, kFloatClass, FloatToolbarWndProc, CS_SYNCPAINT | CS_CLIPCHILDREN, 4);
   ULONG flags = kFrameFlags;
   HWND client = 0;
-  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, "",
-                                        WS_CLIPCHILDREN, ownModule(), IDR_TELEVISION, &client);
+  const HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, kClientClass, "", WS_CLIPCHILDREN,
+                                        ownModule(), IDR_TELEVISION, &client);
   gOpening = nullptr;
   TVWINDATA* d = TvWinData(client);
   if (!frame || !d) {
@@ -424,9 +424,7 @@ MRESULT TvClientWndProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
     case WM_COMMAND: return TvCommand(client, msg, mp1, mp2, d);
     case WM_ACTIVATE: activate(d, client, SHORT1FROMMP(mp1) != 0); return 0;
-    case WM_PAINT:
-      paintClient(d, client);
-      return WinDefWindowProc(client, msg, mp1, mp2);
+    case WM_PAINT: paintClient(d, client); return WinDefWindowProc(client, msg, mp1, mp2);
     case WM_ERASEBACKGROUND: PutMonitorDestination(client, d->alias, VideoInset(d)); return FALSE;
     case WM_TIMER:
       switch (SHORT1FROMMP(mp1)) {
@@ -449,7 +447,9 @@ MRESULT TvClientWndProc(HWND client, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
       if (LevelDisplayMouse(d, msg, mp1)) return TRUE;
       return WinDefWindowProc(client, msg, mp1, mp2);
-    case WM_BUTTON1UP: LevelDisplayMouse(d, msg, mp1); return WinDefWindowProc(client, msg, mp1, mp2);
+    case WM_BUTTON1UP:
+      LevelDisplayMouse(d, msg, mp1);
+      return WinDefWindowProc(client, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
       LevelDisplayMouse(d, msg, mp1);
       WinSendMsg(d->frame, WM_TRACKFRAME, MPFROMSHORT(TF_MOVE), 0);

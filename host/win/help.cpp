@@ -39,8 +39,8 @@ bool readLibrary(const std::filesystem::path& host, HelpLibrary& out, std::strin
     error = "cannot be read";
     return false;
   }
-  return readHelpLibrary(
-      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), out, error);
+  return readHelpLibrary(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                         out, error);
 }
 
 // The instance's help window: made at the first panel, shown on top with
@@ -104,7 +104,8 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
     }
     const HelpPanel* shown = library.find(panel);
     if (!shown) {
-      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": " + r->library + " has no such panel");
+      m.log().add("help",
+                  "HM_DISPLAY_HELP " + num(panel) + ": " + r->library + " has no such panel");
       return HMERR_NO_PANEL;
     }
     showPanel(*r, *shown);

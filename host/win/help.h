@@ -25,7 +25,7 @@ struct HelpInstanceRecord {
   HWND associated = 0;
   std::vector<std::pair<ULONG, HMODULE>> tablesLoaded;  // (table id, module)
   std::vector<ULONG> panelsShown;
-  HWND window = 0;  // the help window, once a panel was shown
+  HWND window = 0;                    // the help window, once a panel was shown
   std::string shownTitle, shownText;  // the panel it shows
   bool destroyed = false;
 };

@@ -78,7 +78,9 @@ void plus(Canvas& c, int cx, int cy, uint8_t colour) {
   c.fill(cx - 1, cy - 3, cx + 1, cy + 4, colour);
 }
 
-void minus(Canvas& c, int cx, int cy, uint8_t colour) { c.fill(cx - 3, cy - 1, cx + 4, cy + 1, colour); }
+void minus(Canvas& c, int cx, int cy, uint8_t colour) {
+  c.fill(cx - 3, cy - 1, cx + 4, cy + 1, colour);
+}
 
 Canvas channelItem() {
   Canvas c = button(52);
@@ -170,8 +172,8 @@ Canvas contrastItem() {
 }
 
 const char* const kQuestion[] = {
-    "..####..", ".##..##.", ".##..##.", ".....##.", "....##..", "...##...",
-    "...##...", "........", "...##...", "...##...",
+    "..####..", ".##..##.", ".##..##.", ".....##.", "....##..",
+    "...##...", "...##...", "........", "...##...", "...##...",
 };
 
 Canvas helpItem() {
@@ -282,7 +284,8 @@ Canvas remoteControl() {
   c.frame(10, 1, 22, 31, kBlack);
   c.disc(16, 26.5, 2.5, kRed);
   for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 2; ++col) c.fill(12 + 5 * col, 4 + 5 * row, 15 + 5 * col, 7 + 5 * row, kWhite);
+    for (int col = 0; col < 2; ++col)
+      c.fill(12 + 5 * col, 4 + 5 * row, 15 + 5 * col, 7 + 5 * row, kWhite);
   return c;
 }
 

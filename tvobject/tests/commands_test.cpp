@@ -16,7 +16,8 @@ namespace {
 std::string alias(TvRig& r) { return "tv" + std::to_string(int32_t(r.handle)); }
 
 std::string tune(TvRig& r, int channel) {
-  return "settuner " + alias(r) + " tv channel " + std::to_string(channel) + " region UK       wait";
+  return "settuner " + alias(r) + " tv channel " + std::to_string(channel) +
+         " region UK       wait";
 }
 
 // The volume blocks sent since the mark: the device value of level 0.
@@ -238,15 +239,15 @@ TEST(TvCommands, TheConnectorWrapsToZeroPastTheLastTheDeviceTakes) {
   TVWINDATA* d = r.data();
   size_t from = r.mark("mci");
   r.press('i');
-  EXPECT_EQ(r.strings(from),
-            std::vector<std::string>{"connector " + alias(r) + " enable number 3 type video in wait"});
+  EXPECT_EQ(r.strings(from), std::vector<std::string>{"connector " + alias(r) +
+                                                      " enable number 3 type video in wait"});
   EXPECT_EQ(d->settings.connector, 3);
   r.m->faults().failAt("mci.connector", 1);
   from = r.mark("mci");
   r.press('I');
-  EXPECT_EQ(r.strings(from),
-            (std::vector<std::string>{"connector " + alias(r) + " enable number 4 type video in wait",
-                                      "connector " + alias(r) + " enable number 0 type video in"}));
+  EXPECT_EQ(r.strings(from), (std::vector<std::string>{
+                                 "connector " + alias(r) + " enable number 4 type video in wait",
+                                 "connector " + alias(r) + " enable number 0 type video in"}));
   EXPECT_EQ(d->settings.connector, 0);
 }
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "host/base/log.h"
-#include "platform/resource.h"
 #include "host/display/screen.h"
+#include "host/kernel/files.h"
 #include "host/shell/shell.h"
 #include "host/win/winsys.h"
 #include "platform/mci.h"
 #include "platform/prf.h"
+#include "platform/resource.h"
 #include "platform/winctl.h"
 #include "tvobject/tests/rig.h"
 #include "tvobject/tvwindow.h"
@@ -118,10 +119,10 @@ struct TvRig : Rig {
   }
   // A click of button 1 at a point of a window, later than a double
   // click's time after the last.
-  void clickAt(HWND window, LONG x, LONG y) {
+  void clickAt(HWND target, LONG x, LONG y) {
     ws().advance(uint64_t(WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME)) + 1);
     POINTL p{x, y};
-    WinMapWindowPoints(window, HWND_DESKTOP, &p, 1);
+    WinMapWindowPoints(target, HWND_DESKTOP, &p, 1);
     ws().click(p, 1);
     ws().settle();
   }
@@ -145,11 +146,21 @@ struct TvRig : Rig {
     return out;
   }
 
+  // Writes the screen as a PNG (for a person to look at).
+  void screenshot(const std::string& path) {
+    stelo::Screen& screen = m->service<stelo::Screen>();
+    const LONG w = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG h = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    std::string png;
+    if (stelo::encodePng(screen.scanOut(stelo::Rect{0, 0, w, h}), uint32_t(w), uint32_t(h), png))
+      stelo::writeHostFile(path, png);
+  }
+
   uint32_t pixel(LONG x, LONG y) { return m->service<stelo::Screen>().pixel(x, y); }
   // A pel of a window, in its own coordinates, as the monitor shows it.
-  uint32_t pixelOf(HWND window, LONG x, LONG y) {
+  uint32_t pixelOf(HWND target, LONG x, LONG y) {
     POINTL p{x, y};
-    WinMapWindowPoints(window, HWND_DESKTOP, &p, 1);
+    WinMapWindowPoints(target, HWND_DESKTOP, &p, 1);
     return pixel(p.x, p.y);
   }
 };

@@ -104,7 +104,8 @@ TEST(TvView, OpeningSendsTheCreationThenTheActivationSequence) {
   // The frame: at the stored place, titled with the current channel's title.
   SWP swp{};
   WinQueryWindowPos(r.frame, &swp);
-  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}), (std::vector<LONG>{50, 50, 350, 350}));
+  EXPECT_EQ((std::vector<LONG>{swp.x, swp.y, swp.cx, swp.cy}),
+            (std::vector<LONG>{50, 50, 350, 350}));
   char title[64] = {};
   WinQueryWindowText(r.frame, sizeof title, title);
   EXPECT_STREQ(title, "Two");
@@ -190,7 +191,8 @@ TEST(TvView, WithNothingStoredTheSettingsOpenInstead) {
   EXPECT_EQ(r.m->log().count("help", "HM_DISPLAY_HELP 10000"), 1u);
   bool settings = false;
   for (const USEITEM* u : stelo::shell().data(r.tv())->useList)
-    if (u->type == USAGE_OPENVIEW && reinterpret_cast<const VIEWITEM*>(u + 1)->view == OPEN_SETTINGS)
+    if (u->type == USAGE_OPENVIEW &&
+        reinterpret_cast<const VIEWITEM*>(u + 1)->view == OPEN_SETTINGS)
       settings = true;
   EXPECT_TRUE(settings);
   // Another object whose own record is missing gets the notebook only:

@@ -139,8 +139,8 @@ TEST_F(Focus, R8_ActivationGoesOffToTheOldFrameAndItsShownPagesThenOn) {
   traceOn();
   // A child activates its top-level frame; the frame tells its client.
   ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, client));
-  EXPECT_EQ(activations(), (std::vector<std::pair<HWND, USHORT>>{
-                               {top, 0}, {page1, 0}, {other, 1}, {client, 1}}));
+  EXPECT_EQ(activations(),
+            (std::vector<std::pair<HWND, USHORT>>{{top, 0}, {page1, 0}, {other, 1}, {client, 1}}));
   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other);
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), client);
   // Activating the active frame sends nothing.
@@ -193,8 +193,8 @@ TEST_F(Focus, R8_OpeningAFullScreenFrameLeavesTheShownPageActive) {
   // Deactivating the notebook later tells its shown page, not the hidden one.
   traceOn();
   WinSetActiveWindow(HWND_DESKTOP, full);
-  EXPECT_EQ(activations(), (std::vector<std::pair<HWND, USHORT>>{
-                               {top, 0}, {page1, 0}, {full, 1}, {client, 1}}));
+  EXPECT_EQ(activations(),
+            (std::vector<std::pair<HWND, USHORT>>{{top, 0}, {page1, 0}, {full, 1}, {client, 1}}));
 }
 
 }  // namespace

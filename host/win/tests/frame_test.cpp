@@ -330,5 +330,23 @@ TEST_F(Frames, R23_APopupReturnsAtOnceItsPickIsPostedAndOutsideOrEscClosesIt) {
   }
 }
 
+TEST_F(Frames, ADestroyedFrameLeavesNoMenuBehind) {
+  // Submenus (the system menu's, the menu bar's) live under the object
+  // window: they go with their menus.
+  auto objects = [] {
+    size_t n = 0;
+    for (HWND h = WinQueryWindow(HWND_OBJECT, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) ++n;
+    return n;
+  };
+  const size_t before = objects();
+  make();
+  EXPECT_GT(objects(), before);
+  HWND popup = WinLoadMenu(client, module(), 1000);
+  ASSERT_NE(popup, 0u);
+  ASSERT_TRUE(WinDestroyWindow(popup));
+  ASSERT_TRUE(WinDestroyWindow(f));
+  EXPECT_EQ(objects(), before);
+}
+
 }  // namespace
 }  // namespace wintest

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,101 @@ TEST(HelpManager, AssociationTableAndPanelFailures) {
   EXPECT_TRUE(h.tablesLoaded.empty());
   EXPECT_TRUE(h.panelsShown.empty());
   EXPECT_EQ(r.m.log().count("help", "HM_DISPLAY_HELP 1400: no library"), 1u);
+}
+
+TEST(HelpManager, APanelShowsInTheHelpWindowFromItsLibrary) {
+  HelpRig r;
+  HWND help = WinCreateHelpInstance(0, &r.init);
+  ASSERT_NE(help, 0u);
+  ASSERT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 1400, HM_RESOURCEID), MRESULT(0));
+  const stelo::HelpInstanceRecord& h = stelo::helpInstances(r.m)[0];
+  ASSERT_NE(h.window, 0u);
+  EXPECT_TRUE(WinIsWindowVisible(h.window));
+  char text[128] = {};
+  WinQueryWindowText(h.window, sizeof text, text);
+  EXPECT_STREQ(text, "Help Title");
+  WinQueryWindowText(WinWindowFromID(h.window, FID_CLIENT), sizeof text, text);
+  EXPECT_STREQ(text, "Page\n\nA page's panel.");
+  // The next panel in the same window.
+  ASSERT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 1000, HM_RESOURCEID), MRESULT(0));
+  EXPECT_EQ(stelo::helpInstances(r.m)[0].shownTitle, "General");
+  const HWND window = stelo::helpInstances(r.m)[0].window;
+  EXPECT_EQ(window, h.window);
+  // A panel the library lacks, and a library that is damaged.
+  EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 2000, HM_RESOURCEID), MRESULT(HMERR_NO_PANEL));
+  stelo::HelpLibrary one;
+  one.panels = {{1000, "General", "x"}};
+  std::string bytes = stelo::writeHelpLibrary(one);
+  r.m.kernel().files().writeFile(r.library, bytes.substr(0, bytes.size() - 1));
+  EXPECT_EQ(WinSendMsg(help, HM_DISPLAY_HELP, 1000, HM_RESOURCEID), MRESULT(HMERR_LOAD_LIBRARY));
+  EXPECT_EQ(stelo::helpInstances(r.m)[0].panelsShown, (std::vector<ULONG>{1400, 1000}));
+  // The window goes with its instance.
+  ASSERT_TRUE(WinDestroyHelpInstance(help));
+  EXPECT_FALSE(WinIsWindow(0, window));
+}
+
+TEST(HelpLibrary, TheSourceCompilesAndTheLibraryReadsBack) {
+  const std::string source =
+      "# a comment\r\n"
+      "\n"
+      ":panel 1000 General help\r\n"
+      "\n"
+      "First line.\n"
+      "# not a comment inside? it is one\n"
+      "  Indented line.\n"
+      "\n"
+      "\n"
+      ":panel 65535   Last  \n"
+      "Only line.";
+  stelo::HelpLibrary lib;
+  std::string error;
+  ASSERT_TRUE(stelo::compileHelpSource(source, lib, error)) << error;
+  ASSERT_EQ(lib.panels.size(), 2u);
+  EXPECT_EQ(lib.panels[0].number, 1000);
+  EXPECT_EQ(lib.panels[0].title, "General help");
+  EXPECT_EQ(lib.panels[0].text, "First line.\n  Indented line.");
+  EXPECT_EQ(lib.panels[1].title, "Last");
+  EXPECT_EQ(lib.panels[1].text, "Only line.");
+  const std::string bytes = stelo::writeHelpLibrary(lib);
+  EXPECT_EQ(bytes.substr(0, 8), "STELOHLP");
+  stelo::HelpLibrary back;
+  ASSERT_TRUE(stelo::readHelpLibrary(
+      std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), back, error));
+  ASSERT_EQ(back.panels.size(), 2u);
+  EXPECT_EQ(back.find(65535)->text, "Only line.");
+  EXPECT_EQ(back.find(7), nullptr);
+  // Sources that do not compile, with the line that says why.
+  struct Bad {
+    const char* source;
+    const char* error;
+  } bad[] = {
+      {"text first\n:panel 1 A\n", "line 1: text before the first panel"},
+      {":panel 0 Zero\n", "line 1: a panel needs a number from 1 to 65535"},
+      {":panel 65536 Big\n", "line 1: a panel needs a number from 1 to 65535"},
+      {":panel x Name\n", "line 1: a panel needs a number from 1 to 65535"},
+      {":panel 5\n", "line 1: panel 5 needs a title"},
+      {":panel 5 A\ntext\n:panel 5 B\n", "line 3: panel 5 is there already"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.source);
+    EXPECT_FALSE(stelo::compileHelpSource(b.source, lib, error));
+    EXPECT_EQ(error, b.error);
+  }
+  // Bytes that are no library: every cut of a good one, another magic,
+  // another version.
+  for (size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_FALSE(stelo::readHelpLibrary(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), n), back, error))
+        << n;
+  std::string other = bytes;
+  other[0] = 'X';
+  EXPECT_FALSE(stelo::readHelpLibrary(
+      std::span(reinterpret_cast<const uint8_t*>(other.data()), other.size()), back, error));
+  other = bytes;
+  other[8] = 2;
+  EXPECT_FALSE(stelo::readHelpLibrary(
+      std::span(reinterpret_cast<const uint8_t*>(other.data()), other.size()), back, error));
+  EXPECT_EQ(error, "help library version 2 at offset 8, not 1");
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"machine board=purple\n", "error 1: unknown board purple"},
       {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
       {"show nothing\n",
-       "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell"},
+       "error 1: usage: show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell|beeps"},
       {"shell open <WP_NONE>\n", "error 1: no object <WP_NONE>"},
       {"shell open <WP_TV> sideways\n",
        "error 1: usage: shell open|close OBJECTID [default|settings|NUMBER] | settings OBJECTID | "
@@ -572,8 +572,9 @@ TEST(SteloRun, ShellVerbs) {
     for (size_t at = r.out.find(text); at != std::string::npos; at = r.out.find(text, at + 1)) ++n;
     return n;
   };
-  // The setup item, the television view and the double click.
-  EXPECT_EQ(count(":\\tIn wpTelevision:wpViewObject \\n"), 3u) << r.out;
+  // The setup item, the television view and the double click; with no
+  // settings stored, the view and the double click open the settings.
+  EXPECT_EQ(count(":\\tIn wpTelevision:wpViewObject \\n"), 5u) << r.out;
   EXPECT_EQ(count(":\\tIn wpTelevision:wpFilterPopupMenu \\n"), 3u) << r.out;
   EXPECT_TRUE(has(" at 48 720 80 752\n")) << r.out;
   EXPECT_TRUE(has("trace \"NIVO\": ")) << r.out;
