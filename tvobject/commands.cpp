@@ -364,6 +364,19 @@ MRESULT TvCommand(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2, TVWINDATA* d) 
     case IDC_CLOSE: WinPostMsg(window, WM_CLOSE, 0, 0); return 0;
     case IDC_FRAME: frame(d, window); return 0;
     case IDC_FLOAT: floatToggle(d); return 0;
+    case IDC_SNAPSHOT:
+      // The dialog answers the number it was given: the count stays as it is.
+      d->snapshots = TakeSnapShot(d->client, d->helpInstance, d->deviceId, d->snapshots + 1,
+                                  d->settings.snapshotPath) -
+                     1;
+      return 0;
+    case IDC_FINETUNE: ShowFineTuneDialog(d->client, d->helpInstance, d->alias); return 0;
+    case IDC_HELP:
+    case IDC_GENERALHELP: ShowTvHelpPanel(d->helpInstance, IDH_GENERAL); return 0;
+    case IDC_HELPINDEX: ShowTvHelpIndex(d->helpInstance); return 0;
+    case IDC_USINGHELP: ShowTvUsingHelp(d->helpInstance); return 0;
+    case IDC_KEYSHELP: ShowTvHelpPanel(d->helpInstance, IDH_KEYS); return 0;
+    case IDC_PRODUCTINFO: ShowProductInfo(d->frame, kProductVersion); return 0;
   }
   // Everything else (the system menu's default size among them) goes to
   // the default procedures.

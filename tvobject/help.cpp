@@ -35,7 +35,19 @@ HWND CreateTvHelp(HWND window, HMODULE module, ULONG table) {
   return help;
 }
 
-void ShowTvHelpPanel(HWND help, ULONG panel) {
-  if (!WinPostMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID)))
+namespace {
+
+void post(HWND help, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (!WinPostMsg(help, message, mp1, mp2))
     ShowStringMessage(HWND_DESKTOP, IDS_HELP_MANAGER, IDS_HELP_UNAVAILABLE);
 }
+
+}  // namespace
+
+void ShowTvHelpPanel(HWND help, ULONG panel) {
+  post(help, HM_DISPLAY_HELP, MPFROMSHORT(panel), MPFROMSHORT(HM_RESOURCEID));
+}
+
+void ShowTvHelpIndex(HWND help) { post(help, HM_HELP_INDEX, 0, 0); }
+
+void ShowTvUsingHelp(HWND help) { post(help, HM_DISPLAY_HELP, 0, 0); }

@@ -34,17 +34,60 @@ enum {
   IDB_HELP = 703,
 };
 enum {
+  IDB_SS_SAVE = 704,
+  IDB_SS_COPY = 705,
+  IDB_SS_CANCEL = 706,
+  IDB_SS_HELP = 708,
+  IDB_FT_OK = 709,
+  IDB_FT_CANCEL = 710,
+  IDB_FT_HELP = 711,
+};
+// The dialogs and their controls.
+enum {
+  IDD_PRODUCTINFO = 7000,
+  IDD_PI_VERSION = 7001,
+  IDD_PI_LOGO = 7002,
+  IDD_PI_OK = 7003,
+  IDD_PI_NAME = 103,
+  IDD_PI_NOTICE1 = 115,
+  IDD_PI_NOTICE2 = 106,
+  IDD_PI_NOTICE3 = 107,
+  IDD_SNAPSHOT = 2050,
+  IDD_SS_SAVE = 2051,
+  IDD_SS_COPY = 2052,
+  IDD_SS_CANCEL = 2053,
+  IDD_SS_HELP = 2054,
+  IDD_FINETUNE = 2000,
+  IDD_FT_SLIDER = 2001,
+  IDD_FT_LABEL = 2002,
+  IDD_FT_OK = 2003,
+  IDD_FT_CANCEL = 2004,
+  IDD_FT_HELP = 2005,
+};
+enum {
   IDP_FLOAT = 1001,
   IDP_LEVEL = 1007,
   IDP_SETTINGS = 1008,
   IDP_SETTINGS_VIEW = 1009,
 };
 enum {
+  IDS_FREQUENCY = 112,
+  IDS_FINE_TUNING = 113,
+  IDS_COPIED = 115,
+  IDS_CLIPBOARD = 116,
   IDS_REMOTE = 117,
   IDS_HELP_MANAGER = 118,
   IDS_HELP_INIT_FAILED = 119,
   IDS_HELP_TITLE = 120,
   IDS_HELP_UNAVAILABLE = 121,
+  IDS_VERSION = 122,
+  IDS_SAVE = 123,
+  IDS_SAVED = 124,
+  IDS_OVERWRITE = 125,
+  IDS_NOT_SAVED = 126,
+  IDS_NOT_CAPTURED = 127,
+  IDS_SNAPSHOT = 128,
+  IDS_SAVE_IMAGE = 131,
 };
 
 // ---- Commands (toolbar, accelerators, popup menu, floating window) ----
@@ -104,7 +147,15 @@ inline constexpr ULONG kFloatMs = 500;
 inline constexpr ULONG WM_TVFINETUNED = WM_USER + 1;
 
 // Help panels.
-enum { IDH_GENERAL = 1000, IDH_KEYS = 5000, IDH_FIRSTRUN = 10000 };
+enum {
+  IDH_GENERAL = 1000,
+  IDH_FINETUNE = 4000,
+  IDH_SNAPSHOT = 4500,
+  IDH_KEYS = 5000,
+  IDH_FIRSTRUN = 10000,
+};
+// The version the Product Information dialog shows.
+inline constexpr double kProductVersion = 1.10;
 
 // The level display's colours (RGB) and the bevel's.
 inline constexpr LONG kShownColour = 0x00FF00;
@@ -195,3 +246,32 @@ void LeaveDesktopMode(TVWINDATA* data);
 // Any television view of this process in desktop mode.
 BOOL32 AnyViewInDesktopMode(void);
 void SetAnyViewInDesktopMode(BOOL32 on);
+
+// ---- Help and product information (help.cpp, productinfo.cpp) ----
+// The help index and the help manager's panel on using help; without an
+// instance, the box "Help Manager" / "Help unavailable".
+void ShowTvHelpIndex(HWND help);
+void ShowTvUsingHelp(HWND help);
+// The modeless Product Information dialog, owned by owner; several may be
+// open at once. Each goes when its OK button is pressed.
+HWND ShowProductInfo(HWND owner, double version);
+MRESULT ProductInfoDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Puts a bitmap button (bitmap id of this library, 24 x 24) in place of
+// the dialog's push button id: same place, size, style and id, no text.
+HWND ReplaceWithBitmapButton(HWND dialog, ULONG id, ULONG bitmapId);
+// Releases the picture of such a button.
+void FreeBitmapButton(HWND dialog, ULONG id);
+
+// ---- Snapshot (snapshot.cpp) ----
+// The picture of the window from the device, in the Snap Shot dialog:
+// answers number when the dialog ran, 1 when the picture could not be
+// taken. snapshotPath (a settings record's field) is the name the dialog
+// offers and the last name it saved under.
+ULONG TakeSnapShot(HWND window, HWND help, USHORT deviceId, ULONG number, char* snapshotPath);
+MRESULT SnapShotDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ---- Fine tuning (finetune.cpp) ----
+// The Fine Tuning dialog, modal: answers the frequency chosen by OK (which
+// also sends owner WM_TVFINETUNED), or 0.
+LONG ShowFineTuneDialog(HWND owner, HWND help, PCSZ alias);
+MRESULT FineTuneDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -10,7 +10,8 @@
 // units of 10 kHz with a picture source. The tuner's local oscillator runs at
 // divider x 62.5 kHz = carrier + the tuner's intermediate frequency, so a
 // station is received on divider ((f + IF) x 16) / 100; the tuner locks within
-// lockRange steps of it.
+// lockRange steps of it. With the one step of 62.5 kHz a tuning 30 kHz off a
+// station still has its picture, one 400 kHz off has none.
 #pragma once
 #include <cstdint>
 #include <memory>

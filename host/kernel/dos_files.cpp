@@ -181,6 +181,31 @@ APIRET DosCreateDir(PCSZ name, PVOID) {
   return fs::create_directory(r.host, ec) ? NO_ERROR : ERROR_ACCESS_DENIED;
 }
 
+APIRET DosQueryPathInfo(PCSZ path, ULONG level, PVOID buffer, ULONG length) {
+  if (!path || !buffer) return ERROR_INVALID_PARAMETER;
+  if (level != FIL_STANDARD) return ERROR_INVALID_LEVEL;
+  if (length < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+  if (uint32_t rc = fault("kernel.DosQueryPathInfo")) return rc;
+  stelo::FileSystem::Resolved r;
+  if (uint32_t rc = K().files().resolve(path, r)) return rc;
+  if (!r.exists) return ERROR_FILE_NOT_FOUND;
+  FILESTATUS3 status{};
+  std::error_code ec;
+  if (r.directory) {
+    status.attrFile = FILE_DIRECTORY;
+  } else {
+    const uintmax_t size = fs::file_size(r.host, ec);
+    status.cbFile = ec || size > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(size);
+    status.cbFileAlloc =
+        status.cbFile > 0xFFFFFE00u ? 0xFFFFFFFFu : (status.cbFile + 511) / 512 * 512;
+    const auto perms = fs::status(r.host, ec).permissions();
+    status.attrFile =
+        (perms & fs::perms::owner_write) == fs::perms::none ? FILE_READONLY : FILE_NORMAL;
+  }
+  std::memcpy(buffer, &status, sizeof status);
+  return NO_ERROR;
+}
+
 APIRET DosFindFirst(PCSZ pattern, HDIR* dir, ULONG attributes, FILEFINDBUF* buffer, ULONG length,
                     ULONG* count, ULONG) {
   if (!pattern || !dir || !buffer || length < sizeof(FILEFINDBUF)) return ERROR_INVALID_PARAMETER;

@@ -11,6 +11,8 @@ inline constexpr FaultPoint kKernelFaultPoints[] = {
     {"kernel.DosWrite", ERROR_DISK_FULL, "DosWrite to a file answers the code; nothing is written"},
     {"kernel.DosClose", ERROR_DISK_FULL,
      "DosClose of a file answers the code; the file is closed all the same"},
+    {"kernel.DosQueryPathInfo", ERROR_ACCESS_DENIED,
+     "DosQueryPathInfo answers the code; the record is left as it was"},
     {"kernel.DosDelete", ERROR_ACCESS_DENIED, "DosDelete answers the code; the file stays"},
     {"kernel.DosMove", ERROR_ACCESS_DENIED, "DosMove answers the code; nothing moves"},
     {"kernel.DosDevIOCtl", ERROR_INVALID_PARAMETER,

@@ -309,10 +309,13 @@ bool showWindows(VerbCall& c) {
   if (what == "help") {
     for (const HelpInstanceRecord& h : helpInstances(c.machine())) {
       c.out << "help " << hex(h.handle) << " library " << h.library << " title \"" << h.title
-            << "\" window " << hex(h.associated) << (h.destroyed ? " destroyed" : "") << " tables";
+            << "\" table " << hex(h.helpTable) << " window " << hex(h.associated)
+            << (h.destroyed ? " destroyed" : "") << " tables";
       for (auto& [table, module] : h.tablesLoaded) c.out << " " << table;
       c.out << " panels";
       for (ULONG p : h.panelsShown) c.out << " " << p;
+      if (h.indexShown) c.out << " index " << h.indexShown;
+      if (h.usingHelpShown) c.out << " using-help " << h.usingHelpShown;
       c.out << "\n";
     }
     return true;

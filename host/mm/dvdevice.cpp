@@ -766,8 +766,17 @@ std::vector<DvAliasState> digitalVideoAliases(MachineBase& m) {
   DeviceState& d = deviceState(m);
   Threads::Gate gate(m.service<Threads>());
   std::vector<DvAliasState> out;
-  for (auto& a : d.aliases)
-    out.push_back({a.name, a.device, a.id, a.region, a.monitor, a.callback, a.active, a.shareable});
+  for (auto& a : d.aliases) {
+    DvAliasState s{a.name, a.device, a.id, a.region, a.monitor, a.callback, a.active, a.shareable};
+    if (auto b = d.boards.find(a.board); b != d.boards.end() && b->second.haveDestination) {
+      s.haveDestination = true;
+      s.x = b->second.x;
+      s.y = b->second.y;
+      s.cx = b->second.cx;
+      s.cy = b->second.cy;
+    }
+    out.push_back(std::move(s));
+  }
   return out;
 }
 

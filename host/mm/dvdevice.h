@@ -44,6 +44,10 @@ struct DvAliasState {
   HWND callback = 0;    // the callback window given at open
   bool active = false;  // acquired
   bool shareable = false;
+  // Where its board shows the picture (screen pels, y from the top), once a
+  // destination was put.
+  bool haveDestination = false;
+  int x = 0, y = 0, cx = 0, cy = 0;
 };
 std::vector<DvAliasState> digitalVideoAliases(MachineBase& m);
 

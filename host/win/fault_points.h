@@ -26,6 +26,7 @@ inline constexpr FaultPoint kWinFaultPoints[] = {
      "WinAssociateHelpInstance answers 0, the code its error"},
     {"win.HM_LOAD_HELP_TABLE", HMERR_NO_TABLE, "HM_LOAD_HELP_TABLE answers the code"},
     {"win.HM_DISPLAY_HELP", HMERR_NO_PANEL, "HM_DISPLAY_HELP answers the code; no panel shows"},
+    {"win.HM_HELP_INDEX", HMERR_NO_PANEL, "HM_HELP_INDEX answers the code; no index shows"},
 };
 
 }  // namespace stelo

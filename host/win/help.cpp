@@ -18,6 +18,12 @@
 namespace stelo {
 namespace {
 
+// The help manager's own panel on using help.
+constexpr char kUsingHelp[] =
+    "Help shows a panel on the window you work in: press F1, or choose Help.\n"
+    "The help index lists every panel of the program's help; choose a panel's\n"
+    "title to read it. Close the help window when you have read enough.";
+
 // The help window's size.
 constexpr LONG kHelpWidth = 360;
 constexpr LONG kHelpHeight = 240;
@@ -83,24 +89,45 @@ MRESULT helpWindow(HWND self, ULONG message, MPARAM mp1, MPARAM mp2) {
     m.log().add("help", "HM_LOAD_HELP_TABLE " + num(table));
     return 0;
   }
-  if (message == HM_DISPLAY_HELP) {
-    ULONG panel = ULONG(mp1);
-    if (mp2 != HM_RESOURCEID) return HMERR_NO_PANEL;
+  if (message == HM_DISPLAY_HELP && ULONG(mp1) == 0) {
     if (uint32_t code = m.faults().check("win.HM_DISPLAY_HELP")) {
-      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + " refused");
+      m.log().add("help", "HM_DISPLAY_HELP using help refused");
+      return code == 1 ? MRESULT(HMERR_NO_PANEL) : MRESULT(code);
+    }
+    showPanel(*r, HelpPanel{0, "Using help", kUsingHelp});
+    ++r->usingHelpShown;
+    m.log().add("help", "HM_DISPLAY_HELP using help");
+    return 0;
+  }
+  if (message == HM_DISPLAY_HELP || message == HM_HELP_INDEX) {
+    const bool index = message == HM_HELP_INDEX;
+    const ULONG panel = ULONG(mp1);
+    const std::string what = index ? "HM_HELP_INDEX" : "HM_DISPLAY_HELP " + num(panel);
+    if (!index && mp2 != HM_RESOURCEID) return HMERR_NO_PANEL;
+    if (uint32_t code = m.faults().check(index ? "win.HM_HELP_INDEX" : "win.HM_DISPLAY_HELP")) {
+      m.log().add("help", what + " refused");
       return code == 1 ? MRESULT(HMERR_NO_PANEL) : MRESULT(code);
     }
     FileSystem::Resolved where;
     if (m.service<Kernel>().files().resolve(r->library, where) != 0 || !where.exists ||
         where.directory) {
-      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": no library " + r->library);
+      m.log().add("help", what + ": no library " + r->library);
       return HMERR_LOAD_LIBRARY;
     }
     HelpLibrary library;
     std::string error;
     if (!readLibrary(where.host, library, error)) {
-      m.log().add("help", "HM_DISPLAY_HELP " + num(panel) + ": " + r->library + ": " + error);
+      m.log().add("help", what + ": " + r->library + ": " + error);
       return HMERR_LOAD_LIBRARY;
+    }
+    if (index) {
+      HelpPanel list{0, "Help index", ""};
+      for (const HelpPanel& p : library.panels)
+        list.text += (list.text.empty() ? "" : "\n") + p.title;
+      showPanel(*r, list);
+      ++r->indexShown;
+      m.log().add("help", what);
+      return 0;
     }
     const HelpPanel* shown = library.find(panel);
     if (!shown) {

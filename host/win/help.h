@@ -6,7 +6,9 @@
 // titled with the instance's title whose client shows the panel's title and
 // text. A library that is missing or damaged fails the display
 // (HMERR_LOAD_LIBRARY), a panel it lacks too (HMERR_NO_PANEL); neither
-// fails the instance's creation.
+// fails the instance's creation. The index lists the library's panels by
+// title; the panel on using help is the help manager's own, shown whatever
+// the library.
 #pragma once
 #include <string>
 #include <utility>
@@ -25,8 +27,9 @@ struct HelpInstanceRecord {
   HWND associated = 0;
   std::vector<std::pair<ULONG, HMODULE>> tablesLoaded;  // (table id, module)
   std::vector<ULONG> panelsShown;
-  HWND window = 0;                    // the help window, once a panel was shown
-  std::string shownTitle, shownText;  // the panel it shows
+  int indexShown = 0, usingHelpShown = 0;  // help-index and using-help requests answered
+  HWND window = 0;                         // the help window, once a panel was shown
+  std::string shownTitle, shownText;       // the panel it shows
   bool destroyed = false;
 };
 // The machine's help instances (a service the machine wires).

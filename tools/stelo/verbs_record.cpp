@@ -1,11 +1,12 @@
 // The runner's recording verb:
-//   record FILE.avi SECONDS [coder=livepak|framepak] [quality=N] [size=WxH]
+//   record FILE.avi SECONDS [coder=livepak|framepak] [quality=N] [size=WxH|window=keep]
 // places the video window at the screen origin (size WxH, 320x240 unless
-// given), streams frames from the board through the driver's stream
-// interface and the host's stream handler at 15 frames a second, codes each
-// through the compressor's CodecEntry, and writes them into an AVI. A FILE
-// that begins with a drive letter is on the machine's drive; anything else
-// is a path of the computer running the machine.
+// given), or keeps it where the digital-video device put it (its size
+// rounded down to multiples of 8, at most 640x480), streams frames from the board through the
+// driver's stream interface and the host's stream handler at 15 frames a second, codes each through
+// the compressor's CodecEntry, and writes them into an AVI. A FILE that begins with a drive letter
+// is on the machine's drive; anything else is a path of the computer running the machine.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/machine/machine.h"
 #include "host/machine/scenario.h"
 #include "host/mm/codeccaller.h"
+#include "host/mm/dvdevice.h"
 #include "host/mm/stream.h"
 #include "platform/dos.h"
 #include "platform/mmcodec.h"
@@ -48,6 +50,8 @@ struct Recording {
   std::string file, coder = "LIVEPAK";
   uint64_t seconds = 0, quality = 10000;
   uint32_t width = 320, height = 240;
+  bool keep = false;  // the window where it is
+  int32_t x = 0, y = 0;
 };
 
 bool parse(const std::vector<std::string>& w, Recording& r) {
@@ -63,6 +67,8 @@ bool parse(const std::vector<std::string>& w, Recording& r) {
     else if (a.rfind("quality=", 0) == 0) {
       if (!stelo::ScenarioPlayer::parseNumber(a.substr(8), r.quality) || r.quality > 10000)
         return false;
+    } else if (a == "window=keep") {
+      r.keep = true;
     } else if (a.rfind("size=", 0) == 0) {
       unsigned wd = 0, ht = 0;
       if (std::sscanf(a.c_str() + 5, "%ux%u", &wd, &ht) != 2 || !wd || !ht || wd > 640 || ht > 480)
@@ -82,6 +88,19 @@ bool record(stelo::VerbCall& c) {
   stelo::Machine& m = c.machine();
   std::string device = stelo::installedDeviceName(m);
   if (device.empty()) return c.fail("record needs an installed driver");
+  if (rec.keep) {
+    bool found = false;
+    for (const stelo::DvAliasState& a : stelo::digitalVideoAliases(m)) {
+      if (!a.haveDestination || found) continue;
+      found = true;
+      rec.x = a.x;
+      rec.y = a.y;
+      rec.width = uint32_t(std::clamp(a.cx, 0, 640)) & ~7u;
+      rec.height = uint32_t(std::clamp(a.cy, 0, 480)) & ~7u;
+    }
+    if (!found || !rec.width || !rec.height)
+      return c.fail("record window=keep: the digital-video device shows no video window");
+  }
   std::string path = rec.file;
   if (path.size() >= 2 && path[1] == ':') {
     stelo::FileSystem::Resolved r;
@@ -96,7 +115,9 @@ bool record(stelo::VerbCall& c) {
               nullptr))
     return c.fail("cannot open " + device);
   // The window request's words: four unused, x, y, height, width.
-  uint16_t placed = request(m, h, VCA_FN_WINDOW, words({0, 0, 0, 0, 0, 0, rec.height, rec.width}));
+  uint16_t placed =
+      request(m, h, VCA_FN_WINDOW,
+              words({0, 0, 0, 0, uint32_t(rec.x), uint32_t(rec.y), rec.height, rec.width}));
   request(m, h, VCA_FN_FRAME_RATE, words({kRate, 0}));
 
   stelo::CodecCaller codec;
@@ -171,9 +192,11 @@ bool record(stelo::VerbCall& c) {
 }
 
 constexpr stelo::Verb kVerbs[] = {
-    {"record", "record FILE.avi SECONDS [coder=livepak|framepak] [quality=N] [size=WxH]",
-     "places the video window at the screen origin (320x240 unless given), streams 15 frames a "
-     "second through the compressor into an AVI",
+    {"record",
+     "record FILE.avi SECONDS [coder=livepak|framepak] [quality=N] [size=WxH|window=keep]",
+     "places the video window at the screen origin (320x240 unless given), or with `window=keep` "
+     "records it where the digital-video device put it (its size rounded down to multiples of 8), "
+     "streams 15 frames a second through the compressor into an AVI",
      record},
 };
 

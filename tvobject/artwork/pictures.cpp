@@ -267,15 +267,6 @@ Canvas questionButton() {
   return c;
 }
 
-Canvas arrowButton(bool up) {
-  Canvas c = button(24);
-  if (up)
-    c.triangle(12, 19, 5, 7, 19, 7, kBlack);
-  else
-    c.triangle(12, 5, 5, 17, 19, 17, kBlack);
-  return c;
-}
-
 // ---- Pointers (32 x 32) ----
 
 Canvas remoteControl() {
@@ -353,9 +344,10 @@ bool TvPicture(ULONG type, ULONG id, std::vector<uint8_t>& out) {
     case 705: bitmap(clipboardButton()); return true;
     case 706: bitmap(cancelButton()); return true;
     case 708: bitmap(questionButton()); return true;
-    case 709: bitmap(arrowButton(false)); return true;
-    case 710: bitmap(arrowButton(true)); return true;
-    case 711: bitmap(okButton()); return true;
+    // The Fine Tuning dialog's OK, Cancel and Help.
+    case 709: bitmap(okButton()); return true;
+    case 710: bitmap(cancelButton()); return true;
+    case 711: bitmap(questionButton()); return true;
   }
   return false;
 }

@@ -1,8 +1,10 @@
-// The television window's menus, keys and help table (see resources.h);
+// The television window's menus, keys, help table and dialogs (see
+// resources.h);
 // the pictures come from pictures.cpp.
 #include "artwork/resources.h"
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "artwork/pictures.h"
@@ -121,12 +123,91 @@ winres::Bytes helpTable() {
   });
 }
 
+// The dialogs: positions and sizes in dialog units of two pels.
+constexpr LONG kDu = 2;
+
+winres::Item control(const char* cls, std::string text, ULONG style, LONG x, LONG y, LONG cx,
+                     LONG cy, USHORT id) {
+  return {.cls = cls,
+          .text = std::move(text),
+          .style = WS_VISIBLE | style,
+          .x = x * kDu,
+          .y = y * kDu,
+          .cx = cx * kDu,
+          .cy = cy * kDu,
+          .id = id};
+}
+
+winres::Item dialogWindow(const char* title, LONG x, LONG y, LONG cx, LONG cy, USHORT id,
+                          std::vector<winres::Item> children) {
+  return {.cls = WC_FRAME,
+          .text = title,
+          .style = WS_VISIBLE | FS_DLGBORDER,
+          .x = x * kDu,
+          .y = y * kDu,
+          .cx = cx * kDu,
+          .cy = cy * kDu,
+          .id = id,
+          .children = std::move(children),
+          .frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER};
+}
+
+constexpr ULONG kText = SS_TEXT | DT_CENTER | DT_VCENTER;
+constexpr ULONG kLeftText = SS_TEXT | DT_LEFT | DT_VCENTER;
+constexpr ULONG kPush = WS_TABSTOP | BS_PUSHBUTTON;
+
+winres::Bytes productInfoDialog() {
+  return winres::dialog(
+      dialogWindow("Product Information", 22, 28, 203, 147, IDD_PRODUCTINFO,
+                   {
+                       control(WC_STATIC, "", SS_FGNDFRAME, 90, 105, 32, 32, IDD_PI_LOGO),
+                       control(WC_STATIC, "ZephTv", kLeftText, 90, 83, 60, 8, IDD_PI_NAME),
+                       control(WC_STATIC, "", kLeftText, 80, 73, 100, 8, IDD_PI_VERSION),
+                       control(WC_STATIC, "Television for the desktop, on the capture board", kText,
+                               10, 48, 175, 8, IDD_PI_NOTICE1),
+                       control(WC_STATIC, "Keep this software with the board", kText, 59, 39, 99, 8,
+                               IDD_PI_NOTICE2),
+                       control(WC_STATIC, "See the help for the keys and the toolbar", kText, 26,
+                               30, 164, 8, IDD_PI_NOTICE3),
+                       control(WC_BUTTON, "OK", kPush | BS_DEFAULT, 78, 5, 50, 17, IDD_PI_OK),
+                   }));
+}
+
+// The image on the left, the buttons in a column at the right.
+winres::Bytes snapShotDialog() {
+  return winres::dialog(
+      dialogWindow("Snap Shot", 100, 150, 157, 81, IDD_SNAPSHOT,
+                   {
+                       control(WC_BUTTON, "Save", kPush | BS_DEFAULT, 131, 52, 20, 14, IDD_SS_SAVE),
+                       control(WC_BUTTON, "Copy", kPush, 131, 36, 20, 14, IDD_SS_COPY),
+                       control(WC_BUTTON, "Cancel", kPush, 131, 20, 20, 14, IDD_SS_CANCEL),
+                       control(WC_BUTTON, "Help", kPush, 131, 4, 20, 14, IDD_SS_HELP),
+                   }));
+}
+
+// The slider across the dialog; below it the frequency and the buttons.
+winres::Bytes fineTuneDialog() {
+  return winres::dialog(
+      dialogWindow("Fine Tuning", 150, 100, 159, 45, IDD_FINETUNE,
+                   {
+                       control(WC_SLIDER, "", WS_TABSTOP | SLS_HORIZONTAL | SLS_CENTER, 4, 16, 151,
+                               15, IDD_FT_SLIDER),
+                       control(WC_STATIC, "Frequency", kLeftText, 4, 4, 100, 8, IDD_FT_LABEL),
+                       control(WC_BUTTON, "OK", kPush | BS_DEFAULT, 111, 2, 14, 13, IDD_FT_OK),
+                       control(WC_BUTTON, "Cancel", kPush, 127, 2, 14, 13, IDD_FT_CANCEL),
+                       control(WC_BUTTON, "Help", kPush, 143, 2, 14, 13, IDD_FT_HELP),
+                   }));
+}
+
 std::vector<uint8_t> make(ULONG type, ULONG id) {
   std::vector<uint8_t> out;
   if (type == RT_MENU && id == IDR_TELEVISION) return toolbarMenu();
   if (type == RT_ACCELTABLE && id == IDR_TELEVISION) return toolbarKeys();
   if (type == RT_MENU && id == IDM_TVPOPUP) return popupMenu();
   if (type == RT_HELPTABLE && id == IDH_TELEVISION) return helpTable();
+  if (type == RT_DIALOG && id == IDD_PRODUCTINFO) return productInfoDialog();
+  if (type == RT_DIALOG && id == IDD_SNAPSHOT) return snapShotDialog();
+  if (type == RT_DIALOG && id == IDD_FINETUNE) return fineTuneDialog();
   art::TvPicture(type, id, out);
   return out;
 }

@@ -14,6 +14,7 @@
 #include "host/display/screen.h"
 #include "host/kernel/files.h"
 #include "host/shell/shell.h"
+#include "host/win/msgbox.h"
 #include "host/win/winsys.h"
 #include "platform/mci.h"
 #include "platform/prf.h"
@@ -154,6 +155,29 @@ struct TvRig : Rig {
     std::string png;
     if (stelo::encodePng(screen.scanOut(stelo::Rect{0, 0, w, h}), uint32_t(w), uint32_t(h), png))
       stelo::writeHostFile(path, png);
+  }
+
+  // The shown top-level windows of the id (dialogs), topmost first.
+  static std::vector<HWND> windowsWithId(USHORT id) {
+    std::vector<HWND> out;
+    for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+      if (WinQueryWindowUShort(h, QWS_ID) == id && WinIsWindowVisible(h)) out.push_back(h);
+    return out;
+  }
+  static HWND dialog(USHORT id) {
+    const std::vector<HWND> all = windowsWithId(id);
+    return all.empty() ? 0 : all.front();
+  }
+  static std::string windowText(HWND window) {
+    char buffer[300] = {};
+    WinQueryWindowText(window, sizeof buffer, buffer);
+    return buffer;
+  }
+  // The boxes shown, "TITLE/TEXT" each.
+  std::vector<std::string> boxes() {
+    std::vector<std::string> out;
+    for (const auto& b : stelo::messageBoxes(*m)) out.push_back(b.title + "/" + b.text);
+    return out;
   }
 
   uint32_t pixel(LONG x, LONG y) { return m->service<stelo::Screen>().pixel(x, y); }

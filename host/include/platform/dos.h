@@ -40,6 +40,7 @@ enum {
   ERROR_INVALID_PARAMETER = 87,
   ERROR_DISK_FULL = 112,
   ERROR_INVALID_NAME = 123,
+  ERROR_INVALID_LEVEL = 124,
   ERROR_MOD_NOT_FOUND = 126,
   ERROR_PROC_NOT_FOUND = 127,
   ERROR_NEGATIVE_SEEK = 131,
@@ -115,6 +116,19 @@ APIRET DosFindFirst(PCSZ pattern, HDIR* dir, ULONG attributes, FILEFINDBUF* buff
                     ULONG length, ULONG* count, ULONG level);
 APIRET DosFindNext(HDIR dir, FILEFINDBUF* buffer, ULONG length, ULONG* count);
 APIRET DosFindClose(HDIR dir);
+
+// What a path names: a file's size and attributes, or a directory. The
+// record is the host's own small layout.
+enum { FIL_STANDARD = 1 };
+typedef struct {
+  ULONG cbFile;       // the file's size in bytes (0 for a directory)
+  ULONG cbFileAlloc;  // the same, rounded up to whole 512-byte units
+  ULONG attrFile;     // FILE_NORMAL, FILE_READONLY, FILE_DIRECTORY
+} FILESTATUS3;
+// ERROR_FILE_NOT_FOUND for a name that is not there (ERROR_PATH_NOT_FOUND
+// when its folder is missing), ERROR_INVALID_LEVEL for a level other than
+// FIL_STANDARD, ERROR_BUFFER_OVERFLOW for a buffer smaller than the record.
+APIRET DosQueryPathInfo(PCSZ path, ULONG level, PVOID buffer, ULONG length);
 
 // Environment.
 APIRET DosScanEnv(PCSZ name, PCSZ* value);

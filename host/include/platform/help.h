@@ -3,7 +3,7 @@
 // panels. Everything is recorded; each step can be failed on demand
 // ("win.WinCreateHelpInstance", "win.HelpInitReturnCode",
 // "win.WinAssociateHelpInstance", "win.HM_LOAD_HELP_TABLE",
-// "win.HM_DISPLAY_HELP"). A panel is shown only from a help library that
+// "win.HM_DISPLAY_HELP", "win.HM_HELP_INDEX"). A panel is shown only from a help library that
 // exists on the machine's disks.
 #pragma once
 #include <cstdint>
@@ -31,8 +31,10 @@ typedef struct {
 #define HELP_TABLE_RESOURCE(id) (0xFFFF0000u | (uint16_t)(id))
 
 // Messages to a help instance. HM_LOAD_HELP_TABLE: mp1 table id, mp2 module.
-// HM_DISPLAY_HELP: mp1 panel, mp2 HM_RESOURCEID or HM_PANELNAME. Replies 0 on success.
-enum { HM_DISPLAY_HELP = 0x0222, HM_LOAD_HELP_TABLE = 0x0232 };
+// HM_DISPLAY_HELP: mp1 panel, mp2 HM_RESOURCEID or HM_PANELNAME; panel 0
+// is the help manager's own panel on using help. HM_HELP_INDEX: the
+// library's index (its panels' titles). Each replies 0 on success.
+enum { HM_DISPLAY_HELP = 0x0222, HM_HELP_INDEX = 0x0227, HM_LOAD_HELP_TABLE = 0x0232 };
 enum { HM_RESOURCEID = 0, HM_PANELNAME = 1 };
 
 // Error ids (WinGetLastError, message replies, the record's return code).

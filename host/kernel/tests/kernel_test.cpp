@@ -114,6 +114,44 @@ TEST(Files, DirectorySearchIsSortedWithoutRegardToCase) {
   EXPECT_FALSE(wildcardMatch("*.RGN", "uk.rgn.bak"));
 }
 
+// What a path names, as a save dialog asks before it overwrites.
+TEST(Files, PathInfoOfFilesDirectoriesAndMissingNames) {
+  Machine m;
+  FileSystem& fs = m.kernel().files();
+  ASSERT_EQ(fs.writeFile("C:\\TMP\\Shot.bmp", std::string(600, 'x')), 0u);
+  FILESTATUS3 s{};
+  ASSERT_EQ(DosQueryPathInfo("c:\\tmp\\SHOT.BMP", FIL_STANDARD, &s, sizeof s), NO_ERROR);
+  EXPECT_EQ(s.cbFile, 600u);
+  EXPECT_EQ(s.cbFileAlloc, 1024u);
+  EXPECT_EQ(s.attrFile, ULONG(FILE_NORMAL));
+  ASSERT_EQ(DosQueryPathInfo("C:\\TMP", FIL_STANDARD, &s, sizeof s), NO_ERROR);
+  EXPECT_EQ(s.attrFile, ULONG(FILE_DIRECTORY));
+  FileSystem::Resolved r;
+  fs.resolve("C:\\TMP\\SHOT.BMP", r);
+  std::filesystem::permissions(r.host, std::filesystem::perms::owner_read);
+  ASSERT_EQ(DosQueryPathInfo("C:\\TMP\\SHOT.BMP", FIL_STANDARD, &s, sizeof s), NO_ERROR);
+  EXPECT_EQ(s.attrFile, ULONG(FILE_READONLY));
+  // Missing names, bad requests and a fault leave the record alone.
+  const FILESTATUS3 before = s;
+  struct Case {
+    const char* path;
+    ULONG level, length;
+    APIRET rc;
+  };
+  for (const Case& c :
+       {Case{"C:\\TMP\\NONE.BMP", FIL_STANDARD, sizeof s, ERROR_FILE_NOT_FOUND},
+        Case{"C:\\NOWHERE\\A.BMP", FIL_STANDARD, sizeof s, ERROR_PATH_NOT_FOUND},
+        Case{"C:\\TMP\\SHOT.BMP", 2, sizeof s, ERROR_INVALID_LEVEL},
+        Case{"C:\\TMP\\SHOT.BMP", FIL_STANDARD, sizeof s - 1, ERROR_BUFFER_OVERFLOW},
+        Case{nullptr, FIL_STANDARD, sizeof s, ERROR_INVALID_PARAMETER}}) {
+    EXPECT_EQ(DosQueryPathInfo(c.path, c.level, &s, c.length), c.rc) << (c.path ? c.path : "null");
+    EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+  }
+  m.faults().failAt("kernel.DosQueryPathInfo", 1, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(DosQueryPathInfo("C:\\TMP\\SHOT.BMP", FIL_STANDARD, &s, sizeof s),
+            uint32_t(ERROR_SHARING_VIOLATION));
+}
+
 TEST(Environment, ScanEnv) {
   Machine m;
   PCSZ v = nullptr;
