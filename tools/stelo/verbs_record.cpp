@@ -1,8 +1,9 @@
 // The runner's recording verb:
 //   record FILE.avi SECONDS [coder=livepak|framepak] [quality=N] [size=WxH|window=keep]
 // places the video window at the screen origin (size WxH, 320x240 unless
-// given), or keeps it where the digital-video device put it (its size
-// rounded down to multiples of 8, at most 640x480), streams frames from the board through the
+// given), or records it where the digital-video device put it (its size
+// rounded down to multiples of 8, at most 640x480, and given back after),
+// streams frames from the board through the
 // driver's stream interface and the host's stream handler at 15 frames a second, codes each through
 // the compressor's CodecEntry, and writes them into an AVI. A FILE that begins with a drive letter
 // is on the machine's drive; anything else is a path of the computer running the machine.
@@ -50,8 +51,9 @@ struct Recording {
   std::string file, coder = "LIVEPAK";
   uint64_t seconds = 0, quality = 10000;
   uint32_t width = 320, height = 240;
-  bool keep = false;  // the window where it is
+  bool keep = false;  // the window where it is, given back its size after
   int32_t x = 0, y = 0;
+  uint32_t keptWidth = 0, keptHeight = 0;
 };
 
 bool parse(const std::vector<std::string>& w, Recording& r) {
@@ -95,6 +97,8 @@ bool record(stelo::VerbCall& c) {
       found = true;
       rec.x = a.x;
       rec.y = a.y;
+      rec.keptWidth = uint32_t(std::max(a.cx, 0));
+      rec.keptHeight = uint32_t(std::max(a.cy, 0));
       rec.width = uint32_t(std::clamp(a.cx, 0, 640)) & ~7u;
       rec.height = uint32_t(std::clamp(a.cy, 0, 480)) & ~7u;
     }
@@ -119,6 +123,12 @@ bool record(stelo::VerbCall& c) {
       request(m, h, VCA_FN_WINDOW,
               words({0, 0, 0, 0, uint32_t(rec.x), uint32_t(rec.y), rec.height, rec.width}));
   request(m, h, VCA_FN_FRAME_RATE, words({kRate, 0}));
+  // A window kept where it was gets its own size back, however the recording ends.
+  auto giveBack = [&] {
+    if (rec.keep)
+      request(m, h, VCA_FN_WINDOW,
+              words({0, 0, 0, 0, uint32_t(rec.x), uint32_t(rec.y), rec.keptHeight, rec.keptWidth}));
+  };
 
   stelo::CodecCaller codec;
   stelo::CodecOpenParams params;
@@ -136,6 +146,7 @@ bool record(stelo::VerbCall& c) {
   if (!ok) {
     char window[8];
     std::snprintf(window, sizeof window, "%x", placed);
+    giveBack();
     DosClose(h);
     return c.fail("record cannot start: window 0x" + std::string(window) + " coder " +
                   std::to_string(opened) + " " + avi.error());
@@ -146,6 +157,7 @@ bool record(stelo::VerbCall& c) {
   if (!rc) rc = stream.queueBuffers(kBuffers, stream.bufferSize());
   if (!rc) rc = stream.control(stelo::StreamHandler::START);
   if (rc) {
+    giveBack();
     DosClose(h);
     return c.fail("record cannot stream: " + std::to_string(rc));
   }
@@ -183,6 +195,7 @@ bool record(stelo::VerbCall& c) {
   stream.close();
   codec.close();
   bool closed = avi.close();
+  giveBack();
   DosClose(h);
   if (failed || !closed)
     return c.fail("record failed after " + std::to_string(frames) + " frames " + avi.error());

@@ -230,6 +230,8 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"stream\n", "error 1: usage: stream start RATE BUFFERS | run MS | stop | save DIR"},
       {"capture 0 0 8 8 x.bmp\n", "error 1: capture needs an open device"},
       {"record x.avi 1\n", "error 1: record needs an installed driver"},
+      {"boot SOLST.SYS\nrecord x.avi 1 window=keep\n",
+       "error 2: record window=keep: the digital-video device shows no video window"},
       {"\n# fine\nadvance soon\nadvance 1\n", "error 3: usage: advance MS"},
   };
   for (const Case& c : cases) {
