@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/kernel/kernel.h"
+#include "host/win/help.h"
 #include "platform/gpi.h"
 #include "stelo/bytes.h"
 #include "tvobject/tests/tvrig.h"
@@ -103,10 +104,14 @@ TEST(TvSnapShot, TheDevicesPictureShownAndSavedByteForByte) {
   EXPECT_EQ(r.boxes(),
             (std::vector<std::string>{"Save/The captured image was successfully saved."}));
   EXPECT_FALSE(WinIsWindow(0, dlg));
-  // The next snapshot is number 1 again and offers the name saved; the
-  // profile keeps it after close.
+  // The next snapshot is number 1 again and offers the name saved; its
+  // Help button and the help key show panel 4500, and the dialog stays.
   const HWND again = r.take();
   EXPECT_EQ(TvRig::windowText(again), "Snap Shot 1");
+  r.pressButton(again, IDD_SS_HELP);
+  r.vkey(VK_F1);
+  EXPECT_EQ(stelo::helpInstances(*r.m).back().panelsShown, (std::vector<ULONG>{4500, 4500}));
+  EXPECT_TRUE(WinIsWindowVisible(again));
   r.pressButton(again, IDD_SS_CANCEL);
   EXPECT_EQ(r.ws().fileDialogs().size(), 1u);
   r.vkey(VK_F3);
