@@ -5,6 +5,7 @@
 
 #include "host/base/machine_base.h"
 #include "host/gpi/draw.h"
+#include "host/gpi/fault_points.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/resources.h"
 #include "platform/resource.h"
@@ -315,6 +316,8 @@ extern "C" {
 HBITMAP GpiCreateBitmap(HPS hps, const void* header, ULONG options, const BYTE* bits,
                         const void* info) {
   if (!findPS(hps)) return 0;
+  if (uint32_t code = MachineBase::current().faults().check("gpi.GpiCreateBitmap"))
+    return fail<HBITMAP>(code, 0);
   Format h;
   if (!readFormat(static_cast<const uint8_t*>(header), BITMAPINFOHEADER2_SIZE, false, h))
     return fail<HBITMAP>(PMERR_INV_INFO_TABLE, 0);

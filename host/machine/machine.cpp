@@ -7,6 +7,7 @@
 #include "host/devkit/drivers.h"
 #include "host/devkit/fault_points.h"
 #include "host/display/screen.h"
+#include "host/gpi/fault_points.h"
 #include "host/gpi/state.h"
 #include "host/hw/display.h"
 #include "host/kernel/fault_points.h"
@@ -66,9 +67,10 @@ Machine* Machine::currentOrNull() { return dynamic_cast<Machine*>(MachineBase::c
 Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   // The fault names every service of the machine honours.
   using Points = std::span<const FaultPoint>;
-  for (Points points : {Points(kKernelFaultPoints), Points(kDevkitFaultPoints),
-                        Points(kPrfFaultPoints), Points(kWinFaultPoints), Points(kMmFaultPoints),
-                        Points(kDigitalVideoFaultPoints), Points(kShellFaultPoints)})
+  for (Points points :
+       {Points(kKernelFaultPoints), Points(kDevkitFaultPoints), Points(kPrfFaultPoints),
+        Points(kWinFaultPoints), Points(kMmFaultPoints), Points(kDigitalVideoFaultPoints),
+        Points(kShellFaultPoints), Points(kGpiFaultPoints)})
     faults().declare(points);
   scratch_ = makeTemp("stelo-scratch");
   if (config_.root.empty()) {

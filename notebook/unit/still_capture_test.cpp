@@ -209,3 +209,19 @@ TEST(StillCapture, AFailedAllocationShowsOneBoxAndLeavesNoImage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StillCapture, AFailedBitmapCreationShowsTheCallAndLeavesNoImage) {
+  StillRig r;
+  r.m.faults().failAt("gpi.GpiCreateBitmap", 1, PMERR_INV_INFO_TABLE);
+  nb::CaptureStillImage(&r.inst, r.page);
+  auto& boxes = stelo::messageBoxes(r.m);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "GpiCreateBitmap error 1305");
+  EXPECT_EQ(boxes[0].title, "Error");
+  EXPECT_EQ(nb::gCapturePage.still.bitmap, 0u);
+  EXPECT_EQ(nb::gCapturePage.still.pixels, nullptr);
+}
+
+}  // namespace
