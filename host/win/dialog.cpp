@@ -113,14 +113,60 @@ bool createChildren(WindowSystem& ws, HWND dialog, HWND parent,
   return true;
 }
 
-HWND firstTabStop(WindowSystem& ws, HWND dialog) {
+// The dialog's shown, enabled tab-stop controls in their order.
+std::vector<HWND> tabStops(WindowSystem& ws, HWND dialog) {
+  std::vector<HWND> out;
   for (HWND h : ws.subtree(dialog)) {
     if (h == dialog) continue;
     Window* w = ws.find(h);
     if (w && (w->style & WS_TABSTOP) && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED))
-      return h;
+      out.push_back(h);
   }
-  return 0;
+  return out;
+}
+
+HWND firstTabStop(WindowSystem& ws, HWND dialog) {
+  std::vector<HWND> stops = tabStops(ws, dialog);
+  return stops.empty() ? 0 : stops.front();
+}
+
+bool isPushButton(WindowSystem& ws, HWND h) {
+  Window* w = ws.find(h);
+  return w && w->cls && w->cls->name == WC_BUTTON &&
+         (w->style & BS_PRIMARYSTYLES) == BS_PUSHBUTTON && ws.showing(h) &&
+         !(w->style & WS_DISABLED);
+}
+
+// The keys a dialog takes from its controls: Tab and Shift+Tab move the
+// focus along the tab stops; Enter presses the push button that has the
+// focus, else the default one; Esc cancels. True when the key was taken.
+bool dialogKey(WindowSystem& ws, HWND dialog, USHORT flags, USHORT vk) {
+  if ((flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return false;
+  if (vk == VK_TAB || vk == VK_BACKTAB) {
+    std::vector<HWND> stops = tabStops(ws, dialog);
+    if (stops.empty()) return true;
+    const bool back = vk == VK_BACKTAB || (flags & KC_SHIFT);
+    auto at = std::find(stops.begin(), stops.end(), ws.focus());
+    size_t i = at == stops.end() ? (back ? 0 : stops.size() - 1) : size_t(at - stops.begin());
+    i = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+    ws.setFocus(stops[i]);
+    return true;
+  }
+  if (vk == VK_NEWLINE || vk == VK_ENTER) {
+    HWND press = 0;
+    if (HWND f = ws.focus(); f && isPushButton(ws, f) && ws.isDescendant(f, dialog)) press = f;
+    for (HWND h : ws.subtree(dialog))
+      if (Window* w = ws.find(h);
+          !press && h != dialog && isPushButton(ws, h) && (w->style & BS_DEFAULT))
+        press = h;
+    if (press) ws.send(press, BM_CLICK, 0, 0);
+    return true;
+  }
+  if (vk == VK_ESC) {
+    ws.send(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -183,7 +229,12 @@ HWND WindowSystem::dialogFromTemplate(std::span<const uint8_t> bytes, HWND paren
     SWP swp{SWP_SHOW, 0, 0, 0, 0, 0, hwnd, 0};
     setWindowPos(swp);
   }
-  if (!setOwnFocus && focusTo && find(focusTo) && showing(focusTo)) setFocus(focusTo);
+  if (!setOwnFocus && focusTo && find(focusTo)) {
+    if (showing(focusTo))
+      setFocus(focusTo);
+    else if (Window* d = find(hwnd); d && d->dlg)
+      d->dlg->focusFirst = true;  // when the dialog is shown
+  }
   return find(hwnd) ? hwnd : 0;
 }
 
@@ -206,6 +257,12 @@ ULONG WindowSystem::processDialog(HWND hwnd) {
     setWindowPos(swp);
   }
   if (find(hwnd) && find(hwnd)->parent == HWND_DESKTOP) setActive(hwnd);
+  // A dialog made hidden gives the focus to its first tab stop now it shows.
+  if (Window* d = find(hwnd); d && d->dlg && d->dlg->focusFirst) {
+    d->dlg->focusFirst = false;
+    const bool onAControl = focus_ && focus_ != hwnd && isDescendant(focus_, hwnd);
+    if (HWND first = firstTabStop(*this, hwnd); first && !onAControl) setFocus(first);
+  }
   ULONG result = DID_ERROR;
   const HMQ hmq = currentQueue() ? currentQueue()->hmq : 0;
   for (;;) {
@@ -322,6 +379,9 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ws.dismissDialog(dialog, SHORT1FROMMP(mp1));
       return 0;
     case WM_CLOSE: ws.dismissDialog(dialog, DID_CANCEL); return 0;
+    case WM_CHAR:
+      if (stelo::dialogKey(ws, dialog, SHORT1FROMMP(mp1), SHORT2FROMMP(mp2))) return TRUE;
+      break;
   }
   return ws.isFrame(dialog) ? stelo::frameProc(dialog, msg, mp1, mp2)
                             : WinDefWindowProc(dialog, msg, mp1, mp2);

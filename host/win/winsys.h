@@ -60,6 +60,7 @@ struct DialogState {
   ULONG result = 0;
   bool secondary = false;  // WinLoadSecondaryWindow
   bool modal = false;      // inside WinProcessDlg
+  bool focusFirst = false;  // the first tab stop takes the focus once shown
 };
 
 struct Window {

@@ -400,6 +400,15 @@ class UserDialogs : public FramePaint {
     stelo::Rect r = ws.screenRect(h);
     ws.click(POINTL{(r.left + r.right) / 2, (r.bottom + r.top) / 2}, 1);
   }
+  // The file dialog a program saves an image with, as it was answered.
+  FILEDLG saveImage() {
+    FILEDLG fd{};
+    fd.cbSize = sizeof fd;
+    fd.pszTitle = const_cast<char*>("Save Image");
+    std::strcpy(fd.szFullFile, "C:\\SNAP\\SNAP.BMP");
+    EXPECT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+    return fd;
+  }
   bool done_ = false;
 };
 
@@ -424,6 +433,44 @@ TEST_F(UserDialogs, AMessageBoxShowsAndAnswersTheButtonPressed) {
             ULONG(MBID_YES));
 }
 
+TEST_F(UserDialogs, KeysAnswerTheBoxes) {
+  ws.setUserPresent(true);
+  struct Case {
+    const char* what;
+    ULONG style;
+    std::vector<USHORT> keys;
+    ULONG answer;
+  } cases[] = {
+      {"Enter presses the default button", MB_YESNO, {VK_NEWLINE}, MBID_YES},
+      {"Tab moves on, Enter presses the focus", MB_YESNO, {VK_TAB, VK_NEWLINE}, MBID_NO},
+      {"Tab wraps, Shift+Tab goes back",
+       MB_OKCANCEL,
+       {VK_TAB, VK_TAB, VK_BACKTAB, VK_ENTER},
+       MBID_CANCEL},
+      {"Esc cancels", MB_OKCANCEL, {VK_ESC}, MBID_CANCEL},
+      {"Esc answers as the last button without Cancel", MB_YESNO, {VK_ESC}, MBID_NO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    done_ = false;
+    userWill([&] {
+      for (USHORT vk : c.keys) ws.keyStroke(KC_VIRTUALKEY, 0, vk);
+    });
+    EXPECT_EQ(
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Replace the file?", "Snap Shot", 1, c.style),
+        c.answer);
+  }
+  // Enter in the file dialog's name field is OK.
+  done_ = false;
+  userWill([&] {
+    for (char ch : std::string("2")) ws.keyStroke(KC_CHAR, USHORT(ch), 0);
+    ws.keyStroke(KC_VIRTUALKEY, 0, VK_NEWLINE);
+  });
+  FILEDLG fd = saveImage();
+  EXPECT_EQ(fd.lReturn, LONG(DID_OK));
+  EXPECT_STREQ(fd.szFullFile, "C:\\SNAP\\SNAP.BMP2");
+}
+
 TEST_F(UserDialogs, TheFileDialogTakesTheNameTyped) {
   ws.setUserPresent(true);
   userWill([&] {
@@ -434,11 +481,7 @@ TEST_F(UserDialogs, TheFileDialogTakesTheNameTyped) {
     WinSetWindowText(field, "C:\\SNAP\\TV1.BMP");
     clickOn(button("OK"));
   });
-  FILEDLG fd{};
-  fd.cbSize = sizeof fd;
-  fd.pszTitle = const_cast<char*>("Save Image");
-  std::strcpy(fd.szFullFile, "C:\\SNAP\\SNAP.BMP");
-  ASSERT_NE(WinFileDlg(HWND_DESKTOP, HWND_DESKTOP, &fd), 0u);
+  FILEDLG fd = saveImage();
   EXPECT_EQ(fd.lReturn, LONG(DID_OK));
   EXPECT_STREQ(fd.szFullFile, "C:\\SNAP\\TV1.BMP");
 }
