@@ -17,6 +17,7 @@
 #include "host/machine/machine.h"
 #include "platform/prf.h"
 #include "platform/shell.h"
+#include "stelo/bytes.h"
 
 namespace {
 
@@ -96,6 +97,31 @@ TEST(SteloRun, DemoScenarioPlays) {
   EXPECT_NE(r.out.find("installed SOLST 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("installed VANTA 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not installed"), std::string::npos) << r.out;
+  // The TV window stored its settings as it closed: the record's startup
+  // channel is the one "+" chose, and that channel's entry (a 56-byte record:
+  // number, title, fine frequency at 52) holds the fine tuning's 3 steps up.
+  std::vector<std::string> values;
+  for (size_t at = r.out.find("\nvalue "); at != std::string::npos;
+       at = r.out.find("\nvalue ", at + 1)) {
+    size_t hex = r.out.find(" bytes ", at) + 7;
+    std::string bytes;
+    EXPECT_TRUE(stelo::fromHex(r.out.substr(hex, r.out.find('\n', hex) - hex), bytes));
+    values.push_back(bytes);
+  }
+  ASSERT_EQ(values.size(), 2u) << r.out;
+  auto at = [](const std::string& b, size_t offset) {
+    return reinterpret_cast<const uint8_t*>(b.data()) + offset;
+  };
+  EXPECT_EQ(stelo::get16(at(values[0], 0)), 26);
+  ASSERT_EQ(values[1].size() % 56, 0u);
+  std::vector<int> numbers;
+  for (size_t entry = 0; entry < values[1].size(); entry += 56) {
+    numbers.push_back(stelo::get16(at(values[1], entry)));
+    if (numbers.back() == 26) {
+      EXPECT_EQ(stelo::get32(at(values[1], entry + 52)), 51128u);
+    }
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{23, 26, 37})) << r.out;
 }
 
 TEST(SteloRun, ErrorsNameTheLine) {
@@ -338,6 +364,8 @@ TEST(SteloRun, MultimediaVerbs) {
                            "fault list\n"
                            "profile write C:\\STELO\\USER.INI wpTelevision TV1 0A0B0C\n"
                            "profile write C:\\NOWHERE\\USER.INI wpTelevision TV1 0A\n"
+                           "profile read C:\\STELO\\USER.INI wpTelevision TV1\n"
+                           "profile read C:\\STELO\\USER.INI wpTelevision TV2\n"
                            "mci\n";
   Result r = run("run --root " + root + " " + script);
   EXPECT_EQ(r.status, 1) << r.out;  // the last line is refused
@@ -359,6 +387,7 @@ TEST(SteloRun, MultimediaVerbs) {
   EXPECT_TRUE(has("\nmci.sysinfo 0x1514 ")) << r.out;
   EXPECT_TRUE(has("written 3 bytes\n")) << r.out;
   EXPECT_TRUE(has("error 4355\n")) << r.out;
+  EXPECT_TRUE(has("error 4355\nvalue 3 bytes 0A0B0C\nno value\n")) << r.out;
   EXPECT_TRUE(has("usage: mci TEXT")) << r.out;
   r = run("profile dump --root " + root + " 'C:\\STELO\\USER.INI'");
   EXPECT_EQ(r.status, 0) << r.err;
