@@ -83,6 +83,19 @@ TEST(SteloBoot, ConsoleBytesAndResultLines) {
   EXPECT_EQ(run("frobnicate").status, 2);
 }
 
+// The scenario the README gives for the viewer: the system installed, the
+// TV object's settings stored, the desktop with its icon.
+TEST(SteloRun, TvScenarioPlays) {
+  char root[] = "/tmp/stelo-tv-XXXXXX";
+  ASSERT_NE(mkdtemp(root), nullptr);
+  Result r = run(std::string("run --root ") + root + " " + STELO_SOURCE_DIR + "/scenarios/tv.scn");
+  EXPECT_EQ(std::system(("rm -rf " + std::string(root)).c_str()), 0);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("written 188 bytes\nwritten 168 bytes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("object <WP_TV> 131073 wpTelevision \"ZephTv\"\n  icon "), std::string::npos)
+      << r.out;
+}
+
 TEST(SteloRun, DemoScenarioPlays) {
   // The demo writes its pictures below build/demo of the folder it runs in.
   char dir[] = "/tmp/stelo-demo-XXXXXX";
