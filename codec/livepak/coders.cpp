@@ -5,9 +5,10 @@
 //
 // The frame is coded a block row at a time. The row's eight source rows are
 // first made ready in one go (BlockRow): their 6-bit luma, every quadrant's
-// mean and the code 3 payload of every row of four pixels, by straight loops
-// that the compiler vectorises. The quadrants then read their samples, mean
-// and payload from there, and only the decisions are made one by one.
+// mean and profile and the code 3 payload of every row of four pixels, by
+// straight loops over the row's quadrants that the compiler vectorises. The
+// quadrants then read their samples, mean, profile and payload from there,
+// and only the decisions are made one by one.
 #include <bit>
 #include <cstring>
 
@@ -29,28 +30,35 @@ constexpr uint32_t kProfileHomogen = 0x22222222u;  // flag 0x20 of each sample
 constexpr uint32_t kProfileSub4 = 0x11111111u;     // flag 0x10
 constexpr uint32_t kProfileContrast = 0xCCCCCCCCu; // flags 0x80 and 0x40
 
-// A block row made ready for its quadrants: the 6-bit luma of its eight rows,
-// every row's groups of four pixels packed as code 3 carries them, and the
-// mean and profile of every quadrant. Quadrant (h, g) covers rows 4h to 4h + 3 and
-// columns 4g to 4g + 3 of the block row: NW of block bx is (0, 2bx), NE (0,
-// 2bx + 1), SW (1, 2bx), SE (1, 2bx + 1). Kept per process, like the history.
+// A block row made ready for its quadrants. The 6-bit luma of its eight rows
+// is kept by column within a group of four pixels: luma[r][p][g] is pixel
+// 4g + p of row r, so that the samples the quadrants read lie side by side,
+// one quadrant after the other. Quadrant (h, g) covers rows 4h to 4h + 3 and
+// pixels 4g to 4g + 3 of the block row: NW of block bx is (0, 2bx), NE (0,
+// 2bx + 1), SW (1, 2bx), SE (1, 2bx + 1). Its payloads are ready in stream
+// order, a byte plane for each of their bytes: code3[r][k][g] is byte k of
+// row r of the group for code 3, code2[h][k][g] byte k of the quadrant's
+// code 2. Kept per process, like the history.
 constexpr size_t kGroups = kMaxSide / 4;
 struct BlockRow {
-  alignas(64) uint8_t luma[8][kMaxSide];
-  alignas(64) uint32_t packed[8][kGroups];
+  alignas(64) uint8_t luma[8][4][kGroups];
+  alignas(64) uint8_t code3[8][3][kGroups];
+  alignas(64) uint8_t code2[2][3][kGroups];
   alignas(64) uint8_t mean[2][kGroups];
   alignas(64) uint32_t profile[2][kGroups];
 };
 BlockRow blockRow;
 
 // A source encoding: the 6-bit luma of a block row's eight source rows (src,
-// stride bytes apart) into the block row, and the chroma bytes of a block's
-// quadrants and the shared one. q[k] points at quadrant k's top-left pixel.
+// stride bytes apart, groups groups of four pixels) into the block row, and
+// the chroma bytes of a block's quadrants and the shared one. q[k] points at
+// quadrant k's top-left pixel.
 struct Zq16 {
-  static void lumaRows(const uint8_t* src, size_t stride, size_t cx, BlockRow& b) {
+  static void lumaRows(const uint8_t* src, size_t stride, size_t groups, BlockRow& b) {
     for (int r = 0; r < 8; ++r, src += stride)
-      for (size_t x = 0; x < cx; ++x)
-        b.luma[r][x] = uint8_t(_RGB16TOYUV[stelo::get16(src + 2 * x) >> 1]);
+      for (size_t g = 0; g < groups; ++g)
+        for (int p = 0; p < 4; ++p)
+          b.luma[r][p][g] = uint8_t(_RGB16TOYUV[stelo::get16(src + 8 * g + 2 * p) >> 1]);
   }
   static uint8_t chroma(const uint8_t* const q[4], size_t stride, uint8_t c[4]) {
     int su = 0, sv = 0;
@@ -66,15 +74,21 @@ struct Zq16 {
   }
 };
 
+// The straight loops of a block row's preparation are built twice: for the
+// processors with 32-byte vectors and for the rest; the first call picks.
+#define LIVEPAK_VECTOR_LOOPS __attribute__((target_clones("avx2", "default")))
+
 // Both YUV encodings carry a pixel's luma in its first byte.
-inline void lumaOfFirstBytes(const uint8_t* src, size_t stride, size_t cx, BlockRow& b) {
+LIVEPAK_VECTOR_LOOPS void lumaOfFirstBytes(const uint8_t* src, size_t stride, size_t groups,
+                                           BlockRow& b) {
   for (int r = 0; r < 8; ++r, src += stride)
-    for (size_t x = 0; x < cx; ++x) b.luma[r][x] = uint8_t(src[2 * x] >> 2);
+    for (size_t g = 0; g < groups; ++g)
+      for (int p = 0; p < 4; ++p) b.luma[r][p][g] = uint8_t(src[8 * g + 2 * p] >> 2);
 }
 
 struct Zq411 {
-  static void lumaRows(const uint8_t* src, size_t stride, size_t cx, BlockRow& b) {
-    lumaOfFirstBytes(src, stride, cx, b);
+  static void lumaRows(const uint8_t* src, size_t stride, size_t groups, BlockRow& b) {
+    lumaOfFirstBytes(src, stride, groups, b);
   }
   static uint8_t chroma(const uint8_t* const q[4], size_t, uint8_t c[4]) {
     for (int k = 0; k < 4; ++k)
@@ -84,8 +98,8 @@ struct Zq411 {
 };
 
 struct Zq422 {
-  static void lumaRows(const uint8_t* src, size_t stride, size_t cx, BlockRow& b) {
-    lumaOfFirstBytes(src, stride, cx, b);
+  static void lumaRows(const uint8_t* src, size_t stride, size_t groups, BlockRow& b) {
+    lumaOfFirstBytes(src, stride, groups, b);
   }
   static uint8_t chroma(const uint8_t* const q[4], size_t, uint8_t c[4]) {
     for (int k = 0; k < 4; ++k) c[k] = _UV422TOUV[size_t(q[k][1] >> 2) * 64 + size_t(q[k][3] >> 2)];
@@ -93,59 +107,58 @@ struct Zq422 {
   }
 };
 
-inline uint32_t load32(const uint8_t* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap32(w);
-  return w;
+// Four 6-bit values, most significant first, as three bytes: byte k of them
+// at out[k][g].
+inline void pack6(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint8_t (*out)[kGroups], size_t g) {
+  out[0][g] = uint8_t(a << 2 | b >> 4);
+  out[1][g] = uint8_t((b & 15) << 4 | c >> 2);
+  out[2][g] = uint8_t((c & 3) << 6 | d);
 }
 
-// Four 6-bit values, most significant first, in 24 bits.
-inline uint32_t pack6(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-  return a << 18 | b << 12 | c << 6 | d;
-}
+// floor((a + b) / 2) in byte arithmetic.
+inline uint8_t halfSum(uint8_t a, uint8_t b) { return uint8_t((a >> 1) + (b >> 1) + (a & b & 1)); }
 
-// The packed rows, means and profiles of a block row whose luma is in place.
-void prepareBlockRow(BlockRow& b, size_t cx) {
-  const size_t groups = cx / 4;
-  for (int r = 0; r < 8; ++r)
-    for (size_t g = 0; g < groups; ++g) {
-      // a b c d from the lowest byte up, as pack6(a, b, c, d)
-      const uint32_t w = load32(&b.luma[r][4 * g]);
-      const uint32_t pairs = (w & 0x00FF00FFu) << 6 | (w >> 8 & 0x00FF00FFu);
-      b.packed[r][g] = (pairs & 0xFFFFu) << 12 | pairs >> 16;
-    }
+// The payloads, means and profiles of a block row whose luma is in place.
+// Every loop runs over the row's groups and vectorises.
+LIVEPAK_VECTOR_LOOPS void prepareBlockRow(BlockRow& b, size_t groups) {
+  for (int r = 0; r < 8; ++r) {
+    const auto& Y = b.luma[r];
+    for (size_t g = 0; g < groups; ++g) pack6(Y[0][g], Y[1][g], Y[2][g], Y[3][g], b.code3[r], g);
+  }
+  const ProfileThresholds t = _profileThresholds;
   for (int h = 0; h < 2; ++h) {
-    const uint8_t *r0 = b.luma[4 * h], *r1 = b.luma[4 * h + 1], *r2 = b.luma[4 * h + 2],
-                  *r3 = b.luma[4 * h + 3];
+    const auto* const Y = &b.luma[4 * h];  // Y(r, c) of quadrant g at Y[r][c][g]
+    uint8_t* const mean = b.mean[h];
     for (size_t g = 0; g < groups; ++g) {
-      const uint32_t w0 = load32(r0 + 4 * g), w1 = load32(r1 + 4 * g);
-      const uint32_t w2 = load32(r2 + 4 * g), w3 = load32(r3 + 4 * g);
-      // Y(0,0) Y(2,2) Y(0,2) Y(2,0), then Y(1,1) Y(1,3) Y(3,1) Y(3,3)
-      const uint32_t even = (w0 & 0xFF) + (w2 >> 16 & 0xFF) + (w0 >> 16 & 0xFF) + (w2 & 0xFF);
-      const uint32_t odd = (w1 >> 8 & 0xFF) + (w1 >> 24) + (w3 >> 8 & 0xFF) + (w3 >> 24);
-      b.mean[h][g] = uint8_t(((even >> 1) + (odd >> 1)) >> 2);
+      // Sums of four 6-bit values fit a byte.
+      const uint8_t even = uint8_t(Y[0][0][g] + Y[2][2][g] + Y[0][2][g] + Y[2][0][g]);
+      const uint8_t odd = uint8_t(Y[1][1][g] + Y[1][3][g] + Y[3][1][g] + Y[3][3][g]);
+      mean[g] = uint8_t(((even >> 1) + (odd >> 1)) >> 2);
     }
+    for (size_t g = 0; g < groups; ++g)
+      pack6(halfSum(Y[0][0][g], Y[1][1][g]), halfSum(Y[0][2][g], Y[1][3][g]),
+            halfSum(Y[2][0][g], Y[3][1][g]), halfSum(Y[2][2][g], Y[3][3][g]), b.code2[h], g);
+    // The profile's bytes, each the flags of two samples, then the profile.
+    uint8_t bytes[4][kGroups];
     for (size_t g = 0; g < groups; ++g) {
-      const uint8_t* const Y = &b.luma[4 * h][4 * g];  // Y(r, col) at Y[r * kMaxSide + col]
-      constexpr size_t w = kMaxSide;
-      const size_t m = b.mean[h][g];
-      const uint8_t* hi = &_profileHigh[m * 64];
-      const uint8_t* lo = &_profileLow[m * 64];
-      b.profile[h][g] = uint32_t(hi[Y[w + 3]] | lo[Y[2]]) | uint32_t(hi[Y[w + 1]] | lo[Y[0]]) << 8 |
-                        uint32_t(hi[Y[3 * w + 3]] | lo[Y[2 * w + 2]]) << 16 |
-                        uint32_t(hi[Y[3 * w + 1]] | lo[Y[2 * w]]) << 24;
+      const uint8_t m = mean[g];
+      bytes[0][g] = uint8_t(ProfileFlags(Y[1][3][g], m, t) | ProfileFlags(Y[0][2][g], m, t) >> 4);
+      bytes[1][g] = uint8_t(ProfileFlags(Y[1][1][g], m, t) | ProfileFlags(Y[0][0][g], m, t) >> 4);
+      bytes[2][g] = uint8_t(ProfileFlags(Y[3][3][g], m, t) | ProfileFlags(Y[2][2][g], m, t) >> 4);
+      bytes[3][g] = uint8_t(ProfileFlags(Y[3][1][g], m, t) | ProfileFlags(Y[2][0][g], m, t) >> 4);
     }
+    uint32_t* const profile = b.profile[h];
+    for (size_t g = 0; g < groups; ++g)
+      profile[g] = uint32_t(bytes[0][g]) | uint32_t(bytes[1][g]) << 8 |
+                   uint32_t(bytes[2][g]) << 16 | uint32_t(bytes[3][g]) << 24;
   }
 }
 
-// The low 24 bits of v, most significant byte first. The store is four bytes
-// wide; its last byte is rewritten by whatever follows (at least the end
-// byte), and the destination holds the largest frame.
-inline void put24(uint8_t*& out, uint32_t v) {
-  uint32_t bytes = v << 8;
-  if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap32(bytes);
-  std::memcpy(out, &bytes, 4);
+// Three bytes of a payload, from its byte planes.
+inline void put3(uint8_t*& out, const uint8_t (*bytes)[kGroups], size_t g) {
+  out[0] = bytes[0][g];
+  out[1] = bytes[1][g];
+  out[2] = bytes[2][g];
   out += 3;
 }
 
@@ -176,14 +189,10 @@ template <bool kDelta>
     return 1;
   }
   if ((prof & kProfileSub4) == 0) {
-    const uint8_t* const Y0 = &b.luma[4 * h][4 * g];  // Y(r, col) at Y0[r * kMaxSide + col]
-    constexpr size_t w = kMaxSide;
-    const uint32_t y00 = Y0[0], y02 = Y0[2], y11 = Y0[w + 1], y13 = Y0[w + 3];
-    const uint32_t y20 = Y0[2 * w], y22 = Y0[2 * w + 2], y31 = Y0[3 * w + 1], y33 = Y0[3 * w + 3];
-    put24(out, pack6((y00 + y11) >> 1, (y02 + y13) >> 1, (y20 + y31) >> 1, (y22 + y33) >> 1));
+    put3(out, b.code2[h], g);
     return 2;
   }
-  for (int r = 0; r < 4; ++r) put24(out, b.packed[4 * h + r][g]);
+  for (int r = 0; r < 4; ++r) put3(out, b.code3[4 * h + r], g);
   return 3;
 }
 
@@ -199,8 +208,8 @@ void codeFrame(const uint8_t* pSrc, ULONG cx, ULONG cy, uint8_t* pDst, ULONG* pu
   uint8_t* pRunCount = nullptr;  // the count byte of the open run
   for (ULONG by = 0; by < blocksY; ++by) {
     const uint8_t* strip = pSrc + size_t(by) * 8 * stride;
-    Source::lumaRows(strip, stride, cx, b);
-    prepareBlockRow(b, cx);
+    Source::lumaRows(strip, stride, cx / 4, b);
+    prepareBlockRow(b, cx / 4);
     const size_t rowBase = size_t(blocksY - by) * 512 + cx / 2;
     for (ULONG bx = 0; bx < blocksX; ++bx) {
       const uint8_t* block = strip + size_t(bx) * 16;

@@ -44,16 +44,41 @@ extern const RTThresholds kThresholds[kLevels];
 // values above 10000, else min(Q, 9999) / 2000.
 ULONG QualityLevel(ULONG ulQualParm);
 
+// The thresholds of the comparison table's profile flags (0x80 to 0x10).
+struct ProfileThresholds {
+  uint8_t contrast, homogen, sub4;
+};
+// Lumas both above kYhi or both below kYlo raise the luma thresholds by kEndAdder.
+constexpr uint8_t kYhi = 58, kYlo = 5, kEndAdder = 5;
+
+// The profile flags of _compare[Ya * 256 + Yb] for the 6-bit lumas Ya and Yb:
+// SetupRTCompTable sets them with this, and the coders compute the profiles
+// of a row of quadrants with it in one vectorised pass, where a lookup each
+// would cost eight loads a quadrant. Written for byte lanes: no branches,
+// differences as max - value, the adder taken off the differences instead of
+// added to the thresholds, and every value below 64, so that signed byte
+// comparisons serve.
+inline uint8_t ProfileFlags(uint8_t Ya, uint8_t Yb, const ProfileThresholds& t) {
+  const uint8_t hi = Ya > Yb ? Ya : Yb, lo = Ya < Yb ? Ya : Yb;
+  const bool ends = int8_t(lo) > int8_t(kYhi) || int8_t(hi) < int8_t(kYlo);
+  const uint8_t adder = ends ? kEndAdder : 0;
+  // Ya - Yb and Yb - Ya where positive, less the adder where above it.
+  const uint8_t above = uint8_t(hi - Yb), below = uint8_t(hi - Ya);
+  const uint8_t aboveLess = uint8_t((above > adder ? above : adder) - adder);
+  const uint8_t belowLess = uint8_t((below > adder ? below : adder) - adder);
+  const uint8_t dYLess = uint8_t(aboveLess | belowLess);  // one of them is 0
+  return uint8_t((int8_t(aboveLess) >= int8_t(t.contrast) ? CMP_CONTRAST_DOWN : 0) |
+                 (int8_t(belowLess) >= int8_t(t.contrast) ? CMP_CONTRAST_UP : 0) |
+                 (int8_t(dYLess) >= int8_t(t.homogen) ? CMP_HOMOGEN : 0) |
+                 (int8_t(dYLess) >= int8_t(t.sub4) ? CMP_SUB4 : 0));
+}
+
 // The per-process state.
 extern bool fLutInitialized;
 extern std::array<uint16_t, 32768> _RGB16TOYUV;
 extern std::array<uint8_t, 65536> _compare;
-// The profile nibbles of _compare (flags 0x80 to 0x10) for a 6-bit luma s
-// against a 6-bit mean m, by mean: _profileLow[m * 64 + s] in bits 3-0,
-// _profileHigh[m * 64 + s] in bits 7-4. Rebuilt with _compare, so that a
-// quadrant's profile byte is one lookup in each.
-extern std::array<uint8_t, 64 * 64> _profileLow;
-extern std::array<uint8_t, 64 * 64> _profileHigh;
+// The profile thresholds _compare was last built with.
+extern ProfileThresholds _profileThresholds;
 // The key-frame counter and interval are the process's, not an instance's,
 // and nothing locks them: an open on one thread sets them again while
 // another instance may be compressing on another thread, which then takes
@@ -68,7 +93,7 @@ extern std::array<uint32_t, 65536> YProfileBuf;
 extern const std::array<uint8_t, 4096> _UV422TOUV;
 extern const std::array<uint8_t, 4096> _UV411TOUV;
 
-// Rebuilds _compare and the profile nibbles for the quality; always 0.
+// Rebuilds _compare and _profileThresholds for the quality; always 0.
 LONG SetupRTCompTable(ULONG ulQualParm);
 
 // Results of LoadLookupTable.

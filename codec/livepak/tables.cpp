@@ -11,8 +11,7 @@ namespace livepak {
 bool fLutInitialized = false;
 std::array<uint16_t, 32768> _RGB16TOYUV{};
 std::array<uint8_t, 65536> _compare{};
-std::array<uint8_t, 64 * 64> _profileLow{};
-std::array<uint8_t, 64 * 64> _profileHigh{};
+ProfileThresholds _profileThresholds{};
 ULONG ulIFrameCounter = 0;
 ULONG ulIFrameInterval = 0;
 std::array<uint16_t, 65536> YUVBuf{};
@@ -70,18 +69,16 @@ ULONG QualityLevel(ULONG ulQualParm) {
 
 LONG SetupRTCompTable(ULONG ulQualParm) {
   const RTThresholds& t = kThresholds[QualityLevel(ulQualParm)];
+  const ProfileThresholds profile{uint8_t(t.sYContThresh), uint8_t(t.sYHomThresh),
+                                  uint8_t(t.sYSub4Thresh)};
   for (int a = 0; a < 256; ++a) {
     const int Ya = a & 63, Ua = a >> 4, Va = a & 15;
     for (int b = 0; b < 256; ++b) {
       const int Yb = b & 63, Ub = b >> 4, Vb = b & 15;
       const int dY = Ya > Yb ? Ya - Yb : Yb - Ya;
       const int dC = (Ua > Ub ? Ua - Ub : Ub - Ua) + (Va > Vb ? Va - Vb : Vb - Va);
-      const int adder = (Ya > 58 && Yb > 58) || (Ya < 5 && Yb < 5) ? 5 : 0;
-      uint8_t f = 0;
-      if (Ya - Yb >= t.sYContThresh + adder) f |= CMP_CONTRAST_DOWN;
-      if (Yb - Ya >= t.sYContThresh + adder) f |= CMP_CONTRAST_UP;
-      if (dY >= t.sYHomThresh + adder) f |= CMP_HOMOGEN;
-      if (dY >= t.sYSub4Thresh + adder) f |= CMP_SUB4;
+      const int adder = (Ya > kYhi && Yb > kYhi) || (Ya < kYlo && Yb < kYlo) ? kEndAdder : 0;
+      uint8_t f = ProfileFlags(uint8_t(Ya), uint8_t(Yb), profile);
       if (dY >= t.sYDeltaThresh + adder) f |= CMP_YDELTA;
       if (dC >= t.sUVDeltaThresh) f |= CMP_UVDELTA;
       if (dC >= t.sUCHROMThresh) f |= CMP_UCHROM;
@@ -89,12 +86,7 @@ LONG SetupRTCompTable(ULONG ulQualParm) {
       _compare[size_t(a) * 256 + size_t(b)] = f;
     }
   }
-  for (size_t m = 0; m < 64; ++m)
-    for (size_t s = 0; s < 64; ++s) {
-      const uint8_t nibble = uint8_t(_compare[s * 256 + m] >> 4);
-      _profileLow[m * 64 + s] = nibble;
-      _profileHigh[m * 64 + s] = uint8_t(nibble << 4);
-    }
+  _profileThresholds = profile;
   return 0;
 }
 
