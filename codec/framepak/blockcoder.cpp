@@ -1,6 +1,8 @@
 #include "blockcoder.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "tables.h"
@@ -8,8 +10,11 @@
 namespace framepak {
 namespace {
 
+// Sixteen bytes in the compiler's vector type: a quadrant's pixels or levels.
+typedef uint8_t Pixels __attribute__((vector_size(16)));
+
 // The group (0..3) of every pixel, per direction.
-constexpr uint8_t kGroupOf[8][16] = {
+constexpr Pixels kGroupOf[8] = {
     // d0: columns
     {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
     // d1: 4 8 12 13 | 0 5 9 14 | 1 6 10 15 | 2 3 7 11
@@ -28,13 +33,32 @@ constexpr uint8_t kGroupOf[8][16] = {
     {3, 3, 2, 1, 3, 2, 1, 0, 3, 2, 1, 0, 2, 1, 0, 0},
 };
 
+// The four pixels of each group of the plain directions (all but 2 and 6).
+struct GroupMembers {
+  uint8_t pixel[8][4][4];
+};
+constexpr GroupMembers makeGroupMembers() {
+  GroupMembers m{};
+  for (int d = 0; d < 8; ++d) {
+    int n[4] = {0, 0, 0, 0};
+    for (int p = 0; p < 16; ++p) {
+      const int g = kGroupOf[d][p];
+      if (n[g] < 4) m.pixel[d][g][n[g]] = uint8_t(p);
+      ++n[g];
+    }
+  }
+  return m;
+}
+constexpr GroupMembers kMembers = makeGroupMembers();
+
 inline uint16_t absDiff(int a, int b) { return uint16_t(a > b ? a - b : b - a); }
 
 // The sum of |a[p] - b[p]| over a quadrant's 16 pixels: a straight loop the
-// compiler turns into one sum-of-absolute-differences instruction.
+// compiler turns into one sum-of-absolute-differences instruction (it knows
+// the pattern with std::abs of the widened difference).
 inline uint16_t sad16(const uint8_t* a, const uint8_t* b) {
-  unsigned e = 0;
-  for (int p = 0; p < 16; ++p) e += absDiff(a[p], b[p]);
+  int e = 0;
+  for (int p = 0; p < 16; ++p) e += std::abs(int(a[p]) - int(b[p]));
   return uint16_t(e);
 }
 
@@ -51,7 +75,7 @@ struct CodedBlockScratch {
 // The levels of direction d, and its error. With d a constant every group
 // index below is one, so the sums stay in registers.
 template <int d>
-uint16_t directionLevels(const uint8_t* Y, uint8_t L[4]) {
+[[gnu::always_inline]] inline uint16_t directionLevels(const uint8_t* Y, uint8_t L[4]) {
   if constexpr (d == 2) {
     L[0] = uint8_t((2 * Y[12] + Y[8] + Y[13]) >> 2);
     L[1] = uint8_t((((Y[0] + Y[10] + 1) >> 1) + Y[4] + Y[9] + Y[14]) >> 2);
@@ -63,19 +87,23 @@ uint16_t directionLevels(const uint8_t* Y, uint8_t L[4]) {
     L[2] = uint8_t((((Y[8] + Y[3] + 1) >> 1) + Y[9] + Y[5] + Y[2]) >> 2);
     L[3] = uint8_t((2 * Y[0] + Y[1] + Y[4]) >> 2);
   } else {
-    unsigned sum[4] = {0, 0, 0, 0};
-    for (int p = 0; p < 16; ++p) sum[kGroupOf[d][p]] += Y[p];
-    for (int g = 0; g < 4; ++g) L[g] = uint8_t(sum[g] >> 2);
+    for (int g = 0; g < 4; ++g) {
+      const uint8_t* const m = kMembers.pixel[d][g];
+      L[g] = uint8_t((Y[m[0]] + Y[m[1]] + Y[m[2]] + Y[m[3]]) >> 2);
+    }
   }
-  uint8_t level[16];  // the level of each pixel's group
-  for (int p = 0; p < 16; ++p) level[p] = L[kGroupOf[d][p]];
+  // The level of each pixel's group, as one shuffle of the four levels.
+  const Pixels levels = {L[0], L[1], L[2], L[3]};
+  const Pixels ofPixel = __builtin_shuffle(levels, kGroupOf[d]);
+  uint8_t level[16];
+  std::memcpy(level, &ofPixel, sizeof level);
   return sad16(Y, level);
 }
 
 // Direction d of the search: replaces the best so far when strictly better,
 // so that on ties the lower direction stays.
 template <int d>
-void tryDirection(const uint8_t* Y, CodedBlockScratch& s) {
+[[gnu::always_inline]] inline void tryDirection(const uint8_t* Y, CodedBlockScratch& s) {
   uint8_t L[4];
   const uint16_t e = directionLevels<d>(Y, L);
   if (d == 0 || e < s.usBestError) {
@@ -86,22 +114,48 @@ void tryDirection(const uint8_t* Y, CodedBlockScratch& s) {
 }
 
 // The codebook entry nearest to the levels K among the count entries from
-// first, by the sum of absolute differences; on ties the later entry. Each
-// entry gets the key (difference << 16 | 0xFFFF - its place), so the least
-// key is the entry wanted: a loop the compiler vectorises.
+// first (at most 91), by the sum of absolute differences; on ties the later
+// entry.
 struct Nearest {
   int index;
   uint16_t sum;
 };
-Nearest nearestEntry(const uint8_t K[4], int first, int count) {
-  int best = 0x7FFFFFFF;
-  for (int i = 0; i < count; ++i) {
-    const uint32_t c = aulLumaCodebook[size_t(first + i)];
-    const int d = absDiff(K[0], codebookLevel(c, 0)) + absDiff(K[1], codebookLevel(c, 1)) +
-                  absDiff(K[2], codebookLevel(c, 2)) + absDiff(K[3], codebookLevel(c, 3));
-    best = std::min(best, d << 16 | (0xFFFF - i));
+// The search in vector lanes of 16-bit numbers (the compiler's vector type):
+// the sums of all candidates of the range at once (kCodebookSearch of them,
+// those past the range at the largest sum), their least, then the last
+// candidate that has it. Built twice, for processors with AVX2 and for the
+// rest; the first call picks.
+typedef int16_t Lanes __attribute__((vector_size(16)));
+constexpr int kLanes = int(sizeof(Lanes) / sizeof(int16_t));
+constexpr int kVectors = int(kCodebookSearch) / kLanes;
+static_assert(kVectors * kLanes == int(kCodebookSearch) && kCodebookSearch >= 91);
+
+__attribute__((target_clones("avx2", "default"))) Nearest nearestEntry(const uint8_t K[4],
+                                                                       int first, int count) {
+  Lanes k[4], place;
+  for (int j = 0; j < 4; ++j) k[j] = Lanes{} + int16_t(K[j]);
+  for (int l = 0; l < kLanes; ++l) place[l] = int16_t(l);
+  const Lanes none = Lanes{} + INT16_MAX, end = Lanes{} + int16_t(count);
+  Lanes sums[kVectors], least = none;
+  for (int v = 0; v < kVectors; ++v) {
+    Lanes sum = Lanes{};
+    for (int j = 0; j < 4; ++j) {
+      Lanes c;
+      std::memcpy(&c, &asCodebookLevels[size_t(j)][size_t(first + v * kLanes)], sizeof c);
+      const Lanes above = k[j] - c, below = c - k[j];
+      sum += above > below ? above : below;
+    }
+    sums[v] = place + int16_t(v * kLanes) < end ? sum : none;
+    least = sums[v] < least ? sums[v] : least;
   }
-  return {first + (0xFFFF - (best & 0xFFFF)), uint16_t(best >> 16)};
+  int16_t m = INT16_MAX;
+  for (int l = 0; l < kLanes; ++l) m = std::min(m, least[l]);
+  const Lanes wanted = Lanes{} + m;
+  Lanes last = Lanes{} - 1;
+  for (int v = 0; v < kVectors; ++v) last = sums[v] == wanted ? place + int16_t(v * kLanes) : last;
+  int16_t at = -1;
+  for (int l = 0; l < kLanes; ++l) at = std::max(at, last[l]);
+  return {first + at, uint16_t(m)};
 }
 
 }  // namespace
@@ -119,8 +173,11 @@ void DirectionLevels(const uint8_t* Y, int d, uint8_t L[4], uint16_t* error) {
   }
 }
 
-void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte,
-                      int16_t* ps2Error, uint32_t* pul4Byte, int16_t* ps4Error) {
+// Built twice, for processors with AVX2 (whose byte shuffle makes the levels
+// of a direction one instruction) and for the rest; the first call picks.
+__attribute__((target_clones("avx2", "default"))) void StoreCodedBlocks(
+    const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte, int16_t* ps2Error,
+    uint32_t* pul4Byte, int16_t* ps4Error) {
   CodedBlockScratch s{};
 
   // 1. The flat code.

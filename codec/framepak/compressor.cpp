@@ -1,7 +1,9 @@
 #include "compressor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "convert.h"
@@ -30,10 +32,11 @@ bool knownEncoding(ULONG e) {
 }
 
 void freePlanes() {
-  PVOID* planes[] = {reinterpret_cast<PVOID*>(&state.pbY),  reinterpret_cast<PVOID*>(&state.pbYo),
-                     reinterpret_cast<PVOID*>(&state.pbU),  reinterpret_cast<PVOID*>(&state.pbUo),
-                     reinterpret_cast<PVOID*>(&state.pbV),  reinterpret_cast<PVOID*>(&state.pbVo),
-                     reinterpret_cast<PVOID*>(&state.pcbCodedFrame)};
+  PVOID* planes[] = {
+      reinterpret_cast<PVOID*>(&state.pbY),           reinterpret_cast<PVOID*>(&state.pbYo),
+      reinterpret_cast<PVOID*>(&state.pbU),           reinterpret_cast<PVOID*>(&state.pbUo),
+      reinterpret_cast<PVOID*>(&state.pbV),           reinterpret_cast<PVOID*>(&state.pbVo),
+      reinterpret_cast<PVOID*>(&state.pcbCodedFrame), reinterpret_cast<PVOID*>(&state.pbsSteps)};
   for (PVOID* p : planes) {
     if (*p) DosFreeMem(*p);
     *p = nullptr;
@@ -53,6 +56,7 @@ bool allocPlanes(ULONG n) {
       {reinterpret_cast<PVOID*>(&state.pbV), n / 16},
       {reinterpret_cast<PVOID*>(&state.pbVo), n / 16},
       {reinterpret_cast<PVOID*>(&state.pcbCodedFrame), n / 64 * ULONG(sizeof(CODEDBLOCK))},
+      {reinterpret_cast<PVOID*>(&state.pbsSteps), n / 64 * ULONG(sizeof(BlockSteps))},
   };
   for (auto& p : plan) {
     if (DosAllocMem(p.where, p.size, flags) != NO_ERROR || !*p.where) {
@@ -64,6 +68,9 @@ bool allocPlanes(ULONG n) {
   return true;
 }
 
+// The threshold tables, and the first level above each x.
+enum : int { kUnchanged, k1ByteOver2, k2ByteOver4, kColorDiff };
+
 void fillThresholds() {
   for (uint32_t i = 0; i < kLevels; ++i) {
     state.sDoUnchanged[i] = int16_t(3 * i + 33);
@@ -71,6 +78,20 @@ void fillThresholds() {
     state.sDo2ByteOver4[i] = int16_t(4 * (i + 5) * (i + 5) / 25 - 4);
     state.sMaxColorDiff[i] = int16_t(4 * (i + 5) * (i + 5) / 25 + 3);
   }
+  const int16_t* tables[4] = {state.sDoUnchanged, state.sDo1ByteOver2, state.sDo2ByteOver4,
+                              state.sMaxColorDiff};
+  for (int t = 0; t < 4; ++t)
+    for (int x = 0; x < 256; ++x) {
+      uint8_t q = 0;
+      while (q < kLevels && tables[t][q] <= x) ++q;
+      state.firstAbove[t][x] = q;
+    }
+}
+
+// The first level Q at which x < table[Q]: every table grows with the level
+// and ends below 256.
+inline uint8_t firstLevelAbove(int table, int x) {
+  return x < 0 ? 0 : x > 255 ? uint8_t(kLevels) : state.firstAbove[table][x];
 }
 
 PFN_CONVERT converterFor(ULONG encoding) {
@@ -197,44 +218,50 @@ void CodeEntireFrame(const uint8_t* pbY, const int8_t* pbU, const int8_t* pbV, b
     if (fDeltaFrame) {
       const uint8_t* yo = state.pbYo + 16 * sub;
       int e = 4 * (absInt(pbV[sub] - state.pbVo[sub]) + absInt(pbU[sub] - state.pbUo[sub]));
-      for (int p = 0; p < 16; ++p) e += absInt(y[p] - yo[p]);
+      for (int p = 0; p < 16; ++p) e += std::abs(y[p] - yo[p]);
       cb.usDeltaError[q] = uint16_t(e);
     }
     StoreCodedBlocks(y, &cb.b1ByteBlock[q], &cb.s1ByteError[q], &cb.us2ByteBlock[q],
                      &cb.s2ByteError[q], &cb.ul4ByteBlock[q], &cb.s4ByteError[q]);
+    // The level tests of the quality search, as the levels they start at
+    // (all comparisons signed, on the 16-bit values).
+    const int s1 = cb.s1ByteError[q], s2 = cb.s2ByteError[q], s4 = cb.s4ByteError[q];
+    const uint8_t unchanged =
+        fDeltaFrame ? firstLevelAbove(kUnchanged, cb.usDeltaError[q]) : uint8_t(kLevels);
+    const uint8_t oneByte =
+        std::max(firstLevelAbove(k1ByteOver2, s1 - s4), firstLevelAbove(k2ByteOver4, s1 - s2));
+    const uint8_t twoByte = firstLevelAbove(k2ByteOver4, s2 - s4);
+    QuadrantSteps& st = state.pbsSteps[sub / 4].q[q];
+    st.unchanged = unchanged;
+    st.atMost1 = std::min(oneByte, unchanged);
+    st.atMost2 = std::min(twoByte, st.atMost1);
+    st.barredAtMost2 = twoByte;
+  }
+  const ULONG nBlocks = nSub / 4;
+  for (ULONG b = 0; b < nBlocks; ++b) {
+    const int8_t* U = pbU + 4 * b;
+    const int8_t* V = pbV + 4 * b;
+    const int diff = std::max({absInt(U[0] - U[1]), absInt(U[2] - U[3]), absInt(U[1] - U[3]),
+                               absInt(U[0] - U[2]), absInt(V[0] - V[1]), absInt(V[2] - V[3]),
+                               absInt(V[1] - V[3]), absInt(V[0] - V[2])});
+    // Per-quadrant while some difference is above the level's threshold.
+    state.pbsSteps[b].sharedChroma = firstLevelAbove(kColorDiff, diff - 1);
   }
 }
 
-void DecideLevel(ULONG Q, bool fDeltaFrame) {
-  const int unchanged = state.sDoUnchanged[Q];
-  const int over2 = state.sDo1ByteOver2[Q];
-  const int over4 = state.sDo2ByteOver4[Q];
-  const int colorDiff = state.sMaxColorDiff[Q];
+void DecideLevel(ULONG Q, bool) {
   const ULONG nBlocks = state.ulWidthXulHeight / 64;
   for (ULONG b = 0; b < nBlocks; ++b) {
     CODEDBLOCK& cb = state.pcbCodedFrame[b];
-    const int8_t* U = state.pbU + 4 * b;
-    const int8_t* V = state.pbV + 4 * b;
-    const bool perQuad =
-        absInt(U[0] - U[1]) > colorDiff || absInt(U[2] - U[3]) > colorDiff ||
-        absInt(U[1] - U[3]) > colorDiff || absInt(U[0] - U[2]) > colorDiff ||
-        absInt(V[0] - V[1]) > colorDiff || absInt(V[2] - V[3]) > colorDiff ||
-        absInt(V[1] - V[3]) > colorDiff || absInt(V[0] - V[2]) > colorDiff;
-    cb.bChromMode = perQuad ? kChromPerQuad : kChromShared;
+    const BlockSteps& st = state.pbsSteps[b];
+    cb.bChromMode = Q < st.sharedChroma ? kChromPerQuad : kChromShared;
     int t[4];
     for (int q = 0; q < 4; ++q) {
-      // Codes 1 then 3 in quadrants 0 and 1 bar 0 and 1 in quadrant 2.
-      const bool barred = q == 2 && t[0] == 1 && t[1] == 3;
-      const int s1 = cb.s1ByteError[q], s2 = cb.s2ByteError[q], s4 = cb.s4ByteError[q];
-      if (!barred && fDeltaFrame && int(cb.usDeltaError[q]) < unchanged)
-        t[q] = 0;
-      else if (!barred && s1 < s4 + over2 && s1 < s2 + over4)
-        t[q] = 1;
-      else if (s2 < s4 + over4)
-        t[q] = 2;
-      else
-        t[q] = 3;
+      const QuadrantSteps& s = st.q[q];
+      t[q] = 3 - (Q >= s.atMost2) - (Q >= s.atMost1) - (Q >= s.unchanged);
     }
+    // Codes 1 then 3 in quadrants 0 and 1 bar 0 and 1 in quadrant 2.
+    if (t[0] == 1 && t[1] == 3) t[2] = 3 - (Q >= st.q[2].barredAtMost2);
     cb.bTypes = uint8_t(t[0] << 6 | t[1] << 4 | t[2] << 2 | t[3]);
   }
 }

@@ -25,6 +25,22 @@ enum : uint32_t {
   INIT_BAD_ENCODING = 4,
 };
 
+// The levels at which a quadrant's code steps down as the quality search
+// raises the level (every threshold grows with the level, so each test that
+// holds at one level holds at every higher one): from level unchanged on it
+// is coded 0, from atMost1 on 1 at most, from atMost2 on 2 at most, and from
+// barredAtMost2 on 2 at most when it is barred from codes 0 and 1 (kLevels:
+// at no level). For a block, the level from which its quadrants share one
+// chroma byte. Found once a frame from the candidate codes' errors, so that
+// a pass of the search compares the level with these and counts bytes.
+struct QuadrantSteps {
+  uint8_t unchanged, atMost1, atMost2, barredAtMost2;
+};
+struct BlockSteps {
+  QuadrantSteps q[4];
+  uint8_t sharedChroma;
+};
+
 struct CoderState {
   ULONG ulWidth, ulHeight;
   ULONG ulWidthXulHeight;  // non-zero exactly while the coder is open
@@ -42,6 +58,10 @@ struct CoderState {
   uint8_t *pbY, *pbYo;
   int8_t *pbU, *pbUo, *pbV, *pbVo;
   CODEDBLOCK* pcbCodedFrame;
+  BlockSteps* pbsSteps;  // one per block, beside pcbCodedFrame
+  // The first level whose threshold is above x, for x 0 to 255, of each
+  // threshold table: firstAbove[table][x].
+  uint8_t firstAbove[4][256];
   // What the last frame did, for diagnostics.
   ULONG ulLastTarget;
   ULONG ulLastLevel;
@@ -66,7 +86,7 @@ ULONG SourceFrameBytes();
 
 // The parts of a frame's coding, exposed for tests.
 void CodeEntireFrame(const uint8_t* pbY, const int8_t* pbU, const int8_t* pbV, bool fDeltaFrame);
-// Decisions of every block for level Q.
+// Decisions of every block for level Q, from the steps CodeEntireFrame found.
 void DecideLevel(ULONG Q, bool fDeltaFrame);
 // The rate control's history walk after a frame of this target and length.
 void UpdateLeftOver(ULONG ulTarget, ULONG ulLength);

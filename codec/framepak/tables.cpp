@@ -76,6 +76,17 @@ std::array<int16_t, 256> makeLookup(ultimotion::ColourTable table) {
 }  // namespace
 
 extern const std::array<uint32_t, 4096> aulLumaCodebook = kCodebook.entries;
+
+namespace {
+constexpr std::array<std::array<int16_t, kCodebookPlaneSize>, 4> makeLevelPlanes() {
+  std::array<std::array<int16_t, kCodebookPlaneSize>, 4> planes{};
+  for (size_t k = 0; k < 4096; ++k)
+    for (int j = 0; j < 4; ++j) planes[size_t(j)][k] = codebookLevel(kCodebook.entries[k], j);
+  return planes;
+}
+}  // namespace
+alignas(64) extern const std::array<std::array<int16_t, kCodebookPlaneSize>, 4> asCodebookLevels =
+    makeLevelPlanes();
 extern const std::array<uint16_t, 64> ausCodebookStart = kCodebook.start;
 extern const std::array<uint8_t, 64> abCodebookCount = kCodebook.count;
 extern const std::array<uint8_t, 16> abOneByteAngle = {0x40, 0x40, 0x40, 0x40, 0x80, 0x80,

@@ -18,6 +18,25 @@ struct CountSink {
   void set(uint32_t, uint8_t) {}
 };
 
+// The bytes a block's quadrants add after its code byte (and its shared
+// chroma byte), by chroma mode and code byte: each quadrant's code bytes and,
+// per quadrant, the chroma byte of each coded one.
+constexpr uint8_t kCodeBytes[4] = {0, 1, 2, 4};
+struct QuadrantBytes {
+  uint8_t bytes[2][256];
+};
+constexpr QuadrantBytes makeQuadrantBytes() {
+  QuadrantBytes t{};
+  for (int types = 0; types < 256; ++types)
+    for (int q = 0; q < 4; ++q) {
+      const int code = types >> (6 - 2 * q) & 3;
+      t.bytes[0][types] = uint8_t(t.bytes[0][types] + kCodeBytes[code]);
+      t.bytes[1][types] = uint8_t(t.bytes[1][types] + kCodeBytes[code] + (code != 0));
+    }
+  return t;
+}
+constexpr QuadrantBytes kQuadrantBytes = makeQuadrantBytes();
+
 // Writes within the room only: a byte past it is one that is taken back
 // before the frame ends (the frame itself fits, as its estimate says).
 struct ByteSink {
@@ -76,18 +95,24 @@ uint32_t Emit(Sink& out, const CODEDBLOCK* blocks, uint32_t nBlocks, int8_t* pbU
       }
       codeAt = out.pos;
       out.put(0);
-      int u = (U[0] + U[1] + U[2] + U[3]) >> 2;
-      int v = (V[0] + V[1] + V[2] + V[3]) >> 2;
       if constexpr (Sink::kWrites) {
+        const int u = (U[0] + U[1] + U[2] + U[3]) >> 2;
+        const int v = (V[0] + V[1] + V[2] + V[3]) >> 2;
         U[3] = int8_t(u);
         V[3] = int8_t(v);
+        out.put(ChromaByte(u, v));
+      } else {
+        out.put(0);
       }
-      out.put(ChromaByte(u, v));
     }
 
-    // 2. Quadrants.
+    // 2. Quadrants: a count needs only their number of bytes.
     uint8_t code = 0;
-    for (int q = 0; q < 4; ++q) {
+    if constexpr (!Sink::kWrites) {
+      code = cb.bTypes;
+      out.pos += kQuadrantBytes.bytes[perQuad][code];
+    }
+    for (int q = 0; q < 4 && Sink::kWrites; ++q) {
       const int t = (cb.bTypes >> (6 - 2 * q)) & 3;
       if (perQuad) {
         out.put(ChromaByte(U[q], V[q]));

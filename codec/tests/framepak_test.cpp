@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 
 #include "codec/framepak/compressor.h"
 #include "codec/tests/codec_fixture.h"
@@ -86,6 +88,67 @@ TEST_F(CoderTest, ThresholdTables) {
     EXPECT_EQ(s.sDo2ByteOver4[i], over4[i]) << i;
     EXPECT_EQ(s.sMaxColorDiff[i], over4[i] + 7) << i;
   }
+}
+
+// The quality search finds each quadrant's code at a level from the levels
+// its tests start to hold at; at every level the decisions are those of the
+// tests themselves, in key and delta frames, barred quadrants included.
+TEST_F(CoderTest, DecisionsAtEveryLevelAreTheThresholdTests) {
+  constexpr ULONG W = 128, H = 64, kBlocks = W / 8 * H / 8;
+  MMVIDEOOPEN vo = params(10000, 0, 0, 15);
+  ASSERT_EQ(Compressor_Init(W, H, &vo, ENC_Y422), 0u);
+  const CoderState& s = CompressorState();
+  std::vector<uint8_t> dst(stelo::CodecCaller::maxFrameBytes(W, H));
+  ULONG len = 0;
+  const auto first = encodeFrame(smoothPicture(W, H, 0), ENC_Y422);
+  ASSERT_EQ(Compressor_CompressFrame(first.data(), dst.data(), ULONG(dst.size()), 0, &len), 0);
+  std::mt19937 rng(7);
+  std::vector<uint8_t> Y(W * H);
+  std::vector<int8_t> U(W * H / 16), V(W * H / 16);
+  int barred = 0, perQuadPastLevel0 = 0;
+  for (int round = 0; round < 4; ++round) {
+    // The reference's luma, a little or much changed; chroma spread as widely.
+    for (size_t i = 0; i < Y.size(); ++i)
+      Y[i] = uint8_t(s.pbYo[i] + int(rng() % (8u << round)) - (4 << round));
+    for (size_t i = 0; i < U.size(); ++i) {
+      U[i] = int8_t(s.pbUo[i] + int(rng() % (16u << round)) - (8 << round));
+      V[i] = int8_t(rng() % 3 == 0 ? int(rng()) : s.pbVo[i]);
+    }
+    const bool delta = round % 2 == 1;
+    CodeEntireFrame(Y.data(), U.data(), V.data(), delta);
+    for (ULONG Q = 0; Q < kLevels; ++Q) {
+      DecideLevel(Q, delta);
+      for (ULONG b = 0; b < kBlocks; ++b) {
+        const CODEDBLOCK& cb = s.pcbCodedFrame[b];
+        const int8_t* u = &U[4 * b];
+        const int8_t* v = &V[4 * b];
+        bool perQuad = false;
+        for (auto [i, j] : {std::pair{0, 1}, {2, 3}, {1, 3}, {0, 2}})
+          perQuad |= std::abs(u[i] - u[j]) > s.sMaxColorDiff[Q] ||
+                     std::abs(v[i] - v[j]) > s.sMaxColorDiff[Q];
+        int t[4];
+        for (int q = 0; q < 4; ++q) {
+          const bool bar = q == 2 && t[0] == 1 && t[1] == 3;
+          barred += bar;
+          const int s1 = cb.s1ByteError[q], s2 = cb.s2ByteError[q], s4 = cb.s4ByteError[q];
+          if (!bar && delta && int(cb.usDeltaError[q]) < s.sDoUnchanged[Q])
+            t[q] = 0;
+          else if (!bar && s1 < s4 + s.sDo1ByteOver2[Q] && s1 < s2 + s.sDo2ByteOver4[Q])
+            t[q] = 1;
+          else if (s2 < s4 + s.sDo2ByteOver4[Q])
+            t[q] = 2;
+          else
+            t[q] = 3;
+        }
+        ASSERT_EQ(cb.bTypes, t[0] << 6 | t[1] << 4 | t[2] << 2 | t[3])
+            << "level " << Q << " block " << b << " round " << round;
+        ASSERT_EQ(cb.bChromMode, perQuad ? kChromPerQuad : kChromShared) << Q << " " << b;
+        perQuadPastLevel0 += perQuad && Q > 0;
+      }
+    }
+  }
+  EXPECT_GT(barred, 0);
+  EXPECT_GT(perQuadPastLevel0, 0);
 }
 
 TEST_F(CoderTest, KeyFrameSchedule) {

@@ -71,7 +71,8 @@ struct Model {
       for (ULONG bx = 0; bx < W / 8; ++bx) {
         uint8_t c[4];
         for (int k = 0; k < 4; ++k)
-          c[k] = chroma(bx * 8 + ULONG(ultimotion::kQuadCol[k]), by * 8 + ULONG(ultimotion::kQuadRow[k]));
+          c[k] = chroma(bx * 8 + ULONG(ultimotion::kQuadCol[k]),
+                        by * 8 + ULONG(ultimotion::kQuadRow[k]));
         const bool perQuad = (cmp(c[1], c[3]) & 0x02) || (cmp(c[2], c[0]) & 0x02);
         Bytes payload;
         int codes[4];
@@ -81,10 +82,12 @@ struct Model {
           auto Y = [&](int r, int col) { return luma(x0 + ULONG(col), y0 + ULONG(r)); };
           const size_t i = size_t(H / 8 - by) * 512 + W / 2 - 4 * bx - size_t(k);
           const unsigned m = (((Y(0, 0) + Y(2, 2) + Y(0, 2) + Y(2, 0)) >> 1) +
-                              ((Y(1, 1) + Y(1, 3) + Y(3, 1) + Y(3, 3)) >> 1)) >> 2;
+                              ((Y(1, 1) + Y(1, 3) + Y(3, 1) + Y(3, 3)) >> 1)) >>
+                             2;
           auto nib = [&](unsigned s) { return uint32_t(cmp(s, m) >> 4); };
-          const uint32_t p = (nib(Y(1, 3)) << 4 | nib(Y(0, 2))) | (nib(Y(1, 1)) << 4 | nib(Y(0, 0))) << 8 |
-                             (nib(Y(3, 3)) << 4 | nib(Y(2, 2))) << 16 | (nib(Y(3, 1)) << 4 | nib(Y(2, 0))) << 24;
+          const uint32_t p =
+              (nib(Y(1, 3)) << 4 | nib(Y(0, 2))) | (nib(Y(1, 1)) << 4 | nib(Y(0, 0))) << 8 |
+              (nib(Y(3, 3)) << 4 | nib(Y(2, 2))) << 16 | (nib(Y(3, 1)) << 4 | nib(Y(2, 0))) << 24;
           const bool barred = k == 2 && codes[0] == 1 && codes[1] == 3;
           if (!key && !(cmp(yuv[i] >> 8, m) & 0x08) && !(cmp(yuv[i] & 0xFF, c[k]) & 0x04)) {
             const uint32_t old = prof[i];
@@ -162,7 +165,8 @@ void nextFrame(std::mt19937& rng, Bytes& f, ULONG W, ULONG H, ULONG enc, bool fi
           y = y < 0 ? 0 : y > 255 ? 255 : y;
           uint8_t* p = f.data() + (size_t(qy + r) * W + x) * 2;
           if (enc == ENC_RGB565) {
-            const uint16_t w = kind == 2 ? uint16_t(rng()) : uint16_t(word + (kind == 1 ? 0x0841 * c : 0));
+            const uint16_t w =
+                kind == 2 ? uint16_t(rng()) : uint16_t(word + (kind == 1 ? 0x0841 * c : 0));
             p[0] = uint8_t(w);
             p[1] = uint8_t(w >> 8);
           } else if (enc == ENC_YUV411) {
@@ -199,7 +203,8 @@ TEST(LivePakReference, CodersMatchThePlainModel) {
           (key ? coders.pfnKey : coders.pfnDelta)(frame.data(), s.w, s.h, dst.data(), &len);
           const Bytes want = model.code(frame.data(), s.w, s.h, enc, key);
           ASSERT_EQ(Bytes(dst.begin(), dst.begin() + len), want)
-              << s.w << "x" << s.h << " encoding " << enc << " quality " << quality << " frame " << n;
+              << s.w << "x" << s.h << " encoding " << enc << " quality " << quality << " frame "
+              << n;
         }
         EXPECT_TRUE(std::equal(model.yuv.begin(), model.yuv.end(), YUVBuf.begin()));
         EXPECT_TRUE(std::equal(model.prof.begin(), model.prof.end(), YProfileBuf.begin()));
