@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tables.h"
+#include "ultimotion/vectorbuild.h"
 
 namespace framepak {
 namespace {
@@ -123,15 +124,13 @@ struct Nearest {
 // The search in vector lanes of 16-bit numbers (the compiler's vector type):
 // the sums of all candidates of the range at once (kCodebookSearch of them,
 // those past the range at the largest sum), their least, then the last
-// candidate that has it. Built twice, for processors with AVX2 and for the
-// rest; the first call picks.
+// candidate that has it. Built into both builds of the block coder.
 typedef int16_t Lanes __attribute__((vector_size(16)));
 constexpr int kLanes = int(sizeof(Lanes) / sizeof(int16_t));
 constexpr int kVectors = int(kCodebookSearch) / kLanes;
 static_assert(kVectors * kLanes == int(kCodebookSearch) && kCodebookSearch >= 91);
 
-__attribute__((target_clones("avx2", "default"))) Nearest nearestEntry(const uint8_t K[4],
-                                                                       int first, int count) {
+[[gnu::always_inline]] inline Nearest nearestEntry(const uint8_t K[4], int first, int count) {
   Lanes k[4], place;
   for (int j = 0; j < 4; ++j) k[j] = Lanes{} + int16_t(K[j]);
   for (int l = 0; l < kLanes; ++l) place[l] = int16_t(l);
@@ -173,11 +172,15 @@ void DirectionLevels(const uint8_t* Y, int d, uint8_t L[4], uint16_t* error) {
   }
 }
 
-// Built twice, for processors with AVX2 (whose byte shuffle makes the levels
-// of a direction one instruction) and for the rest; the first call picks.
-__attribute__((target_clones("avx2", "default"))) void StoreCodedBlocks(
-    const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte, int16_t* ps2Error,
-    uint32_t* pul4Byte, int16_t* ps4Error) {
+namespace {
+
+// The block coder is built twice, with AVX2 (whose byte shuffle makes the
+// levels of a direction one instruction) and without (vectorbuild.h); each
+// call picks.
+[[gnu::always_inline]] inline void storeCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte,
+                                                    int16_t* ps1Error, uint16_t* pus2Byte,
+                                                    int16_t* ps2Error, uint32_t* pul4Byte,
+                                                    int16_t* ps4Error) {
   CodedBlockScratch s{};
 
   // 1. The flat code.
@@ -264,6 +267,28 @@ __attribute__((target_clones("avx2", "default"))) void StoreCodedBlocks(
   storeStreamBytes(*pul4Byte, uint8_t(0x80 | s.bBestDirection << 4 | l0 >> 2),
                    uint8_t((l0 & 3) << 6 | L[1] >> 2), uint8_t(L[2] >> 2), uint8_t(L[3] >> 2));
   *ps4Error = int16_t(E);
+}
+
+ULTIMOTION_AVX2_BUILD void storeCodedBlocksAvx2(const uint8_t* Y, uint8_t* pb1Byte,
+                                                int16_t* ps1Error, uint16_t* pus2Byte,
+                                                int16_t* ps2Error, uint32_t* pul4Byte,
+                                                int16_t* ps4Error) {
+  storeCodedBlocks(Y, pb1Byte, ps1Error, pus2Byte, ps2Error, pul4Byte, ps4Error);
+}
+void storeCodedBlocksPlain(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error,
+                           uint16_t* pus2Byte, int16_t* ps2Error, uint32_t* pul4Byte,
+                           int16_t* ps4Error) {
+  storeCodedBlocks(Y, pb1Byte, ps1Error, pus2Byte, ps2Error, pul4Byte, ps4Error);
+}
+
+}  // namespace
+
+void StoreCodedBlocks(const uint8_t* Y, uint8_t* pb1Byte, int16_t* ps1Error, uint16_t* pus2Byte,
+                      int16_t* ps2Error, uint32_t* pul4Byte, int16_t* ps4Error) {
+  if (ultimotion::useAvx2())
+    storeCodedBlocksAvx2(Y, pb1Byte, ps1Error, pus2Byte, ps2Error, pul4Byte, ps4Error);
+  else
+    storeCodedBlocksPlain(Y, pb1Byte, ps1Error, pus2Byte, ps2Error, pul4Byte, ps4Error);
 }
 
 }  // namespace framepak

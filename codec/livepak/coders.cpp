@@ -16,6 +16,7 @@
 #include "rtcomp.h"
 #include "stelo/bytes.h"
 #include "ultimotion/stream.h"
+#include "ultimotion/vectorbuild.h"
 
 namespace livepak {
 namespace {
@@ -74,16 +75,28 @@ struct Zq16 {
   }
 };
 
-// The straight loops of a block row's preparation are built twice: for the
-// processors with 32-byte vectors and for the rest; the first call picks.
-#define LIVEPAK_VECTOR_LOOPS __attribute__((target_clones("avx2", "default")))
+// The straight loops of a block row's preparation are built twice, with
+// AVX2 and without (vectorbuild.h); each call picks.
 
 // Both YUV encodings carry a pixel's luma in its first byte.
-LIVEPAK_VECTOR_LOOPS void lumaOfFirstBytes(const uint8_t* src, size_t stride, size_t groups,
-                                           BlockRow& b) {
+[[gnu::always_inline]] inline void lumaOfFirstBytesLoops(const uint8_t* src, size_t stride,
+                                                         size_t groups, BlockRow& b) {
   for (int r = 0; r < 8; ++r, src += stride)
     for (size_t g = 0; g < groups; ++g)
       for (int p = 0; p < 4; ++p) b.luma[r][p][g] = uint8_t(src[8 * g + 2 * p] >> 2);
+}
+ULTIMOTION_AVX2_BUILD void lumaOfFirstBytesAvx2(const uint8_t* src, size_t stride, size_t groups,
+                                                BlockRow& b) {
+  lumaOfFirstBytesLoops(src, stride, groups, b);
+}
+void lumaOfFirstBytesPlain(const uint8_t* src, size_t stride, size_t groups, BlockRow& b) {
+  lumaOfFirstBytesLoops(src, stride, groups, b);
+}
+void lumaOfFirstBytes(const uint8_t* src, size_t stride, size_t groups, BlockRow& b) {
+  if (ultimotion::useAvx2())
+    lumaOfFirstBytesAvx2(src, stride, groups, b);
+  else
+    lumaOfFirstBytesPlain(src, stride, groups, b);
 }
 
 struct Zq411 {
@@ -120,7 +133,7 @@ inline uint8_t halfSum(uint8_t a, uint8_t b) { return uint8_t((a >> 1) + (b >> 1
 
 // The payloads, means and profiles of a block row whose luma is in place.
 // Every loop runs over the row's groups and vectorises.
-LIVEPAK_VECTOR_LOOPS void prepareBlockRow(BlockRow& b, size_t groups) {
+[[gnu::always_inline]] inline void prepareBlockRowLoops(BlockRow& b, size_t groups) {
   for (int r = 0; r < 8; ++r) {
     const auto& Y = b.luma[r];
     for (size_t g = 0; g < groups; ++g) pack6(Y[0][g], Y[1][g], Y[2][g], Y[3][g], b.code3[r], g);
@@ -152,6 +165,17 @@ LIVEPAK_VECTOR_LOOPS void prepareBlockRow(BlockRow& b, size_t groups) {
       profile[g] = uint32_t(bytes[0][g]) | uint32_t(bytes[1][g]) << 8 |
                    uint32_t(bytes[2][g]) << 16 | uint32_t(bytes[3][g]) << 24;
   }
+}
+
+ULTIMOTION_AVX2_BUILD void prepareBlockRowAvx2(BlockRow& b, size_t groups) {
+  prepareBlockRowLoops(b, groups);
+}
+void prepareBlockRowPlain(BlockRow& b, size_t groups) { prepareBlockRowLoops(b, groups); }
+void prepareBlockRow(BlockRow& b, size_t groups) {
+  if (ultimotion::useAvx2())
+    prepareBlockRowAvx2(b, groups);
+  else
+    prepareBlockRowPlain(b, groups);
 }
 
 // Three bytes of a payload, from its byte planes.
@@ -211,7 +235,14 @@ void codeFrame(const uint8_t* pSrc, ULONG cx, ULONG cy, uint8_t* pDst, ULONG* pu
     Source::lumaRows(strip, stride, cx / 4, b);
     prepareBlockRow(b, cx / 4);
     const size_t rowBase = size_t(blocksY - by) * 512 + cx / 2;
+    // The next block row's eight source rows lie in one run of bytes: while
+    // this row's decisions are made, its lines are fetched, two a block.
+    const uint8_t* const next = by + 1 < blocksY ? strip + 8 * stride : nullptr;
     for (ULONG bx = 0; bx < blocksX; ++bx) {
+      if (next) {
+        __builtin_prefetch(next + size_t(bx) * 128);
+        __builtin_prefetch(next + size_t(bx) * 128 + 64);
+      }
       const uint8_t* block = strip + size_t(bx) * 16;
       const uint8_t* q[4];
       for (int k = 0; k < 4; ++k) q[k] = block + size_t(kQuadRow[k]) * stride + size_t(kQuadCol[k]) * 2;

@@ -9,6 +9,7 @@
 #include "codec/framepak/tables.h"
 #include "codec/framepak/writer.h"
 #include "codec/tests/codec_fixture.h"
+#include "codec/ultimotion/vectorbuild.h"
 
 namespace codectest {
 namespace {
@@ -257,6 +258,32 @@ TEST(StoreCodedBlocks, CodesAndErrorsAreConsistent) {
       ASSERT_LE(c.e4, c.e2);
     }
     ASSERT_LE(c.e4, c.e2) << "the 2-byte error adds the gradient's";
+  }
+}
+
+// The block coder's two builds (with AVX2 and without) give the same codes
+// and errors on quadrants of every kind; on a processor without AVX2 both
+// runs take the plain build.
+TEST(StoreCodedBlocks, BothVectorBuildsGiveTheSameCodes) {
+  std::mt19937 rng(5);
+  for (int n = 0; n < 20000; ++n) {
+    uint8_t y[16];
+    const int kind = n % 4, base = int(rng() % 256), spread = int(rng() % 256);
+    for (int p = 0; p < 16; ++p) {
+      const int v = kind == 0   ? base + int(rng() % (spread / 8 + 1))
+                    : kind == 1 ? base + (p % 4 - 2) * spread / 16 + (p / 4) * int(rng() % 3)
+                    : kind == 2 ? (rng() % 2 ? base : base - spread)
+                                : int(rng() % 256);
+      y[p] = uint8_t(std::clamp(v, 0, 255));
+    }
+    ultimotion::SetVectorBuild(ultimotion::VectorBuild::kPlain);
+    const Coded plain = code(y);
+    ultimotion::SetVectorBuild(ultimotion::VectorBuild::kBest);
+    const Coded best = code(y);
+    ASSERT_TRUE(plain.b1 == best.b1 && plain.e1 == best.e1 && plain.e2 == best.e2 &&
+                plain.e4 == best.e4 && std::memcmp(plain.b2, best.b2, 2) == 0 &&
+                std::memcmp(plain.b4, best.b4, 4) == 0)
+        << "quadrant " << n;
   }
 }
 

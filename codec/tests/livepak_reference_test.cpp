@@ -12,6 +12,7 @@
 #include "codec/livepak/rtcomp.h"
 #include "codec/ultimotion/colour.h"
 #include "codec/ultimotion/stream.h"
+#include "codec/ultimotion/vectorbuild.h"
 #include "stelo/bytes.h"
 
 namespace codectest {
@@ -29,6 +30,18 @@ struct Model {
 
   const uint8_t* src = nullptr;
   ULONG W = 0, H = 0, enc = 0;
+  const RTThresholds* t = nullptr;  // the quality's thresholds
+
+  // A sample's profile flags against the mean, from the thresholds as stated
+  // (the coders and the comparison table compute them another way).
+  uint32_t nibble(unsigned sample, unsigned mean) const {
+    const int a = int(sample), b = int(mean);
+    const int adder = (a > 58 && b > 58) || (a < 5 && b < 5) ? 5 : 0;
+    const int dY = a > b ? a - b : b - a;
+    return (a - b >= t->sYContThresh + adder ? 8u : 0u) |
+           (b - a >= t->sYContThresh + adder ? 4u : 0u) | (dY >= t->sYHomThresh + adder ? 2u : 0u) |
+           (dY >= t->sYSub4Thresh + adder ? 1u : 0u);
+  }
 
   const uint8_t* px(ULONG x, ULONG y) const { return src + (size_t(y) * W + x) * 2; }
   uint16_t lut(ULONG x, ULONG y) const { return _RGB16TOYUV[stelo::get16(px(x, y)) >> 1]; }
@@ -84,7 +97,7 @@ struct Model {
           const unsigned m = (((Y(0, 0) + Y(2, 2) + Y(0, 2) + Y(2, 0)) >> 1) +
                               ((Y(1, 1) + Y(1, 3) + Y(3, 1) + Y(3, 3)) >> 1)) >>
                              2;
-          auto nib = [&](unsigned s) { return uint32_t(cmp(s, m) >> 4); };
+          auto nib = [&](unsigned s) { return nibble(s, m); };
           const uint32_t p =
               (nib(Y(1, 3)) << 4 | nib(Y(0, 2))) | (nib(Y(1, 1)) << 4 | nib(Y(0, 0))) << 8 |
               (nib(Y(3, 3)) << 4 | nib(Y(2, 2))) << 16 | (nib(Y(3, 1)) << 4 | nib(Y(2, 0))) << 24;
@@ -181,7 +194,15 @@ void nextFrame(std::mt19937& rng, Bytes& f, ULONG W, ULONG H, ULONG enc, bool fi
     }
 }
 
-TEST(LivePakReference, CodersMatchThePlainModel) {
+// Both builds of the coders' loops (with AVX2 and without) against the model;
+// on a processor without AVX2 both runs take the plain build.
+class LivePakReference : public ::testing::TestWithParam<ultimotion::VectorBuild> {
+ protected:
+  void SetUp() override { ultimotion::SetVectorBuild(GetParam()); }
+  void TearDown() override { ultimotion::SetVectorBuild(ultimotion::VectorBuild::kBest); }
+};
+
+TEST_P(LivePakReference, CodersMatchThePlainModel) {
   Bytes lut(ultimotion::kLookupFileBytes);
   ultimotion::buildLookupFile(lut.data());
   for (size_t k = 0; k < _RGB16TOYUV.size(); ++k) _RGB16TOYUV[k] = stelo::get16(&lut[2 * k]);
@@ -193,6 +214,7 @@ TEST(LivePakReference, CodersMatchThePlainModel) {
       for (ULONG quality : {0u, 2000u, 5000u, 7000u, 10000u}) {
         SetupRTCompTable(quality);
         Model model;
+        model.t = &kThresholds[QualityLevel(quality)];
         const RTCoderPair coders = CodersFor(enc);
         std::mt19937 rng(enc ^ quality ^ s.w);
         Bytes frame(size_t(s.w) * s.h * 2), dst(maxFrameBytes(s.w, s.h));
@@ -210,6 +232,13 @@ TEST(LivePakReference, CodersMatchThePlainModel) {
         EXPECT_TRUE(std::equal(model.prof.begin(), model.prof.end(), YProfileBuf.begin()));
       }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorBuilds, LivePakReference,
+                         ::testing::Values(ultimotion::VectorBuild::kBest,
+                                           ultimotion::VectorBuild::kPlain),
+                         [](const auto& test) {
+                           return test.param == ultimotion::VectorBuild::kBest ? "Best" : "Plain";
+                         });
 
 }  // namespace
 }  // namespace codectest
