@@ -52,19 +52,15 @@ void SelectBank(uint32_t bank) {
 }
 
 // Moves bytes from the memory window to a linear address through the flat
-// selector with interrupts disabled: 32-bit words, then the last pixel pair
-// when the count is not a multiple of four. A destination the flat selector
-// does not reach gets nothing.
+// selector with interrupts disabled, as one block move (whole 32-bit words and
+// the last pixel pair alike). A destination the flat selector does not reach
+// gets nothing.
 void CopyFromWindow(uint32_t destination, uint32_t bytes) {
   if (bytes == 0) return;
   uint32_t flags = cpu_cli();
   uint8_t* src = cpu_far32(FAR_SEL(gBoardWindow), 0, bytes);
   uint8_t* dst = cpu_far32(gFlatSelector, destination, bytes);
-  if (src && dst) {
-    uint32_t i = 0;
-    for (; i + 4 <= bytes; i += 4) std::memcpy(dst + i, src + i, 4);
-    if (i < bytes) std::memcpy(dst + i, src + i, bytes - i);
-  }
+  if (src && dst) std::memcpy(dst, src, bytes);
   cpu_restore_flags(flags);
 }
 

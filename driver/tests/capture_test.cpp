@@ -147,6 +147,24 @@ TEST(Capture, OddPixelPairAtTheEndIsCopied) {
   EXPECT_NE(buf.p[604] | buf.p[605] << 8, 0xEEEE);
 }
 
+// A machine that keeps no logs (a speed measurement) captures the same.
+TEST(Capture, UnrecordedMachineCapturesTheSameFrame) {
+  CaptureRig c;
+  ASSERT_EQ(c.window(0, 0, kW, kH), 0x0100);
+  ProgramBuffer buf(kFrame);
+  c.forget();
+  c.m.log().clear();
+  c.m.setRecording(false);
+  for (int n = 0; n < 2; ++n) {
+    std::memset(buf.p, 0xEE, kFrame);
+    ASSERT_EQ(c.captureRequest(1, buf.linear(), 0, 0, kW, kH).status, 0x0100);
+    EXPECT_TRUE(buf.bytes() == c.frameMemory(kFrame)) << n;
+  }
+  EXPECT_TRUE(c.m.ports().log().empty());
+  EXPECT_TRUE(c.board().vp().writes().empty());
+  EXPECT_TRUE(c.m.log().entries().empty());
+}
+
 TEST(Capture, NarrowCaptureDepthCannotOverrunTheBuffer) {
   CaptureRig c;
   ASSERT_EQ(c.window(0, 0, 64, 48), 0x0100);

@@ -3,6 +3,7 @@
 namespace stelo {
 
 void Log::add(std::string_view source, std::string text) {
+  if (!recording_) return;
   std::lock_guard g(lock_);
   entries_.push_back({now_ ? now_->load() : 0, std::string(source), std::move(text)});
 }

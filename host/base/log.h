@@ -17,8 +17,12 @@ class Log {
     std::string source;  // "devhlp", "kernel", "port", "i2c", ...
     std::string text;
   };
-  // Safe from any thread the system starts.
+  // Safe from any thread the system starts. Dropped while not recording.
   void add(std::string_view source, std::string text);
+  // Every machine records from its start (tests and scenarios read the log);
+  // a speed measurement turns it off.
+  void setRecording(bool on) { recording_ = on; }
+  bool recording() const { return recording_; }
   // The entries so far (read them when no other thread is adding).
   const std::vector<Entry>& entries() const { return entries_; }
   // The texts of one source, in order.
@@ -35,6 +39,7 @@ class Log {
   mutable std::mutex lock_;
   std::vector<Entry> entries_;
   const std::atomic<uint64_t>* now_ = nullptr;
+  std::atomic<bool> recording_{true};
 };
 
 }  // namespace stelo

@@ -177,9 +177,18 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         if (d) std::erase(d->selectors, uint16_t(r.a));
         break;
       case DevHlp_PhysToGDTSelector: {
-        uint8_t* host = r.b ? mem.physical(r.a, r.b) : nullptr;
-        if (!host || !mem.descriptor(uint16_t(r.c))) rc = ERROR_INVALID_PARAMETER;
-        else mem.setDescriptor(uint16_t(r.c), {host, r.a, r.b - 1, Memory::kData, false});
+        // Over a device's window the selector reaches what the window shows.
+        uint32_t offset = 0;
+        uint8_t* const* view = r.b ? mem.window(r.a, r.b, &offset) : nullptr;
+        uint8_t* host = r.b && !view ? mem.physical(r.a, r.b) : nullptr;
+        if ((!host && !view) || !mem.descriptor(uint16_t(r.c))) {
+          rc = ERROR_INVALID_PARAMETER;
+        } else {
+          Memory::Descriptor desc{host, r.a, r.b - 1, Memory::kData, false};
+          desc.view = view;
+          desc.viewOffset = offset;
+          mem.setDescriptor(uint16_t(r.c), desc);
+        }
         break;
       }
       case DevHlp_GetDescInfo: {

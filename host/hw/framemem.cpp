@@ -73,7 +73,8 @@ Yuv pixel(const PictureSource& s, uint32_t frame, uint32_t x, uint32_t y, uint32
 
 }  // namespace
 
-FrameMemory::FrameMemory(CaptureBoard& board) : board_(board), mem_(kSize, 0) {}
+FrameMemory::FrameMemory(CaptureBoard& board)
+    : board_(board), mem_(kSize, 0), hidden_(kBankSize, 0xFF), shown_(hidden_.data()) {}
 
 void FrameMemory::reset() {
   std::fill(mem_.begin(), mem_.end(), 0);
@@ -145,8 +146,13 @@ PictureSource FrameMemory::currentSource() const {
 
 void FrameMemory::fill(const PictureSource& source) {
   lastSource_ = source;
-  std::vector<uint8_t> picture = render(source, frames_, width_, height_);
-  std::memcpy(mem_.data(), picture.data(), picture.size());
+  if (source.kind == PictureSource::Station && source.feed) {
+    // A file's picture is drawn straight into the memory.
+    if (width_ && height_) source.feed->picture(frames_, width_, height_, mem_.data());
+  } else {
+    std::vector<uint8_t> picture = render(source, frames_, width_, height_);
+    std::memcpy(mem_.data(), picture.data(), picture.size());
+  }
   present();
 }
 
@@ -216,12 +222,13 @@ bool FrameMemory::windowVisible() const {
 uint8_t FrameMemory::bank() const { return board_.vp().reg(vpreg::BANK_SELECT); }
 
 void FrameMemory::present() {
-  uint8_t* w = window_;
-  if (!w) return;
-  if (windowVisible())
-    std::memcpy(w, mem_.data() + size_t(bank() % kBanks) * kBankSize, kBankSize);
-  else
-    std::memset(w, 0xFF, kBankSize);
+  if (windowVisible()) {
+    shown_ = mem_.data() + size_t(bank() % kBanks) * kBankSize;
+  } else {
+    // Whatever was written through the hidden window is gone.
+    if (shown_ != hidden_.data()) std::fill(hidden_.begin(), hidden_.end(), uint8_t(0xFF));
+    shown_ = hidden_.data();
+  }
 }
 
 }  // namespace stelo

@@ -95,9 +95,12 @@ class FrameMemory {
   void written(uint8_t reg, uint8_t value);
   uint8_t status(uint8_t modelBits);
 
-  // Where the memory window appears: 0x8000 bytes of physical memory, given
-  // when the board is wired into a machine (none: the window shows nowhere).
-  void setWindow(uint8_t* bytes) { window_ = bytes; }
+  // What the memory window shows: *view() points at the 0x8000 bytes the
+  // window shows now, the selected bank of frame memory itself (so that a
+  // read through the window reads frame memory, and a bank switch moves no
+  // bytes), or bytes of 0xFF while MEMORY_ACCESS is clear. The machine maps
+  // the window's physical range to it.
+  uint8_t* const* view() const { return &shown_; }
 
   const uint8_t* data() const { return mem_.data(); }
   // The size of the last acquired frame.
@@ -128,7 +131,8 @@ class FrameMemory {
  private:
   CaptureBoard& board_;
   std::vector<uint8_t> mem_;
-  uint8_t* window_ = nullptr;
+  std::vector<uint8_t> hidden_;  // what the window shows while not visible
+  uint8_t* shown_ = nullptr;
   uint32_t width_ = 0, height_ = 0, frames_ = 0;
   PictureSource lastSource_{};
   bool ready_ = false;

@@ -25,6 +25,7 @@ void PortBus::setQuiet(uint16_t port, bool quiet) {
 }
 
 void PortBus::record(uint16_t port, bool write, uint8_t value) {
+  if (!recording_) return;
   if (std::find(quiet_.begin(), quiet_.end(), port) != quiet_.end()) return;
   log_.push_back({now_ ? now_->load() : 0, port, write, value});
 }

@@ -39,6 +39,8 @@ class PortBus {
   void clearLog() { log_.clear(); }
   // Ports whose accesses are not kept in the log (the bus-delay port, say).
   void setQuiet(uint16_t port, bool quiet);
+  // Off: no access is kept in the log (a speed measurement).
+  void setRecording(bool on) { recording_ = on; }
   // Runs before every access (a test uses it to inject a timer tick at a chosen access).
   void setHook(std::function<void(const Access&)> hook) { hook_ = std::move(hook); }
 
@@ -51,6 +53,7 @@ class PortBus {
   std::vector<Range> ranges_;
   std::vector<Access> log_;
   std::vector<uint16_t> quiet_;
+  bool recording_ = true;
   std::function<void(const Access&)> hook_;
   PortDevice* find(uint16_t port);
   void record(uint16_t port, bool write, uint8_t value);

@@ -50,7 +50,7 @@ void VideoProcessor::write(uint16_t offset, uint8_t value) {
   }
   if (offset != kData) return;
   regs_[index_] = value;
-  writes_.push_back({index_, value});
+  if (recording_) writes_.push_back({index_, value});
   if (index_ == SERIAL_BUS && bus_) bus_->master(value & BUS_CLOCK, value & BUS_DATA);
   if (onWrite) onWrite(index_, value);
 }

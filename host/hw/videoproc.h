@@ -47,6 +47,8 @@ class VideoProcessor {
   // Data writes in order, since the last take.
   const std::vector<Write>& writes() const { return writes_; }
   std::vector<Write> takeWrites();
+  // Off: data writes are not kept (a speed measurement).
+  void setRecording(bool on) { recording_ = on; }
 
   // The status register's value at a read (the board's model).
   std::function<uint8_t()> status;
@@ -54,6 +56,7 @@ class VideoProcessor {
   std::function<void(uint8_t reg, uint8_t value)> onWrite;
 
  private:
+  bool recording_ = true;
   I2cBus* bus_;
   std::array<uint8_t, 256> regs_{};
   uint8_t index_ = 0;

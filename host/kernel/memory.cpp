@@ -240,14 +240,28 @@ uint8_t* Memory::resolve(uint16_t selector, uint32_t offset, uint32_t length) co
     // Offsets are linear addresses in this process.
     return const_cast<Memory*>(this)->at(offset, length);
   }
-  if (!d->host) return nullptr;
+  uint8_t* const host = d->view ? *d->view + d->viewOffset : d->host;
+  if (!host) return nullptr;
   if (length && uint64_t(offset) + length - 1 > d->limit) return nullptr;
   if (!length && offset > uint64_t(d->limit) + 1) return nullptr;
-  return d->host + offset;
+  return host + offset;
 }
 
 void Memory::mapPhysical(uint32_t physical, uint32_t length, uint8_t* host) {
   physical_.push_back({physical, length, host});
+}
+
+void Memory::mapWindow(uint32_t physical, uint32_t length, uint8_t* const* view) {
+  windows_.push_back({physical, length, view});
+}
+
+uint8_t* const* Memory::window(uint32_t physical, uint32_t length, uint32_t* offset) const {
+  for (auto& w : windows_)
+    if (physical >= w.start && uint64_t(physical) + length <= uint64_t(w.start) + w.length) {
+      *offset = physical - w.start;
+      return w.view;
+    }
+  return nullptr;
 }
 
 uint8_t* Memory::physical(uint32_t physical, uint32_t length) const {

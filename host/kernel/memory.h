@@ -44,6 +44,10 @@ class Memory {
     bool flat = false;        // offsets are linear addresses
     bool tiled = false;       // a tile of the linear space: bytes through at()
     Owner owner = kSystem;    // a tile's bytes belong to the owners of its blocks
+    // A device window's: offset 0 lives at *view + viewOffset, wherever the
+    // device shows it at the time of the access (host is then null).
+    uint8_t* const* view = nullptr;
+    uint32_t viewOffset = 0;
   };
 
   explicit Memory(Faults& faults);
@@ -112,6 +116,12 @@ class Memory {
   // Physical ranges decoded by devices.
   void mapPhysical(uint32_t physical, uint32_t length, uint8_t* host);
   uint8_t* physical(uint32_t physical, uint32_t length) const;
+  // A device window over a physical range, ahead of the ranges above: its
+  // bytes lie at *view, which the device moves (a bank switch). window()
+  // gives the view holding [physical, physical + length) and the offset into
+  // it, or null.
+  void mapWindow(uint32_t physical, uint32_t length, uint8_t* const* view);
+  uint8_t* const* window(uint32_t physical, uint32_t length, uint32_t* offset) const;
 
  private:
   Faults& faults_;
@@ -133,6 +143,11 @@ class Memory {
     uint8_t* host;
   };
   std::vector<PhysRange> physical_;
+  struct WindowRange {
+    uint32_t start, length;
+    uint8_t* const* view;
+  };
+  std::vector<WindowRange> windows_;
   uint16_t nextGdt_ = 0x0300;
   static constexpr uint16_t kFirstDynamicLdt = 0xC007;  // above the tiles
   uint16_t nextLdt_ = kFirstDynamicLdt;

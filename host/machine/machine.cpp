@@ -62,6 +62,12 @@ Machine& Machine::current() {
   return *m;
 }
 
+void Machine::setRecording(bool on) {
+  log().setRecording(on);
+  ports_->setRecording(on);
+  if (board_) board_->vp().setRecording(on);
+}
+
 Machine* Machine::currentOrNull() { return dynamic_cast<Machine*>(MachineBase::currentOrNull()); }
 
 Machine::Machine(MachineConfig config) : config_(std::move(config)) {
@@ -87,11 +93,6 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   if (config_.board != BoardModel::None) {
     board_ = &addService<CaptureBoard>(config_.board, config_.portBase);
     board_->setClock(&clock());
-    // The board decodes its memory window inside the adapter region.
-    uint32_t at = config_.memoryWindow;
-    if (at >= kUpperMemoryBase &&
-        uint64_t(at) + FrameMemory::kBankSize <= uint64_t(kUpperMemoryBase) + kUpperMemorySize)
-      board_->frames().setWindow(upperMemory_.data() + (at - kUpperMemoryBase));
     ports_->claim(config_.portBase, uint16_t(config_.portBase + CaptureBoard::kPortCount - 1),
                   board_);
   }
@@ -124,6 +125,11 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
 
   kernel_ = &addService<Kernel>(*this, KernelSetup{biosData_, upperMemory_.data(), scratch_});
   kernel_->files().mapDrive('C', root_);
+  // The board decodes its memory window inside the adapter region.
+  const uint32_t at = config_.memoryWindow;
+  if (board_ && at >= kUpperMemoryBase &&
+      uint64_t(at) + FrameMemory::kBankSize <= uint64_t(kUpperMemoryBase) + kUpperMemorySize)
+    kernel_->memory().mapWindow(at, FrameMemory::kBankSize, board_->frames().view());
   drivers_ = &addService<DriverModel>(*this, *kernel_);
   attachOemHelp(*this);
   // The desktop shell and its object model, whose classes the kernel's
