@@ -1,9 +1,12 @@
 // ultienc: reads any video the media library reads, converts each frame to
 // the chosen encoding, codes it through a compressor's CodecEntry as the
 // multimedia subsystem would, and writes an AVI of Ultimotion frames.
+#include <malloc.h>
+
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +26,7 @@ extern "C" {
 #include "host/machine/machine.h"
 #include "host/mm/codeccaller.h"
 #include "host/mm/lookupfile.h"
+#include "stelo/picture_range.h"
 #include "tools/common/aviwriter.h"
 
 namespace {
@@ -155,6 +159,10 @@ class FrameConverter {
   // Converts f into the planes given.
   bool convert(const AVFrame* f, uint8_t* const planes[4], const int strides[4]) {
     if (!prepare(f)) return false;
+    if (packs422_) {
+      pack422(f, planes[0], strides[0]);
+      return true;
+    }
     if (!viaRgb_)
       return sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
     return sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data, rgb_->linesize) ==
@@ -186,7 +194,7 @@ class FrameConverter {
   bool prepare(const AVFrame* f) {
     const int space = swsSpace(f->colorspace);
     const bool full = fullRange(f);
-    if (direct_ && f->width == inW_ && f->height == inH_ && f->format == inFormat_ &&
+    if ((direct_ || packs422_) && f->width == inW_ && f->height == inH_ && f->format == inFormat_ &&
         space == space_ && full == full_)
       return true;
     inW_ = f->width;
@@ -195,6 +203,18 @@ class FrameConverter {
     space_ = space;
     full_ = full;
     const AVPixelFormat src = AVPixelFormat(f->format);
+    // 4:2:2 planar input of the frame size in the coders' matrix needs no
+    // scaler: its samples go into the coders' layout through the range
+    // tables, in one pass.
+    packs422_ = dst_ == AV_PIX_FMT_YUYV422 && inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601 &&
+                (src == AV_PIX_FMT_YUV422P || src == AV_PIX_FMT_YUVJ422P);
+    if (packs422_) {
+      for (int v = 0; v < 256; ++v) {
+        luma_[size_t(v)] = full ? uint8_t(v) : stelo::kStudioLumaToFull[size_t(v)];
+        chroma_[size_t(v)] = full ? uint8_t(v) : stelo::kStudioChromaToFull[size_t(v)];
+      }
+      return true;
+    }
     viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
     const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
     sws_freeContext(direct_);
@@ -211,6 +231,21 @@ class FrameConverter {
       if (!fromRgb_ || !setRanges(fromRgb_, SWS_CS_ITU601, true, dst_)) return false;
     }
     return true;
+  }
+  // Planar 4:2:2 to Y0 U Y1 V, each sample through its range table.
+  void pack422(const AVFrame* f, uint8_t* out, int stride) const {
+    for (int y = 0; y < h_; ++y) {
+      const uint8_t* Y = f->data[0] + ptrdiff_t(y) * f->linesize[0];
+      const uint8_t* U = f->data[1] + ptrdiff_t(y) * f->linesize[1];
+      const uint8_t* V = f->data[2] + ptrdiff_t(y) * f->linesize[2];
+      uint8_t* o = out + ptrdiff_t(y) * stride;
+      for (int x = 0; x < w_ / 2; ++x, o += 4) {
+        o[0] = luma_[Y[2 * x]];
+        o[1] = chroma_[U[x]];
+        o[2] = luma_[Y[2 * x + 1]];
+        o[3] = chroma_[V[x]];
+      }
+    }
   }
   // A scaler told both ranges before it is set up: one set up without them
   // may take a path that copies the samples unchanged (4:2:2 planar to packed
@@ -246,6 +281,8 @@ class FrameConverter {
   SwsContext* fromRgb_ = nullptr;  // RGB to the coders' layout
   AVFrame* rgb_ = nullptr;
   bool viaRgb_ = false;
+  bool packs422_ = false;  // packed by pack422, without a scaler
+  std::array<uint8_t, 256> luma_{}, chroma_{};
   int inW_ = 0, inH_ = 0, inFormat_ = -1, space_ = -1;
   bool full_ = false;
 };
@@ -285,6 +322,11 @@ int main(int argc, char** argv) {
   if (int rc = parse(argc, argv, o)) return rc;
   if (!coderTakes(o.coder, o.encoding)) return usage("livepak codes y422, y411 and rgb565");
   av_log_set_level(AV_LOG_ERROR);
+  // The media library allocates every packet it reads anew. Kept on the heap
+  // and not given back at each free, a frame's packet takes the memory the
+  // last one left instead of a fresh mapping to fault in and unmap again.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 
   Input in;
   {

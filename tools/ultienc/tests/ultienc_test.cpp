@@ -183,15 +183,18 @@ TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
   const std::string studio = (dir / "studio.y4m").string(), full = (dir / "full.y4m").string();
   writeFlatClip(studio, {16, 128, 235}, false);
   writeFlatClip(full, {0, 128, 255}, true);
-  // 4:2:2 planar of the frame size: a plain repacking would keep studio range.
+  // 4:2:2 planar of the frame size, packed without the scaler: a plain
+  // repacking would keep studio range.
   const std::string studio422 = (dir / "studio422.y4m").string();
+  const std::string full422 = (dir / "full422.y4m").string();
   writeFlatClip(studio422, {16, 128, 235}, false, true);
+  writeFlatClip(full422, {0, 128, 255}, true, true);
   const int want[3] = {16, 128, 235};
   const char* coders[] = {"--coder livepak --encoding y422",   "--coder livepak --encoding y411",
                           "--coder livepak --encoding rgb565", "--coder framepak --encoding y422",
                           "--coder framepak --encoding y411",  "--coder framepak --encoding rgb565",
                           "--coder framepak --encoding rgb24"};
-  for (const std::string& clip : {studio, full, studio422})
+  for (const std::string& clip : {studio, full, studio422, full422})
     for (const char* args : coders) {
       const std::string out = (dir / "levels.avi").string();
       std::string err;
