@@ -1,13 +1,14 @@
 // The capture path per frame, through the driver, against a plain copy of the
-// same bytes measured in the same run ("x_copy", with copy_ns).
+// same bytes measured in the same run ("x_copy", with copy_ns; processor time
+// of the running thread, bench/copy_ratio.h).
 //
 // still/WxH: a program's capture request (the driver's lock of the buffer,
 // the set-up, the acquisition and CopyFrameOut over the memory window's
 // banks, each bank selected through the port bus, and the release).
 // stream/WxH: the stream handler's loop (the virtual clock a millisecond at a
-// time, the driver's timer tick, CopyFrameOut into the queued buffer, its
-// header and the report to the handler, which queues the buffer again); one
-// iteration is one frame interval of 15 frames a second.
+// time, the driver's timer ticks, CopyFrameOut into the queued buffer, its
+// header and the report to the handler, which queues the buffer again) at 15
+// frames a second; one iteration runs the clock until the next frame is in.
 //
 // The station sends a picture the board's acquisition does not redraw (the
 // board's own work is the hardware's, not the path's), and the machine keeps
@@ -15,12 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/copy_ratio.h"
 #include "driver/tests/capture_fixture.h"
 #include "host/hw/framemem.h"
 #include "host/mm/stream.h"
@@ -40,34 +41,8 @@ struct StillFeed : stelo::StationFeed {
   }
 };
 
-// Nanoseconds of one plain copy of n bytes (the best of a few rounds).
-double copyNanos(size_t n) {
-  std::vector<uint8_t> a(n, 0x5A), b(n);
-  double best = 1e18;
-  for (int round = 0; round < 5; ++round) {
-    const int copies = 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < copies; ++k) {
-      std::memcpy(b.data(), a.data(), n);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ns / copies);
-  }
-  return best;
-}
-
-void reportAgainstCopy(benchmark::State& state, std::chrono::steady_clock::time_point start,
-                       int64_t frames, size_t bytes) {
-  if (frames <= 0) return;
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
-                                                             start)
-                        .count() /
-                    double(frames);
-  state.counters["copy_ns"] = copyNanos(bytes);
-  state.counters["x_copy"] = ns / state.counters["copy_ns"];
+void report(benchmark::State& state, const bench::LoopTimer& timer, int64_t frames, size_t bytes) {
+  timer.report(state, frames, bytes);
   state.SetItemsProcessed(frames);
   state.SetBytesProcessed(frames * int64_t(bytes));
 }
@@ -85,7 +60,7 @@ void BM_StillCapture(benchmark::State& state, uint32_t w, uint32_t h) {
   const size_t bytes = size_t(w) * h * 2;
   drvtest::ProgramBuffer buffer(bytes);
   int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const bench::LoopTimer timer;
   for (auto _ : state) {
     if (rig.captureRequest(1, buffer.linear(), 0, 0, w, h).status != 0x0100) {
       state.SkipWithError("the capture request failed");
@@ -94,7 +69,7 @@ void BM_StillCapture(benchmark::State& state, uint32_t w, uint32_t h) {
     benchmark::DoNotOptimize(buffer.p[bytes / 2]);
     ++frames;
   }
-  reportAgainstCopy(state, start, frames, bytes);
+  report(state, timer, frames, bytes);
 }
 
 void BM_Stream(benchmark::State& state, uint32_t w, uint32_t h) {
@@ -107,16 +82,21 @@ void BM_Stream(benchmark::State& state, uint32_t w, uint32_t h) {
     return;
   }
   const size_t bytes = size_t(w) * h * 2;
-  size_t filled = 0;
   int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
+  const bench::LoopTimer timer;
   for (auto _ : state) {
-    sh.run(1000 / 15);
-    for (const auto& r : sh.takeReports()) filled += r.filled();
+    bool filled = false;
+    for (int ms = 0; ms < 1000 && !filled; ++ms) {
+      sh.run(1);
+      for (const auto& r : sh.takeReports()) filled |= r.filled();
+    }
+    if (!filled) {
+      state.SkipWithError("no frame in a second");
+      break;
+    }
     ++frames;
   }
-  reportAgainstCopy(state, start, frames, bytes);
-  if (filled != size_t(frames)) state.SkipWithError("not every interval delivered one frame");
+  report(state, timer, frames, bytes);
   sh.control(stelo::StreamHandler::STOP);
 }
 

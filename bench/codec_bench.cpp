@@ -5,7 +5,8 @@
 //
 // Only the compress calls are timed. Each run reports frames per second
 // (items_per_second), its time per frame as a multiple of a plain copy of the
-// same frame measured in the same run (x_copy, with copy_ns), bytes a frame,
+// same frame measured in the same run (x_copy, with copy_ns; both processor
+// time of the running thread, bench/copy_ratio.h), bytes a frame,
 // luma PSNR of the decoded frames against the source (every codec decoded by
 // the media library and measured the same way), a hash of the output, and for LIVEPAK the code mix,
 // for FRAMEPAK the average number of quality passes. Every run builds its own machine, so each
@@ -31,6 +32,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/copy_ratio.h"
 #include "codec/framepak/compressor.h"
 #include "codec/tests/codec_fixture.h"
 #include "codec/tests/livepak_fixture.h"
@@ -152,41 +154,7 @@ double decodedPsnr(AVCodecID id, uint32_t w, uint32_t h, const std::vector<std::
   return n ? sum / n : 0;
 }
 
-// The yardstick of every figure: nanoseconds of one plain copy of a frame of
-// n bytes into another buffer, measured in the same run as the figure (the
-// best of a few rounds, the frame in cache after the first). Each case
-// reports its time per frame as a multiple of it ("x_copy").
-double copyNanos(size_t n) {
-  std::vector<uint8_t> a(n, 0x5A), b(n);
-  double best = 1e18;
-  for (int round = 0; round < 5; ++round) {
-    const int copies = 20;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < copies; ++k) {
-      std::memcpy(b.data(), a.data(), n);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    best = std::min(best, ns / copies);
-  }
-  return best;
-}
-
-// Times the benchmark's loop; report() gives the time per frame against the
-// copy of a frame of the given bytes.
-struct LoopTimer {
-  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  void report(benchmark::State& state, int64_t frames, size_t frameBytes) const {
-    if (frames <= 0) return;
-    const double ns =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        double(frames);
-    state.counters["copy_ns"] = copyNanos(frameBytes);
-    state.counters["x_copy"] = ns / state.counters["copy_ns"];
-  }
-};
+using bench::LoopTimer;
 
 // The platform the coders run on, with its files installed.
 struct Platform {

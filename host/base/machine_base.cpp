@@ -111,16 +111,40 @@ void MachineBase::adopt(Slot slot) {
     }
   }
   services_.push_back(slot);
+  wiring_.fetch_add(1, std::memory_order_release);
 }
 
 void* MachineBase::find(const std::type_info& type) const {
+  // Every platform call looks its services up, the drivers' port accesses
+  // several times each: the thread keeps its last answers, each for the
+  // machine and wiring it was found in.
+  struct Answer {
+    uint64_t serial, wiring;
+    const std::type_info* type;
+    void* object;
+  };
+  constexpr unsigned kBits = 6;
+  thread_local Answer answers[1u << kBits];
+  Answer& a = answers[(uint64_t(reinterpret_cast<uintptr_t>(&type)) * 0x9E3779B97F4A7C15ull) >>
+                      (64 - kBits)];
+  const uint64_t wiring = wiring_.load(std::memory_order_acquire);
+  if (a.serial == serial_ && a.wiring == wiring && a.type == &type) return a.object;
+  void* object = nullptr;
   // The same type has the same type_info object throughout the process; the
   // comparison by name is only the fallback.
   for (const Slot& s : services_)
-    if (s.type == &type) return s.object;
-  for (const Slot& s : services_)
-    if (*s.type == type) return s.object;
-  return nullptr;
+    if (s.type == &type) {
+      object = s.object;
+      break;
+    }
+  if (!object)
+    for (const Slot& s : services_)
+      if (*s.type == type) {
+        object = s.object;
+        break;
+      }
+  a = {serial_, wiring, &type, object};
+  return object;
 }
 
 void MachineBase::destroyServices() {
@@ -132,6 +156,7 @@ void MachineBase::destroyServices() {
   while (!services_.empty()) {
     Slot s = services_.back();
     services_.pop_back();
+    wiring_.fetch_add(1, std::memory_order_release);
     s.destroy(s.object);
   }
 }

@@ -15,6 +15,7 @@
 // Machines may be destroyed in any order; a thread whose machine is gone
 // has no current machine.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,7 @@ class MachineBase {
   Faults faults_;
   std::vector<Slot> services_;
   uint64_t serial_ = 0;  // unique in the process: tells a new machine from a dead one
+  std::atomic<uint64_t> wiring_{0};  // counts the services' additions and removals
 
   void adopt(Slot slot);
   void* find(const std::type_info& type) const;
