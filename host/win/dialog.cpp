@@ -229,9 +229,13 @@ HWND WindowSystem::dialogFromTemplate(std::span<const uint8_t> bytes, HWND paren
     SWP swp{SWP_SHOW, 0, 0, 0, 0, 0, hwnd, 0};
     setWindowPos(swp);
   }
-  if (!setOwnFocus && focusTo && find(focusTo)) {
-    if (showing(focusTo))
-      setFocus(focusTo);
+  // A dialog procedure may replace the control the focus was meant for
+  // during its initialisation; the focus then goes to the first tab stop
+  // the dialog has now.
+  const HWND focusNow = focusTo && find(focusTo) ? focusTo : firstTabStop(*this, hwnd);
+  if (!setOwnFocus && focusNow && find(focusNow)) {
+    if (showing(focusNow))
+      setFocus(focusNow);
     else if (Window* d = find(hwnd); d && d->dlg)
       d->dlg->focusFirst = true;  // when the dialog is shown
   }

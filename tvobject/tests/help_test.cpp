@@ -4,6 +4,7 @@
 // and the screen show them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,8 +101,20 @@ TEST(TvHelp, WithoutAnInstanceTheBoxesShowAndTheWindowWorks) {
 TEST(TvProductInfo, TwoDialogsEachWithItsLogoAndButton) {
   TvRig r(true, 16777216);  // the logo's own colours on the screen
   ASSERT_NE(r.open(), 0u);
-  r.command(IDC_PRODUCTINFO);
-  r.command(IDC_PRODUCTINFO);
+  // Each dialog comes up active, the focus on its button (which its
+  // procedure put in place of the template's).
+  std::vector<HWND> opened;
+  for (size_t i = 1; i <= 2; ++i) {
+    r.command(IDC_PRODUCTINFO);
+    std::vector<HWND> now = TvRig::windowsWithId(7000);
+    ASSERT_EQ(now.size(), i);
+    HWND added = 0;
+    for (HWND d : now)
+      if (std::find(opened.begin(), opened.end(), d) == opened.end()) added = d;
+    opened.push_back(added);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), added);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(added, 7003));
+  }
   std::vector<HWND> dialogs = TvRig::windowsWithId(7000);
   ASSERT_EQ(dialogs.size(), 2u);
   for (HWND d : dialogs) {
