@@ -47,6 +47,15 @@ ULONG SendMciFormat(HWND window, const char* format, ...) {
   return rc;
 }
 
+ULONG SendMciQuery(HWND window, PSZ reply, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  ULONG rc = sendv(window, reply, format, args);
+  va_end(args);
+  if (reply) reply[kReplySize - 1] = 0;
+  return rc;
+}
+
 void SendMciString(HWND window, PCSZ command) {
   if (command) send(window, nullptr, "%s", command);
 }

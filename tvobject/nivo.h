@@ -108,12 +108,33 @@ struct TVWINDATA {
   HBITMAP itemPictures[10];
 };
 
-// The settings pages' shared record: the pages' copy of the settings and
-// the channel list they edit.
+// The settings pages' shared record (pages.h), one per filling of a
+// notebook, zeroed when made: the pages' copy of the settings and the
+// channel list they edit, the device alias, the preview and the search.
 struct TVPAGEDATA {
-  WPObject* self;
+  WPObject* object;
+  HWND devicePage, channelPage;  // 0 until the page's dialog is initialised
+  HWND preview;                  // the static both pages show the video in
+  HWND notebook;
+  BOOL32 settingsFound;
+  BOOL32 searchIdle;  // 1 while no channel search runs
+  LONG keyColour;     // RGB, as the pages paint it
+  char alias[20];     // "st<handle>"
+  HMODULE module;
+  HEV stopSem;  // "\SEM32\SCANSTOP"
+  BOOL32 editIsNew;
+  int16_t editIndex;  // the channel open in Edit Details; -1 asks for a new one
+  int16_t tunerHigh, tunerLow;
   TVSETTINGS settings;
-  TVCHANNEL* channels;
+  TVCHANNEL* channels;  // settings.channelCount records, or null
+  // Kept so that everything is released once, when it can no longer be used.
+  HWND editDialog;    // Edit Details while it exists
+  TID scanThread;     // the running search, 0 for none
+  HEV scanEnded;      // posted by the search as it ends
+  char** regionKeys;  // the region list's item handles
+  ULONG regionKeyCount;
+  ULONG pagesAlive;    // pages initialised and not yet destroyed
+  BOOL32 deviceInert;  // no digital-video device: the Device page does nothing
 };
 
 // ---- Stored settings ----
@@ -144,6 +165,11 @@ void SendMciString(HWND window, PCSZ command);
 // Formats a command string and sends it as SendMciString does; answers the
 // device's return code (a command that does not fit is not sent).
 __attribute__((format(printf, 2, 3))) ULONG SendMciFormat(HWND window, const char* format, ...);
+// Formats a command string and sends it with a reply buffer of 100 bytes,
+// which reply (when given) must hold; answers the device's return code. A
+// command that does not fit is not sent.
+__attribute__((format(printf, 3, 4))) ULONG SendMciQuery(HWND window, PSZ reply, const char* format,
+                                                         ...);
 ULONG SetVideoAttribute(HWND window, PCSZ alias, PCSZ name, LONG value);
 ULONG TuneChannel(HWND window, USHORT channel, PCSZ region, PCSZ alias);
 void SetMonitorWindow(PCSZ alias, HWND window);

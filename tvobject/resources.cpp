@@ -7,13 +7,15 @@
 //            25862  25861 "~Multimedia Setup"    (the multimedia setup view)
 //   pointers 1005   the object: a television set, its screen dark
 //            1006   the object while its view is open: the screen lit
-//   and the television window's (artwork/resources.h)
+//   and the television window's (artwork/resources.h), the settings
+//   pages' dialogs 7100, 7200 and 7300 (pagedialogs.cpp)
 #include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "artwork/resources.h"
 #include "nivo.h"
+#include "pages.h"
 #include "platform/resource.h"
 #include "stelo/export.h"
 
@@ -155,5 +157,6 @@ STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     {RT_POINTER, IDP_TELEVISION, kFileSize, kTelevisionPointer.data()},
     {RT_POINTER, IDP_TELEVISION_OPEN, kFileSize, kTelevisionOpenPointer.data()},
     TV_WINDOW_RESOURCES,
+    TV_PAGE_RESOURCES,
     {0, 0, 0, nullptr},
 };

@@ -12,7 +12,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,7 @@ struct DeviceState {
   std::map<std::string, Board> boards;
   std::vector<Alias> aliases;
   USHORT nextId = 1;
+  DigitalVideoCommandHook hook;
 
   Alias* byName(std::string_view name) {
     for (auto& a : aliases)
@@ -761,6 +764,10 @@ ULONG sysinfoMessage(MachineBase& m, ULONG flags, PVOID params, Outcome& o, std:
 
 }  // namespace
 
+void setDigitalVideoCommandHook(MachineBase& m, DigitalVideoCommandHook hook) {
+  Threads::Gate gate(m.service<Threads>());
+  deviceState(m).hook = std::move(hook);
+}
 
 std::vector<DvAliasState> digitalVideoAliases(MachineBase& m) {
   DeviceState& d = deviceState(m);
@@ -837,7 +844,14 @@ extern "C" ULONG mciSendString(PCSZ command, PSZ reply, USHORT replyLength, HWND
   stelo::Threads::Gate gate(m.service<stelo::Threads>());
   stelo::Outcome o;
   std::string text = command ? command : "";
-  if (!command)
+  std::optional<ULONG> answered;
+  if (command && d.hook) {
+    auto hook = d.hook;  // the hook may replace itself
+    answered = hook(text);
+  }
+  if (answered)
+    o.rc = *answered;
+  else if (!command)
     o.rc = MCIERR_MISSING_COMMAND_STRING;
   else if (!reply && replyLength)
     o.rc = MCIERR_INVALID_BUFFER;

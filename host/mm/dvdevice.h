@@ -11,7 +11,9 @@
 // answered as it is.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,14 @@ struct DvAliasState {
   int x = 0, y = 0, cx = 0, cy = 0;
 };
 std::vector<DvAliasState> digitalVideoAliases(MachineBase& m);
+
+// A test's look at each command string as it arrives, before the device
+// runs it (to post a semaphore at a chosen command, say): called on the
+// sending thread under the machine's gate. A code it answers is the
+// command's, with no reply, and the device does not run it. An empty hook
+// removes it.
+using DigitalVideoCommandHook = std::function<std::optional<ULONG>(const std::string&)>;
+void setDigitalVideoCommandHook(MachineBase& m, DigitalVideoCommandHook hook);
 
 // The command messages the device answers (mciSendCommand passes them on):
 // open, audio levels, image, and the system information quantity.

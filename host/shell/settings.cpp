@@ -40,6 +40,40 @@ SettingsView* viewOf(HWND client) {
   return static_cast<SettingsView*>(WinQueryWindowPtr(client, QWL_USER));
 }
 
+// Loads the page's dialog unless it is loaded: the notebook owns and holds
+// it, it sits in the page area, and the focus goes into it when the page is
+// on top.
+void loadPage(SettingsView& v, ULONG id) {
+  SettingsPage* page = nullptr;
+  for (SettingsPage& p : v.pages)
+    if (p.id == id) page = &p;
+  if (!page || page->window || !page->proc) return;
+  const HWND notebook = v.notebook, client = v.client;
+  const std::string tab = page->tab;
+  // The procedure runs from here on: the view may change under it.
+  HWND window =
+      WinLoadDlg(notebook, notebook, page->proc, page->module, page->dialog, page->params);
+  SettingsView* still = viewOf(client);
+  page = nullptr;
+  if (still)
+    for (SettingsPage& p : still->pages)
+      if (p.id == id) page = &p;
+  if (!window || !page) {
+    note("page id " + std::to_string(id) + " \"" + tab + "\" could not be loaded");
+    return;
+  }
+  page->window = window;
+  page->proc = nullptr;
+  note("page id " + std::to_string(id) + " \"" + tab + "\" loaded window " +
+       std::to_string(window));
+  WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(window));
+  const ULONG top = ULONG(WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, 0)));
+  if (top == id && WinIsWindow(0, window)) {
+    HWND focus = WinQueryFocus(HWND_DESKTOP);
+    if (!focus || !WinIsChild(focus, window)) WinSetFocus(HWND_DESKTOP, window);
+  }
+}
+
 }  // namespace
 
 MRESULT settingsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -51,6 +85,12 @@ MRESULT settingsClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case WM_PAINT: paintBackground(hwnd); return 0;
+    case WM_CONTROL:
+      // A page turned to for the first time is loaded now.
+      if (SHORT1FROMMP(mp1) == kNotebookId && SHORT2FROMMP(mp1) == BKN_PAGESELECTED && mp2)
+        if (SettingsView* v = viewOf(hwnd))
+          loadPage(*v, static_cast<const PAGESELECTNOTIFY*>(PVOIDFROMMP(mp2))->ulPageIdNew);
+      return 0;
     case WM_CLOSE:
       // The view closes: its frame goes, and the shell's loop goes on.
       WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
@@ -190,13 +230,21 @@ HWND makeSettings(WPObject* self) {
   return frame;
 }
 
-// Records an inserted page with its view.
+// Records an inserted page with its view: its window, or what loads it.
 ULONG addPage(WPObject* self, HWND notebook, ULONG id, HWND window, PCSZ tab, ULONG panel,
-              PCSZ library) {
-  WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(window));
+              PCSZ library, const PAGEINFO* load = nullptr) {
+  if (window) WinSendMsg(notebook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(id), MPFROMHWND(window));
   if (tab) WinSendMsg(notebook, BKM_SETTABTEXT, MPFROMLONG(id), MPFROMP(tab));
-  if (SettingsView* v = shell().settingsOf(notebook))
-    v->pages.push_back({id, window, tab ? tab : "", panel, library ? library : ""});
+  if (SettingsView* v = shell().settingsOf(notebook)) {
+    SettingsPage p{id, window, tab ? tab : "", panel, library ? library : ""};
+    if (load) {
+      p.proc = load->pfnwp;
+      p.module = HMODULE(load->resid);
+      p.dialog = load->dlgid;
+      p.params = load->pCreateParams;
+    }
+    v->pages.push_back(std::move(p));
+  }
   note("page " + std::to_string(int32_t(wpQueryHandle(self))) + " id " + std::to_string(id) +
        " window " + std::to_string(window) + " \"" + (tab ? tab : "") + "\"");
   return id;
@@ -214,17 +262,23 @@ ULONG insertPage(WPObject* self, HWND notebook, PAGEINFO* page) {
   ULONG id = ULONG(WinSendMsg(notebook, BKM_INSERTPAGE, 0,
                               MPFROM2SHORT(page->usPageStyleFlags, page->usPageInsertFlags)));
   if (!id) return 0;
-  HWND window = WinLoadDlg(notebook, notebook, page->pfnwp, HMODULE(page->resid), page->dlgid,
-                           page->pCreateParams);
-  if (!window) {
+  // The dialog is loaded when the page is first turned to; a page whose
+  // dialog the module lacks (or holds damaged) goes in nowhere.
+  if (!page->pfnwp || !windowSystem().hasDialog(HMODULE(page->resid), page->dlgid)) {
     WinSendMsg(notebook, BKM_DELETEPAGE, MPFROMLONG(id), 0);
     note("page " + std::to_string(int32_t(wpQueryHandle(self))) + ": no dialog " +
          std::to_string(page->dlgid));
     return 0;
   }
-  page->hwndPage = window;
-  return addPage(self, notebook, id, window, page->pszName, page->idDefaultHelpPanel,
-                 page->pszHelpLibraryName);
+  page->hwndPage = 0;
+  ULONG added = addPage(self, notebook, id, 0, page->pszName, page->idDefaultHelpPanel,
+                        page->pszHelpLibraryName, page);
+  // A page inserted on top of a notebook already shown loads at once.
+  SettingsView* v = shell().settingsOf(notebook);
+  if (v && WinIsWindowVisible(v->frame) &&
+      ULONG(WinSendMsg(notebook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, 0))) == id)
+    loadPage(*v, id);
+  return added;
 }
 
 ULONG insertGeneralPage(WPObject* self, HWND notebook) {

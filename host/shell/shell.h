@@ -73,13 +73,22 @@ struct DesktopObject : omObjectStruct {
 // page's frame is three parent levels above it. The pages are as large as
 // the class's wpclsQuerySettingsPageSize says (dialog units: a quarter of
 // the system font's mean character width across, an eighth of its line
-// height up). Closing the view destroys its pages first.
+// height up). A page inserted from a module's dialog is loaded (its
+// WM_INITDLG sent) when it is first turned to, as the platform's notebook
+// does; until then its window is 0. Closing the view destroys its pages
+// first.
 struct SettingsPage {
   ULONG id = 0;
   HWND window = 0;
   std::string tab;
   ULONG helpPanel = 0;
   std::string helpLibrary;
+  // What loads the page: the dialog of the module, its procedure and its
+  // creation parameter.
+  PFNWP proc = nullptr;
+  HMODULE module = 0;
+  USHORT dialog = 0;
+  PVOID params = nullptr;
 };
 struct SettingsView {
   DesktopObject* object = nullptr;

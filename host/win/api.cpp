@@ -103,6 +103,11 @@ BOOL32 WinPostMsg(HWND window, ULONG message, MPARAM mp1, MPARAM mp2) {
   return ws().post(window, message, mp1, mp2) ? TRUE : FALSE;
 }
 
+APIRET WinWaitEventSem(HEV sem, ULONG timeout) {
+  auto g = ws().gate();
+  return ws().waitEventSem(sem, timeout);
+}
+
 BOOL32 WinInSendMsg(HAB) {
   auto g = ws().gate();
   stelo::MessageQueue* q = ws().currentQueue();

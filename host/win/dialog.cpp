@@ -171,6 +171,13 @@ bool dialogKey(WindowSystem& ws, HWND dialog, USHORT flags, USHORT vk) {
 
 }  // namespace
 
+bool WindowSystem::hasDialog(HMODULE module, ULONG id) {
+  auto g = gate();
+  std::span<const uint8_t> bytes;
+  TemplateItem t;
+  return findResource(kernel(), module, RT_DIALOG, id, bytes) && readTemplate(bytes, t);
+}
+
 HWND WindowSystem::loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id,
                               PVOID params, bool secondary) {
   std::span<const uint8_t> bytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/base/machine_base.h"
+#include "host/kernel/sems.h"
 #include "host/win/winsys.h"
 
 namespace stelo {
@@ -443,6 +444,37 @@ bool WindowSystem::stopTimer(HWND hwnd, ULONG id) {
   }
   fail(PMERR_INVALID_PARAMETER);
   return false;
+}
+
+APIRET WindowSystem::waitEventSem(HEV sem, ULONG timeoutMs) {
+  Semaphores& table = m_.service<Semaphores>();
+  // 1 posted, 0 not, -1 no such semaphore.
+  auto state = [&]() -> int {
+    std::lock_guard l(table.lock);
+    auto it = table.events.find(sem);
+    return it == table.events.end() ? -1 : it->second.posted ? 1 : 0;
+  };
+  auto answer = [&](int s, APIRET otherwise) {
+    return s < 0 ? APIRET(ERROR_INVALID_HANDLE) : s > 0 ? APIRET(NO_ERROR) : otherwise;
+  };
+  MessageQueue* q = currentQueue();
+  if (q) deliverIncoming(q);
+  if (int s = state(); s != 0 || timeoutMs == SEM_IMMEDIATE_RETURN) return answer(s, ERROR_TIMEOUT);
+  if (threads_.currentTid() == 0) return DosWaitEventSem(sem, timeoutMs);
+  const uint64_t deadline = timeoutMs == SEM_INDEFINITE_WAIT
+                                ? Threads::kNever
+                                : m_.clock().nowUs() + uint64_t(timeoutMs) * 1000;
+  std::function<bool()> ready = [&] {
+    Threads::Gate g(threads_);
+    return state() != 0 || (q && queueAlive(q) && !q->incoming.empty());
+  };
+  for (;;) {
+    const Threads::Wake wake = threads_.block(ready, deadline);
+    if (q && queueAlive(q)) deliverIncoming(q);
+    if (int s = state(); s != 0) return answer(s, NO_ERROR);
+    if (wake == Threads::Wake::Timeout) return ERROR_TIMEOUT;
+    if (wake != Threads::Wake::Ready) return ERROR_INTERRUPT;
+  }
 }
 
 uint64_t WindowSystem::nextTimerDueUs() {

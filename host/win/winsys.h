@@ -231,6 +231,9 @@ class WindowSystem {
   size_t pump();
   // True when the queue has anything to take (sent, posted, or a paint).
   bool hasWork(MessageQueue* q);
+  // WinWaitEventSem: waits for the event semaphore to be posted, serving
+  // the messages other threads send to the calling thread meanwhile.
+  APIRET waitEventSem(HEV sem, ULONG timeoutMs);
 
   // Geometry.
   Rect rectOf(HWND hwnd);          // (0, 0, cx, cy)
@@ -334,6 +337,9 @@ class WindowSystem {
   // loadDialog makes one from a module's.
   HWND dialogFromTemplate(std::span<const uint8_t> bytes, HWND parent, HWND owner, PFNWP proc,
                           HMODULE module, ULONG id, PVOID params, bool secondary);
+  // hasDialog: the module holds a template of that id that loadDialog can
+  // read (its windows may still fail to be made).
+  bool hasDialog(HMODULE module, ULONG id);
   HWND loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID params,
                   bool secondary);
   ULONG processDialog(HWND dialog);

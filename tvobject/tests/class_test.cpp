@@ -372,15 +372,19 @@ TEST(TvClass, TheSettingsNotebookHasTheShellsPagesAtTheClassesSize) {
   ASSERT_NE(frame, 0u);
   ASSERT_EQ(s.settingsViews().size(), 1u);
   stelo::SettingsView* v = s.settingsViews()[0];
-  // The Device and Channels pages are not there yet: the General page only.
-  ASSERT_EQ(v->pages.size(), 1u);
-  EXPECT_EQ(v->pages[0].tab, "General");
-  HWND up = v->pages[0].window;
+  // The class's Device and Channels pages, then the General page; the
+  // Device page is on top.
+  ASSERT_EQ(v->pages.size(), 3u);
+  HWND device = 0;
+  for (const stelo::SettingsPage& p : v->pages)
+    if (p.tab == "Device") device = p.window;
+  ASSERT_NE(device, 0u);
+  HWND up = device;
   for (int i = 0; i < 3; ++i) up = WinQueryWindow(up, QW_PARENT);
   EXPECT_EQ(up, frame);
   EXPECT_NE(WinWindowFromID(frame, FID_SYSMENU), 0u);
   RECTL page{};
-  WinQueryWindowRect(v->pages[0].window, &page);
+  WinQueryWindowRect(device, &page);
   stelo::Measurer& font = stelo::windowSystem().measurer();
   const LONG mean = font.textExtent("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").cx / 52;
   EXPECT_EQ(page.xRight, 216 * mean / 4);

@@ -29,11 +29,13 @@ struct Rig {
   HWND window = 0;  // a window of the test's, for callbacks and owners
 
   explicit Rig(stelo::BoardModel board = stelo::BoardModel::Solstrand, std::string root = {},
-               uint32_t colours = 256) {
+               uint32_t colours = 256, uint32_t width = 1024, uint32_t height = 768) {
     stelo::MachineConfig c;
     c.board = board;
     c.root = root;
     c.displayColours = colours;
+    c.displayWidth = width;
+    c.displayHeight = height;
     m = std::make_unique<stelo::Machine>(c);
     m->kernel().setAutoEnter(true);
     if (board != stelo::BoardModel::None)

@@ -185,7 +185,7 @@ TEST(TvSettings, TheDevicePageSavesItsFiveFieldsOverTheDefaultsOrTheStoredRecord
   WPObject* tv = r.tv();
   ASSERT_NE(tv, nullptr);
   TVPAGEDATA page{};
-  page.self = tv;
+  page.object = tv;
   std::strcpy(page.settings.deviceName, "digitalvideo03");
   std::strcpy(page.settings.region, "CCIR    ");
   page.settings.connector = 1;

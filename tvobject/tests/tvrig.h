@@ -53,8 +53,10 @@ inline std::vector<Channel> storedChannels() { return {{23, "One"}, {26, "Two"},
 struct TvRig : Rig {
   HWND frame = 0;
 
-  explicit TvRig(bool store = true, uint32_t colours = 256)
-      : Rig(stelo::BoardModel::Solstrand, {}, colours) {
+  explicit TvRig(bool store = true, uint32_t colours = 256,
+                 stelo::BoardModel board = stelo::BoardModel::Solstrand, uint32_t width = 1024,
+                 uint32_t height = 768)
+      : Rig(board, {}, colours, width, height) {
     if (store) storeRecord(storedRecord(), storedChannels());
     // The help library, where the install step puts it.
     stelo::FileSystem::Resolved r;

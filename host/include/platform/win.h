@@ -49,6 +49,13 @@ enum {
 HAB WinInitialize(ULONG options);
 BOOL32 WinTerminate(HAB hab);
 
+// Waits for an event semaphore (platform/dos.h) as DosWaitEventSem does,
+// while the messages other threads send to the calling thread's windows are
+// delivered, so that a window thread can wait for a thread that sends to
+// it. NO_ERROR once posted, ERROR_TIMEOUT, ERROR_INVALID_HANDLE, or
+// ERROR_INTERRUPT when nothing can post it any more.
+APIRET WinWaitEventSem(HEV sem, ULONG timeout);
+
 // The error id of the calling thread's last failed call, cleared by reading.
 // The anchor block is not required to be valid (a refused WinInitialize
 // leaves the caller without one).

@@ -66,9 +66,10 @@ typedef struct {
 } ICONINFO;
 
 // A settings page (wpInsertSettingsPage): the dialog dlgid of the module
-// whose handle resid holds is loaded as the page, with the procedure pfnwp
-// and pCreateParams as its creation parameter (WM_INITDLG's second
-// parameter); hwndPage is set to the page. The style and insertion flags are
+// whose handle resid holds is loaded as the page when the page is first
+// turned to, with the procedure pfnwp and pCreateParams as its creation
+// parameter (WM_INITDLG's second parameter); the record may go once the
+// call returns (hwndPage stays 0). The style and insertion flags are
 // the notebook control's (BKA_*, platform/winctl.h); pszName is the tab's
 // text; the help panel and library are the page's help.
 typedef struct {

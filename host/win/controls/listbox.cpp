@@ -14,7 +14,7 @@ namespace {
 
 struct ListItem {
   std::string text;
-  ULONG handle = 0;
+  uintptr_t handle = 0;  // as wide as a message parameter: it may hold a pointer
   bool selected = false;
 };
 
@@ -152,9 +152,9 @@ MRESULT listProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case LM_SETITEMHANDLE:
       if (!valid(d, i)) return FALSE;
-      d->items[size_t(i)].handle = ULONG(mp2);
+      d->items[size_t(i)].handle = uintptr_t(mp2);
       return TRUE;
-    case LM_QUERYITEMHANDLE: return valid(d, i) ? MRFROMLONG(d->items[size_t(i)].handle) : 0;
+    case LM_QUERYITEMHANDLE: return valid(d, i) ? MRESULT(d->items[size_t(i)].handle) : 0;
     case LM_SEARCHSTRING: {
       const char* t = static_cast<const char*>(PVOIDFROMMP(mp2));
       if (!d || !t) return MRFROMLONG(LIT_ERROR);

@@ -34,7 +34,12 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           return;
         }
         switch (kind) {
-          case SS_GROUPBOX: look::groupBox(p, r, w->text); break;
+          case SS_GROUPBOX:
+            // Its parent clips it out of its own painting: the box paints
+            // the ground inside it too (the controls in it lie above it).
+            p.fill(r, bg);
+            look::groupBox(p, r, w->text);
+            break;
           case SS_FGNDFRAME: p.outline(r, fg); break;
           case SS_BKGNDFRAME: p.outline(r, bg); break;
           case SS_FGNDRECT: p.fill(r, fg); break;

@@ -625,13 +625,15 @@ TEST(SteloRun, ShellVerbs) {
   EXPECT_TRUE(has(":\\tIn wpTelevision:wpMenuItemSelected \\n\n")) << r.out;
   EXPECT_TRUE(has(":\\tIn M_wpTelevision:nivo_wpclsQueryIconData \\n\n")) << r.out;
   // The settings notebook: its frame is a view of the object, with the
-  // General page; level 0: the second show has no trace lines.
+  // General page, then the TV class's Channels (loaded when first turned
+  // to) and Device pages; level 0: the second show has no trace lines.
   size_t settings = r.out.find("opened <WP_TV> view 2 frame ");
   ASSERT_NE(settings, std::string::npos) << r.out;
   std::string frame = r.out.substr(settings + 28, r.out.find('\n', settings) - settings - 28);
   EXPECT_NE(frame, "0");
   EXPECT_TRUE(has("  view frame " + frame + " \"ZephTv - Settings\"\n  page ")) << r.out;
-  EXPECT_TRUE(has(" \"General\"\n  use type 5 view 2 frame " + frame + " state 1\n")) << r.out;
+  EXPECT_TRUE(has(" \"General\"\n  page 65538 window 0 \"Channels\"\n  page ")) << r.out;
+  EXPECT_TRUE(has(" \"Device\"\n  use type 5 view 2 frame " + frame + " state 1\n")) << r.out;
   EXPECT_EQ(r.out.find("trace ", settings), std::string::npos) << r.out;
   // Closed, the view leaves the use list.
   size_t closed = r.out.find("closed <WP_TV> view 2 frame " + frame + "\n");
