@@ -1,11 +1,16 @@
 // Verbs of the multimedia subsystem: command strings to the digital-video
-// devices and the device table they are found in.
+// devices and the device table they are found in, and the turning of a
+// settings notebook's pages.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/machine/scenario_verbs.h"
 #include "host/mm/mciconfig.h"
 #include "host/win/window.h"
+#include "host/win/winsys.h"
 #include "platform/mci.h"
+#include "platform/winctl.h"
 
 namespace stelo {
 
@@ -43,6 +48,53 @@ bool mciconfig(VerbCall& c) {
   return true;
 }
 
+// The notebook of the active window (its first shown in the tree), 0 for none.
+HWND activeNotebook(WindowSystem& ws) {
+  HWND top = ws.active();
+  if (!top) return 0;
+  for (HWND h : ws.subtree(top))
+    if (Window* w = ws.find(h); w && w->cls->name == WC_NOTEBOOK && ws.showing(h)) return h;
+  return 0;
+}
+
+bool page(VerbCall& c) {
+  if (c.rest.empty()) return c.usage();
+  c.machine();
+  WindowSystem& ws = windowSystem();
+  auto g = ws.gate();
+  const HWND book = activeNotebook(ws);
+  if (!book) return c.fail("page: the active window holds no notebook");
+  // The pages in order with their tabs (sent to the notebook's own thread).
+  std::vector<std::pair<ULONG, std::string>> pages;
+  for (ULONG id = ULONG(ws.send(book, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_FIRST, 0)));
+       id && pages.size() < 0x10000;
+       id = ULONG(ws.send(book, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, 0)))) {
+    char tab[256] = {};
+    BOOKTEXT text{tab, sizeof tab - 1};
+    ws.send(book, BKM_QUERYTABTEXT, MPFROMLONG(id), MPFROMP(&text));
+    pages.emplace_back(id, tab);
+  }
+  std::string wanted = c.rest;
+  if (wanted.size() >= 2 && wanted.front() == '"' && wanted.back() == '"')
+    wanted = wanted.substr(1, wanted.size() - 2);
+  size_t n = 0;
+  uint64_t number = 0;
+  if (c.words.size() == 1 && ScenarioPlayer::parseNumber(c.words[0], number)) {
+    if (number == 0 || number > pages.size())
+      return c.fail("page: the notebook has " + std::to_string(pages.size()) + " pages");
+    n = size_t(number);
+  } else {
+    for (size_t i = 0; i < pages.size() && !n; ++i)
+      if (pages[i].second == wanted) n = i + 1;
+    if (!n) return c.fail("page: the notebook has no page \"" + wanted + "\"");
+  }
+  const auto& [id, tab] = pages[n - 1];
+  ws.send(book, BKM_TURNTOPAGE, MPFROMLONG(id), 0);
+  ws.settle();
+  c.out << "page " << n << " \"" << tab << "\" id " << id << "\n";
+  return true;
+}
+
 constexpr Verb kVerbs[] = {
     {"mci", "mci TEXT",
      "sends TEXT to the digital-video devices as a command string (callback: a window of the "
@@ -52,6 +104,10 @@ constexpr Verb kVerbs[] = {
      "without arguments the multimedia device table, one row a line (`LOGICAL INSTALL DRIVER`); "
      "with them adds that row: `added LOGICAL INSTALL DRIVER`",
      mciconfig},
+    {"page", "page N|TAB",
+     "turns the notebook of the active window to its Nth page (from 1) or to the page with that "
+     "tab text (quotes optional): `page N \"TAB\" id ID`",
+     page},
 };
 
 }  // namespace

@@ -772,4 +772,49 @@ TEST(SteloRun, AStreamKeepsOnlyTheFramesItSaves) {
   EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }
 
+TEST(SteloRun, TheTvSettingsPagesAnswerThePlayersVerbs) {
+  std::string script = tempFile();
+  std::ofstream(script) << "machine board=solstrand\n"
+                           "install\n"
+                           "boot \\STELO\\BOOT\\SOLST.SYS /N=1\n"
+                           "shell settings <WP_TV>\n"
+                           "show controls\n"
+                           "page Channels\n"
+                           "show controls\n"
+                           "show mci\n"
+                           "press 6040\n"
+                           "idle\n"
+                           "show controls\n"
+                           "show mci\n"
+                           "page 1\n"
+                           "page \"Nowhere\"\n";
+  Result r = run("run " + script);
+  std::remove(script.c_str());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  // In this order.
+  const std::vector<std::string> wanted = {
+      "opened <WP_TV> view 2 frame ",
+      "7102 #ComboBox \"DIGITALVIDEO02\" enabled items \"digitalvideo02 \"\n",
+      "7107 #SpinButton \"2\" enabled\n",
+      "page 2 \"Channels\" id 65538\n",
+      "6110 #ListBox \"\" enabled items \"C021 - (blank)\"\n",
+      "mciSendString \"settuner st131073 region UK       wait\" rc 0 \"\"\n",
+      "press 6040 window ",
+      "6110 #ListBox \"\" enabled items \"C021 - (blank)\", \"C023 - (scanned)\", \"C026 - "
+      "(scanned)\", \"C030 - (scanned)\", \"C037 - (scanned)\", \"C040 - (scanned)\", \"C043 - "
+      "(scanned)\"\n",
+      "6040 #Button \"Scan\" enabled\n",
+      "7210 #Static \"Scanning Channel # 68\" enabled\n",
+      "mciSendString \"settuner st131073 tv channel 68 wait \" rc 0 \"\"\n",
+      "page 1 \"Device\" id 65539\n",
+      "error 14: page: the notebook has no page \"Nowhere\"\n",
+  };
+  size_t at = 0;
+  for (const std::string& w : wanted) {
+    const size_t found = r.out.find(w, at);
+    ASSERT_NE(found, std::string::npos) << w << "\n" << r.out;
+    at = found + w.size();
+  }
+}
+
 }  // namespace
