@@ -30,6 +30,24 @@ std::vector<uint8_t> openClosePacket(uint8_t command, uint16_t sfn) {
   return pkt;
 }
 
+// What the trace keeps of a request: the packets as the call left them.
+void traceIoctl(Kernel& k, const Kernel::DeviceHandle& h, ULONG category, ULONG function,
+                uint16_t status, const void* param, ULONG paramMax, const void* data,
+                ULONG dataMax) {
+  Kernel::IoctlRecord r;
+  r.device = h.name;
+  r.category = uint8_t(category);
+  r.function = uint8_t(function);
+  r.status = status;
+  auto bytes = [](const void* p, ULONG n) {
+    auto b = static_cast<const uint8_t*>(p);
+    return p && n ? std::vector<uint8_t>(b, b + n) : std::vector<uint8_t>();
+  };
+  r.param = bytes(param, paramMax);
+  r.data = bytes(data, dataMax);
+  k.recordIoctl(std::move(r));
+}
+
 APIRET deviceStatusCode(uint16_t status) {
   return status & STATUS_ERROR ? APIRET(ERROR_DEVICE_BASE | (status & 0xFF)) : APIRET(NO_ERROR);
 }
@@ -90,6 +108,7 @@ Kernel::IoctlReply Kernel::deviceIoctl(HFILE device, ULONG category, ULONG funct
     uint16_t status =
         h->hostDevice->ioctl(uint8_t(category), uint8_t(function), static_cast<uint8_t*>(param),
                              param ? paramMax : 0, static_cast<uint8_t*>(data), data ? dataMax : 0);
+    traceIoctl(*this, *h, category, function, status, param, paramMax, data, dataMax);
     return {deviceStatusCode(status), status};
   }
   Memory& mem = memory_;
@@ -147,6 +166,7 @@ Kernel::IoctlReply Kernel::deviceIoctl(HFILE device, ULONG category, ULONG funct
   std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X status=0x%04X", unsigned(category),
                 unsigned(function), status);
   m_.log().add("ioctl", line);
+  traceIoctl(*this, *h, category, function, status, param, paramMax, data, dataMax);
   if (paramLength) *paramLength = paramMax;
   if (dataLength) *dataLength = dataMax;
   return {deviceStatusCode(status), status};

@@ -1,12 +1,14 @@
 // The kernel's file calls: opening (devices are opened in dos_devices.cpp),
 // reading, writing, seeking, closing, deleting, moving, directories and
-// directory searches, over the machine's drives.
+// directory searches, the search along a path and each program's current
+// directory, over the machine's drives.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/kernel/dos_calls.h"
 #include "host/kernel/files.h"
@@ -245,6 +247,55 @@ APIRET DosFindNext(HDIR dir, FILEFINDBUF* buffer, ULONG length, ULONG* count) {
 APIRET DosFindClose(HDIR dir) {
   if (!K().handleOf<Kernel::SearchHandle>(dir)) return ERROR_INVALID_HANDLE;
   K().removeHandle(dir);
+  return NO_ERROR;
+}
+
+APIRET DosSearchPath(ULONG control, PCSZ path, PCSZ name, PSZ result, ULONG length) {
+  if (!path || !name || !*name || !result || length == 0) return ERROR_INVALID_PARAMETER;
+  stelo::Kernel& k = K();
+  std::string list = path;
+  if (control & SEARCH_ENVIRONMENT) {
+    const char* v = k.env(path);
+    if (!v) return ERROR_ENVVAR_NOT_FOUND;
+    list = v;
+  }
+  std::vector<std::string> dirs;
+  if (control & SEARCH_CUR_DIRECTORY) dirs.push_back(k.files().currentDirectory());
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(';', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) dirs.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  for (const std::string& dir : dirs) {
+    std::string candidate = dir + (dir.back() == '\\' ? "" : "\\") + name;
+    stelo::FileSystem::Resolved r;
+    if (k.files().resolve(candidate, r) != NO_ERROR || !r.exists || r.directory) continue;
+    std::string full = k.files().absolute(candidate);
+    if (full.size() + 1 > length) return ERROR_BUFFER_OVERFLOW;
+    std::memcpy(result, full.c_str(), full.size() + 1);
+    return NO_ERROR;
+  }
+  return ERROR_FILE_NOT_FOUND;
+}
+
+APIRET DosSetCurrentDir(PCSZ directory) {
+  if (!directory || !*directory) return ERROR_INVALID_PARAMETER;
+  return K().files().setCurrentDirectory(directory);
+}
+
+APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, ULONG* length) {
+  if (!length) return ERROR_INVALID_PARAMETER;
+  const std::string& current = K().files().currentDirectory();
+  if (disk != 0 && disk != ULONG(current[0] - 'A' + 1)) return ERROR_INVALID_PARAMETER;
+  std::string dir = current.substr(3);
+  ULONG need = ULONG(dir.size() + 1);
+  if (!buffer || *length < need) {
+    *length = need;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+  std::memcpy(buffer, dir.c_str(), need);
+  *length = need;
   return NO_ERROR;
 }
 

@@ -76,7 +76,26 @@ fs::path FileSystem::driveFolder(char letter) const {
   return it == drives_.end() ? fs::path() : it->second;
 }
 
+const std::string& FileSystem::currentDirectory() const {
+  if (program_)
+    if (auto it = programs_.find(program_()); it != programs_.end()) return it->second;
+  return current_;
+}
+
+std::string& FileSystem::programDirectory() {
+  if (program_)
+    if (auto it = programs_.find(program_()); it != programs_.end()) return it->second;
+  return current_;
+}
+
+void FileSystem::startProgram(uint16_t program, std::string directory) {
+  programs_[program] = std::move(directory);
+}
+
+void FileSystem::endProgram(uint16_t program) { programs_.erase(program); }
+
 std::string FileSystem::absolute(std::string_view path) const {
+  const std::string& cur = currentDirectory();
   std::string p(path);
   std::replace(p.begin(), p.end(), '/', '\\');
   std::string drive;
@@ -86,15 +105,15 @@ std::string FileSystem::absolute(std::string_view path) const {
     rest = p.substr(2);
     if (rest.empty() || rest[0] != '\\') {
       // Drive-relative: relative to the current directory when on that drive.
-      std::string base = current_[0] == drive[0] ? current_.substr(2) : "\\";
+      std::string base = cur[0] == drive[0] ? cur.substr(2) : "\\";
       rest = base + (base.back() == '\\' ? "" : "\\") + rest;
     }
   } else if (!p.empty() && p[0] == '\\') {
-    drive = current_.substr(0, 2);
+    drive = cur.substr(0, 2);
     rest = p;
   } else {
-    drive = current_.substr(0, 2);
-    std::string base = current_.substr(2);
+    drive = cur.substr(0, 2);
+    std::string base = cur.substr(2);
     rest = base + (base.back() == '\\' ? "" : "\\") + p;
   }
   std::vector<std::string> parts;
@@ -156,7 +175,7 @@ uint32_t FileSystem::setCurrentDirectory(std::string_view platformPath) {
   uint32_t rc = resolve(platformPath, r);
   if (rc) return rc;
   if (!r.exists || !r.directory) return ERROR_PATH_NOT_FOUND;
-  current_ = absolute(platformPath);
+  programDirectory() = absolute(platformPath);
   return NO_ERROR;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,10 +17,19 @@ class FileSystem {
   void mapDrive(char letter, std::filesystem::path folder);
   std::filesystem::path driveFolder(char letter) const;
 
-  // The current directory, as an absolute platform path ("C:\", "C:\MMOS2").
-  const std::string& currentDirectory() const { return current_; }
+  // The current directory of the program whose calls run now, as an
+  // absolute platform path ("C:\", "C:\MMOS2"). Each program has its own;
+  // the machine's own program (and any program the source does not name)
+  // has the machine's.
+  const std::string& currentDirectory() const;
   // Fails (returns an error code) when the directory does not exist.
   uint32_t setCurrentDirectory(std::string_view platformPath);
+  // Tells which program runs now (the kernel's memory knows).
+  void setProgramSource(std::function<uint16_t()> current) { program_ = std::move(current); }
+  // A program's directory starts as the given one (its starter's) and is
+  // forgotten when the program ends.
+  void startProgram(uint16_t program, std::string directory);
+  void endProgram(uint16_t program);
 
   // Makes a platform path absolute and normal: drive letter upper case,
   // "\" separators, "." and ".." folded. Empty on a malformed path.
@@ -51,7 +61,10 @@ class FileSystem {
 
  private:
   std::map<char, std::filesystem::path> drives_;
-  std::string current_ = "C:\\";
+  std::string current_ = "C:\\";  // the machine's own program's
+  std::map<uint16_t, std::string> programs_;
+  std::function<uint16_t()> program_;
+  std::string& programDirectory();
 };
 
 // Writes bytes to a file of the computer running the machine, replacing it,

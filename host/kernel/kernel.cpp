@@ -43,6 +43,37 @@ Kernel::Kernel(MachineBase& m, const KernelSetup& setup) : m_(m), memory_(m.faul
 
   scratchFolder_ = setup.scratchFolder;
   moduleFolder_ = scratchFolder_ / "modules";
+  files_.setProgramSource([this] { return memory_.program(); });
+}
+
+Memory::Owner Kernel::startProgram() {
+  std::string directory = files_.currentDirectory();
+  Memory::Owner program = memory_.newProgram();
+  files_.startProgram(program, std::move(directory));
+  m_.log().add("kernel", "program " + std::to_string(program) + " started");
+  return program;
+}
+
+void Kernel::endProgram(Memory::Owner program) {
+  if (program == Memory::kSystem || program == Memory::kFirstProgram) return;
+  size_t blocks = memory_.freeProgram(program);
+  files_.endProgram(program);
+  m_.log().add("kernel", "program " + std::to_string(program) + " ended, " +
+                             std::to_string(blocks) + " blocks freed");
+}
+
+void Kernel::recordIoctl(IoctlRecord record) {
+  ioctls_.push_back(std::move(record));
+  if (ioctls_.size() > kIoctlTraceSize) ioctls_.pop_front();
+  ++ioctlCount_;
+}
+
+std::vector<Kernel::IoctlRecord> Kernel::ioctlsSince(uint64_t count) const {
+  const uint64_t first = ioctlCount_ - ioctls_.size();
+  std::vector<IoctlRecord> out;
+  for (uint64_t i = count > first ? count : first; i < ioctlCount_; ++i)
+    out.push_back(ioctls_[size_t(i - first)]);
+  return out;
 }
 
 Kernel::~Kernel() {

@@ -76,6 +76,13 @@ class Kernel {
   FileSystem& files() { return files_; }
   Memory& memory() { return memory_; }
 
+  // A program the system runs inside the machine (the multimedia setup
+  // program): a new program number whose current directory starts as its
+  // starter's. Its end frees the memory it still holds and forgets its
+  // directory, as a process's end does.
+  Memory::Owner startProgram();
+  void endProgram(Memory::Owner program);
+
   // Environment.
   void setEnv(std::string name, std::string value);
   void unsetEnv(const std::string& name);
@@ -204,6 +211,20 @@ class Kernel {
   uint16_t flatSelector() const { return flatSel_; }
 
   MachineBase& machine() { return m_; }
+  // Every DosDevIOCtl a device answered: the device's name, the request,
+  // the status word and the two packets as the call left them. The trace
+  // keeps the latest kIoctlTraceSize; ioctlCount() counts them all.
+  struct IoctlRecord {
+    std::string device;
+    uint8_t category = 0, function = 0;
+    uint16_t status = 0;
+    std::vector<uint8_t> param, data;
+  };
+  static constexpr size_t kIoctlTraceSize = 4096;
+  void recordIoctl(IoctlRecord record);
+  uint64_t ioctlCount() const { return ioctlCount_; }
+  // The records after the first `count` (those still kept).
+  std::vector<IoctlRecord> ioctlsSince(uint64_t count) const;
   uint16_t nextSfn() { return ++sfn_; }
   // The machine's folder for the kernel's own files.
   const std::filesystem::path& scratchFolder() const { return scratchFolder_; }
@@ -230,6 +251,8 @@ class Kernel {
   std::recursive_mutex modulesLock_;  // modules_, nextModule_, moduleInstance_
   std::map<HMODULE, Module> modules_;
   HMODULE nextModule_ = 1;
+  std::deque<IoctlRecord> ioctls_;
+  uint64_t ioctlCount_ = 0;
   uint32_t moduleInstance_ = 0;
   std::filesystem::path scratchFolder_, moduleFolder_;
   uint32_t programSerial_ = 0;

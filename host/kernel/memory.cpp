@@ -127,6 +127,20 @@ bool Memory::free(uint32_t linear) {
   return true;
 }
 
+size_t Memory::freeProgram(Owner program) {
+  size_t n = 0;
+  for (auto it = blocks_.begin(); it != blocks_.end();) {
+    if (it->second.owner != program) {
+      ++it;
+      continue;
+    }
+    arena().give(it->first, it->second.size);
+    it = blocks_.erase(it);
+    ++n;
+  }
+  return n;
+}
+
 uint32_t Memory::mapExternal(uint8_t* host, uint32_t length) {
   uint32_t a = nextAlias_;
   nextAlias_ += roundUp(length) + 0x1000;

@@ -77,6 +77,8 @@ class Memory {
   // The owner of the block holding the linear address; kSystem where no block is.
   Owner blockOwner(uint32_t linear) const;
   bool free(uint32_t linear);
+  // Frees every block the program still holds (its end); answers how many.
+  size_t freeProgram(Owner program);
   // Bytes at a linear address when [addr, addr+len) lies inside one block
   // (or an alias of one); else null.
   uint8_t* at(uint32_t linear, uint32_t length);

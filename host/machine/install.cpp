@@ -51,6 +51,16 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
     return false;
   }
   report("mmbase", true, mmbase);
+  // The system finds libraries loaded by name in the DLL directory.
+  std::string libpath = k.env("LIBPATH") ? k.env("LIBPATH") : "";
+  bool listed = false;
+  for (size_t start = 0; start <= libpath.size() && !listed;) {
+    size_t end = libpath.find(';', start);
+    if (end == std::string::npos) end = libpath.size();
+    listed = equalsNoCase(std::string_view(libpath).substr(start, end - start), dll);
+    start = end + 1;
+  }
+  if (!listed) k.setEnv("LIBPATH", libpath.empty() ? dll : libpath + ";" + dll);
 
   // 2. The built libraries under their platform names, and the help
   // libraries of those that have one under HELP.

@@ -9,6 +9,7 @@
 
 #include "host/kernel/kernel.h"
 #include "host/machine/scenario_verbs.h"
+#include "stelo/bytes.h"
 
 namespace stelo {
 
@@ -37,6 +38,10 @@ void showLogSince(VerbCall& c, const char* source, std::string_view prefix, size
   for (size_t i = shown; i < log.size(); ++i) c.out << log[i] << "\n";
   shown = log.size();
 }
+// How many of the kernel's IOCtls.
+struct IoctlsShown : SessionState {
+  uint64_t count = 0;
+};
 
 bool show(VerbCall& c) {
   if (c.words.size() != 1) return c.usage();
@@ -66,6 +71,19 @@ bool show(VerbCall& c) {
   }
   if (what == "controls" || what == "boxes" || what == "help") return showWindows(c);
   if (what == "shell") return showShell(c);
+  if (what == "ioctl") {
+    Kernel& k = m.kernel();
+    uint64_t& shown = c.player.session<IoctlsShown>().count;
+    char head[80];
+    for (const Kernel::IoctlRecord& r : k.ioctlsSince(shown)) {
+      std::snprintf(head, sizeof head, "cat=0x%02X fn=0x%02X status=0x%04X", r.category, r.function,
+                    r.status);
+      c.out << "\"" << r.device << "\" " << head << " param=" << toHex(r.param)
+            << " data=" << toHex(r.data) << "\n";
+    }
+    shown = k.ioctlCount();
+    return true;
+  }
   if (what != "bus" && what != "vp" && what != "decoder") return c.usage();
   CaptureBoard* b = m.board();
   if (!b) {
@@ -116,12 +134,14 @@ bool registers(VerbCall& c) {
 }
 
 constexpr Verb kVerbs[] = {
-    {"show", "show ports|bus|console|vp|decoder|mci|controls|boxes|help|shell|beeps",
+    {"show", "show ports|bus|console|vp|decoder|mci|ioctl|controls|boxes|help|shell|beeps",
      "ports, bus, console: what crossed that boundary since the last `show` of it, one line an "
      "event (`in`/`out PORT VALUE`; `start ADDR`, `write XX ...`, `read XX ...`, `nack`, `stop`); "
      "vp, decoder: the register writes since the last such `show`, `REG=VALUE` in hex, in order; "
      "mci: the command strings and messages since the last `show mci`, with their codes and "
-     "replies; controls: the active window's controls (id, class, text, enabled, a list's items, "
+     "replies; ioctl: each DosDevIOCtl since the last `show ioctl`, `\"DEVICE\" cat=0xCC fn=0xFF "
+     "status=0xSSSS param=HEX data=HEX` with the packets as the call left them; controls: the "
+     "active window's controls (id, class, text, enabled, a list's items, "
      "`*` before the selected); boxes: the message boxes and file dialogs since the last `show "
      "boxes`; help: the help instances (library, title, help table, window, tables loaded, "
      "panels shown, `index N` and `using-help N` when asked for); "

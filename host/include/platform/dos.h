@@ -129,6 +129,23 @@ typedef struct {
 // when its folder is missing), ERROR_INVALID_LEVEL for a level other than
 // FIL_STANDARD, ERROR_BUFFER_OVERFLOW for a buffer smaller than the record.
 APIRET DosQueryPathInfo(PCSZ path, ULONG level, PVOID buffer, ULONG length);
+// Searches the directories of a list ("C:\A;C:\B") for a file and writes
+// its full path. SEARCH_ENVIRONMENT: path names an environment variable that
+// holds the list; SEARCH_CUR_DIRECTORY: the current directory comes first.
+// ERROR_FILE_NOT_FOUND when no directory has it, ERROR_BUFFER_OVERFLOW when
+// the path does not fit, ERROR_ENVVAR_NOT_FOUND for an unknown variable.
+enum {
+  SEARCH_PATH = 0x0,
+  SEARCH_ENVIRONMENT = 0x1,
+  SEARCH_CUR_DIRECTORY = 0x2,
+  SEARCH_IGNORENETERRS = 0x4
+};
+APIRET DosSearchPath(ULONG control, PCSZ path, PCSZ name, PSZ result, ULONG length);
+// The calling program's current directory (each program has its own):
+// DosQueryCurrentDir writes it without drive and leading "\" ("MMOS2\DLL";
+// disk 0: the current drive) and sets *length to the bytes needed.
+APIRET DosSetCurrentDir(PCSZ directory);
+APIRET DosQueryCurrentDir(ULONG disk, PSZ buffer, ULONG* length);
 
 // Environment.
 APIRET DosScanEnv(PCSZ name, PCSZ* value);

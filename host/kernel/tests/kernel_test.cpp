@@ -308,4 +308,138 @@ TEST(DeviceIoctl, StatusMappingAndHandles) {
   DosClose(h);
 }
 
+TEST(Programs, EachHasItsCurrentDirectoryAndItsEndFreesItsMemory) {
+  Machine m;
+  Kernel& k = m.kernel();
+  ASSERT_EQ(k.files().makeDirectories("C:\\MMOS2\\DLL"), 0u);
+  ASSERT_EQ(DosSetCurrentDir("C:\\MMOS2"), NO_ERROR);
+  Memory::Owner program = k.startProgram();
+  char dir[64];
+  ULONG length = sizeof dir;
+  {
+    Memory::ProgramScope scope(k.memory(), program);
+    // It starts where its starter stood, then goes its own way.
+    ASSERT_EQ(DosQueryCurrentDir(0, dir, &length), NO_ERROR);
+    EXPECT_STREQ(dir, "MMOS2");
+    ASSERT_EQ(DosSetCurrentDir("DLL"), NO_ERROR);
+    length = sizeof dir;
+    ASSERT_EQ(DosQueryCurrentDir(0, dir, &length), NO_ERROR);
+    EXPECT_STREQ(dir, "MMOS2\\DLL");
+    EXPECT_EQ(length, 10u);
+    length = 4;
+    EXPECT_EQ(DosQueryCurrentDir(0, dir, &length), uint32_t(ERROR_BUFFER_OVERFLOW));
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(DosSetCurrentDir("C:\\NOWHERE"), uint32_t(ERROR_PATH_NOT_FOUND));
+    PVOID a = nullptr, b = nullptr;
+    ASSERT_EQ(DosAllocMem(&a, 100, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    ASSERT_EQ(DosAllocMem(&b, 5000, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+  }
+  EXPECT_EQ(k.files().currentDirectory(), "C:\\MMOS2");
+  PVOID mine = nullptr;
+  ASSERT_EQ(DosAllocMem(&mine, 100, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+  const size_t before = k.memory().liveBlocks();
+  k.endProgram(program);
+  EXPECT_EQ(k.memory().liveBlocks(), before - 2);  // its two blocks, not the machine's
+  EXPECT_NE(k.memory().at(uint32_t(uintptr_t(mine)), 100), nullptr);
+  // A program that ended has the machine's directory again.
+  Memory::ProgramScope scope(k.memory(), program);
+  EXPECT_EQ(k.files().currentDirectory(), "C:\\MMOS2");
+}
+
+TEST(Paths, SearchPath) {
+  Machine m;
+  Kernel& k = m.kernel();
+  ASSERT_EQ(k.files().writeFile("C:\\WORK\\Tool.dll", "here"), 0u);
+  ASSERT_EQ(k.files().writeFile("C:\\MMOS2\\DLL\\TOOL.DLL", "dll"), 0u);
+  ASSERT_EQ(k.files().writeFile("C:\\MMOS2\\DLL\\OTHER.DLL", "dll"), 0u);
+  ASSERT_EQ(k.files().makeDirectories("C:\\MMOS2\\DLL\\SUB.DLL"), 0u);
+  k.setEnv("DPATH", "C:\\NOWHERE;;C:\\MMOS2\\DLL\\");
+  ASSERT_EQ(DosSetCurrentDir("C:\\WORK"), NO_ERROR);
+  struct Case {
+    ULONG control;
+    const char* path;
+    const char* name;
+    APIRET rc;
+    const char* found;
+  } cases[] = {
+      {SEARCH_CUR_DIRECTORY, "C:\\MMOS2\\DLL", "tool.DLL", NO_ERROR, "C:\\WORK\\tool.DLL"},
+      {SEARCH_PATH, "C:\\MMOS2\\DLL", "tool.dll", NO_ERROR, "C:\\MMOS2\\DLL\\tool.dll"},
+      {SEARCH_CUR_DIRECTORY, "C:\\MMOS2\\DLL", "other.dll", NO_ERROR, "C:\\MMOS2\\DLL\\other.dll"},
+      {SEARCH_PATH, "C:\\NOWHERE;C:\\MMOS2\\DLL", "OTHER.DLL", NO_ERROR,
+       "C:\\MMOS2\\DLL\\OTHER.DLL"},
+      {SEARCH_ENVIRONMENT, "DPATH", "other.dll", NO_ERROR, "C:\\MMOS2\\DLL\\other.dll"},
+      {SEARCH_PATH, "C:\\MMOS2\\DLL", "SUB.DLL", ERROR_FILE_NOT_FOUND, ""},  // a directory
+      {SEARCH_PATH, "C:\\MMOS2", "other.dll", ERROR_FILE_NOT_FOUND, ""},
+      {SEARCH_ENVIRONMENT, "NOSUCHVAR", "other.dll", ERROR_ENVVAR_NOT_FOUND, ""},
+  };
+  // The path is the directory's and the name as given (names are found
+  // without regard to case).
+  for (const Case& c : cases) {
+    char result[CCHMAXPATH] = {};
+    EXPECT_EQ(DosSearchPath(c.control, c.path, c.name, result, sizeof result), c.rc) << c.name;
+    EXPECT_STREQ(result, c.found) << c.name;
+  }
+  char small[8];
+  EXPECT_EQ(DosSearchPath(SEARCH_PATH, "C:\\MMOS2\\DLL", "OTHER.DLL", small, sizeof small),
+            uint32_t(ERROR_BUFFER_OVERFLOW));
+}
+
+TEST(Modules, ALibraryLoadedByNameIsFoundByItsPath) {
+  Machine m;
+  Kernel& k = m.kernel();
+  HMODULE byName = 0, found = 0;
+  // From the build's folder it has no path on the machine.
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "VCAITEST", &byName), NO_ERROR);
+  EXPECT_EQ(DosQueryModuleHandle("C:\\MMOS2\\DLL\\VCAITEST.DLL", &found),
+            uint32_t(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(DosQueryModuleHandle("vcaitest", &found), NO_ERROR);
+  EXPECT_EQ(found, byName);
+  DosFreeModule(byName);
+  // Through the library path: the file it came from is its path.
+  std::string bytes;
+  {
+    std::ifstream in(Kernel::moduleDirectory() / "VCAITEST.so", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_FALSE(bytes.empty());
+  ASSERT_EQ(k.files().writeFile("C:\\MMOS2\\DLL\\VCAITEST.DLL", bytes), 0u);
+  k.setEnv("LIBPATH", "C:\\OS2\\DLL;C:\\MMOS2\\DLL");
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "VCAITEST", &byName), NO_ERROR);
+  EXPECT_EQ(DosQueryModuleHandle("c:\\mmos2\\dll\\vcaitest.dll", &found), NO_ERROR);
+  EXPECT_EQ(found, byName);
+  EXPECT_EQ(DosQueryModuleHandle("C:\\OTHER\\VCAITEST.DLL", &found), uint32_t(ERROR_MOD_NOT_FOUND));
+  DosFreeModule(byName);
+  // Freed, it is found no more.
+  EXPECT_EQ(DosQueryModuleHandle("C:\\MMOS2\\DLL\\VCAITEST.DLL", &found),
+            uint32_t(ERROR_MOD_NOT_FOUND));
+}
+
+TEST(DeviceIoctl, TheTraceKeepsEveryRequestWithItsPackets) {
+  Machine m;
+  m.kernel().setAutoEnter(true);
+  m.drivers().load("SOLST.SYS /N=2");
+  HFILE h = 0;
+  ULONG action = 0;
+  ASSERT_EQ(DosOpen("SOLST 2$", &h, &action, 0, 0, 1, 2, nullptr), NO_ERROR);
+  const uint64_t start = m.kernel().ioctlCount();
+  uint8_t input[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  ULONG dl = sizeof input;
+  EXPECT_EQ(DosDevIOCtl(h, 0x8C, 0x6A, nullptr, 0, nullptr, input, sizeof input, &dl), NO_ERROR);
+  EXPECT_NE(DosDevIOCtl(h, 0x8C, 0x63, nullptr, 0, nullptr, nullptr, 0, &dl), NO_ERROR);
+  auto trace = m.kernel().ioctlsSince(start);
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[0].device, "SOLST 2$");
+  EXPECT_EQ(trace[0].category, 0x8C);
+  EXPECT_EQ(trace[0].function, 0x6A);
+  EXPECT_EQ(trace[0].status, 0x0100);
+  EXPECT_TRUE(trace[0].param.empty());
+  // The data packet as the call left it: the input the driver answered.
+  ASSERT_EQ(trace[0].data.size(), 4u);
+  EXPECT_EQ(trace[0].data[0], input[0]);
+  EXPECT_EQ(trace[1].function, 0x63);
+  EXPECT_EQ(trace[1].status, 0x8104);
+  EXPECT_EQ(m.kernel().ioctlsSince(start + 2).size(), 0u);
+  DosClose(h);
+}
+
 }  // namespace

@@ -19,9 +19,12 @@ class FakeVcaiDriver {
     std::vector<uint8_t> param, data;
   };
 
-  // Boots "VCAITEST.SYS <word> <digit>": the device "<word> <digit>$".
-  FakeVcaiDriver(Machine& m, const std::string& word, int digit) : m_(m) {
-    bootDriver(m, "VCAITEST.SYS " + word + " " + std::to_string(digit));
+  // Boots "VCAITEST.SYS <word> <digit> [<profile>]": the device "<word> <digit>$";
+  // the profile "CORVO" is the test device of the Corvo board.
+  FakeVcaiDriver(Machine& m, const std::string& word, int digit, const std::string& profile = "")
+      : m_(m) {
+    bootDriver(m, "VCAITEST.SYS " + word + " " + std::to_string(digit) +
+                      (profile.empty() ? "" : " " + profile));
     driver_ = m.drivers().drivers().back().get();
   }
   bool installed() const { return driver_ && driver_->installed; }
