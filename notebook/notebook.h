@@ -51,6 +51,9 @@ struct NotebookInstance {
   int16_t chosenProfile;
   ProfileColumn* columns;
   uint16_t columnCount;
+  // The Setup page put the board on its test card; the other pages' paint
+  // clears it. Saves write the kept input meanwhile.
+  uint32_t testCardShown;
 };
 
 // Page slots.

@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "board.h"
+#include "ids.h"
+#include "notebook.h"
 #include "page_capture.h"
+#include "pages.h"
 #include "platform/dos.h"
 #include "platform/msgbox.h"
 #include "platform/vca.h"
 #include "platform/vcai.h"
 #include "platform/win.h"
+#include "platform/winctl.h"
 
 namespace nb {
 
@@ -279,6 +283,92 @@ void LayoutCapturePage(NotebookInstance* instance, HWND page) {
   const unsigned first = n < 13 ? n : 13;
   MoveControls(instance->anchor, page, places, first);
   MoveControls(instance->anchor, page, places + first, n - first);
+}
+
+namespace {
+
+constexpr ULONG kLabel = SS_TEXT | DT_LEFT | DT_VCENTER;
+
+// One row: the label, the slider (129 positions) and its read-only field.
+void Row(std::vector<winres::Item>& out, uint32_t label, const char* text, uint32_t slider,
+         uint32_t field, LONG x, LONG y) {
+  out.push_back(Control(WC_STATIC, label, text, kLabel, x, y, 72, 20));
+  winres::Item s =
+      Control(WC_SLIDER, slider, "", SLS_HORIZONTAL | WS_TABSTOP, x + 72, y - 2, 92, 24);
+  s.ctlData = SliderData(129, 0);
+  out.push_back(s);
+  out.push_back(Control(WC_ENTRYFIELD, field, "", ES_READONLY | ES_MARGIN, x + 168, y, 32, 20));
+}
+
+}  // namespace
+
+winres::Bytes CaptureDialog() {
+  namespace c = ids::capture;
+  constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP;
+  std::vector<winres::Item> controls;
+  controls.push_back(Control(WC_STATIC, c::kColourGroup, "Color", SS_GROUPBOX, 8, 160, 384, 132));
+  Row(controls, c::kBrightnessLabel, "Brightness", c::kBrightness, c::kBrightnessValue, 16, 256);
+  Row(controls, c::kSaturationLabel, "Saturation", c::kSaturation, c::kSaturationValue, 16, 228);
+  Row(controls, c::kContrastLabel, "Contrast", c::kContrast, c::kContrastValue, 16, 200);
+  Row(controls, c::kHueLabel, "Hue", c::kHue, c::kHueValue, 16, 172);
+  if (kBoard.corvoPages) {
+    namespace k = ids::capture::corvo;
+    controls.insert(controls.end(),
+                    {
+                        Control(WC_STATIC, k::kPreview, "", SS_FGNDFRAME, 8, 40, 184, 112),
+                        Control(WC_STATIC, k::kStill, "", SS_FGNDFRAME, 208, 40, 184, 112),
+                        Control(WC_BUTTON, k::kHelp, "Help", kButton, 148, 8, 76, 24),
+                        Control(WC_BUTTON, k::kDefault, "Default", kButton, 232, 8, 76, 24),
+                        Control(WC_BUTTON, k::kCapture, "Capture", kButton, 316, 8, 76, 24),
+                    });
+  } else {
+    controls.push_back(
+        Control(WC_STATIC, c::kCaptureGroup, "Capture", SS_GROUPBOX, 8, 68, 216, 88));
+    Row(controls, c::kCaptureBrightnessLabel, "Brightness", c::kCaptureBrightness,
+        c::kCaptureBrightnessValue, 16, 124);
+    Row(controls, c::kCaptureSaturationLabel, "Saturation", c::kCaptureSaturation,
+        c::kCaptureSaturationValue, 16, 100);
+    Row(controls, c::kCaptureContrastLabel, "Contrast", c::kCaptureContrast,
+        c::kCaptureContrastValue, 16, 76);
+    controls.insert(controls.end(),
+                    {
+                        Control(WC_STATIC, c::kPreview, "", SS_FGNDFRAME, 232, 100, 76, 56),
+                        Control(WC_STATIC, c::kStill, "", SS_FGNDFRAME, 316, 100, 76, 56),
+                        Control(WC_BUTTON, c::kHelp, "Help", kButton, 148, 8, 76, 24),
+                        Control(WC_BUTTON, c::kDefault, "Default", kButton, 232, 8, 76, 24),
+                        Control(WC_BUTTON, c::kCapture, "Capture", kButton, 316, 8, 76, 24),
+                    });
+  }
+  return winres::dialog(PageWindow(ids::kCaptureDialog, std::move(controls)));
+}
+
+MRESULT CapturePageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (message == WM_INITDLG) {
+    BindPage(page);
+    return WinDefSecondaryWindowProc(page, message, mp1, mp2);
+  }
+  MRESULT result = 0;
+  if (CommonPageMessage(kCapture, page, message, mp1, mp2, &result)) return result;
+  NotebookInstance* instance = PageInstance(page);
+  const uint32_t preview = PageOf(kCapture).previewId;
+  switch (message) {
+    case WM_PAINT:
+      if (!IsTopPage(instance, kCapture)) return 0;
+      return PaintPreviewPage(instance, page, preview, instance->currentInput, nullptr, mp1, mp2);
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ADJUSTWINDOWPOS:
+    case WM_WINDOWPOSCHANGED:
+      if (!IsTopPage(instance, kCapture)) return 0;
+      PlaceVideoOverlay(instance, page, preview);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) ==
+          (kBoard.corvoPages ? ids::capture::corvo::kHelp : ids::capture::kHelp))
+        return PageHelpButton(kCapture);
+      return 0;
+  }
+  return WinDefSecondaryWindowProc(page, message, mp1, mp2);
 }
 
 }  // namespace nb

@@ -1,6 +1,9 @@
 // The Preferences page.
 #include "page_preferences.h"
 #include "board.h"
+#include "ids.h"
+#include "notebook.h"
+#include "pages.h"
 #include "platform/vcai.h"
 #include "platform/winctl.h"
 
@@ -92,6 +95,97 @@ unsigned PreferencesPagePlaces(const RECTL& page, ControlPlace* places, unsigned
 
 void LayoutPreferencesPage(NotebookInstance* instance, HWND page) {
   LayoutControls(instance->anchor, page, PreferencesPagePlaces);
+}
+
+namespace {
+
+// A picture or audio slider: 129 positions.
+winres::Item Slider(uint32_t id, LONG x, LONG y) {
+  winres::Item s = Control(WC_SLIDER, id, "", SLS_HORIZONTAL | WS_TABSTOP, x, y, 120, 24);
+  s.ctlData = SliderData(129, 0);
+  return s;
+}
+
+}  // namespace
+
+winres::Bytes PreferencesDialog() {
+  namespace p = ids::preferences;
+  constexpr ULONG kLabel = SS_TEXT | DT_LEFT | DT_VCENTER;
+  constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP;
+  std::vector<winres::Item> controls = {
+      Control(WC_STATIC, p::kColourGroup, "Color", SS_GROUPBOX, 8, 160, 216, 132),
+      Control(WC_STATIC, p::kBrightnessLabel, "Brightness", kLabel, 16, 256, 80, 20),
+      Slider(p::kBrightness, 96, 254),
+      Control(WC_STATIC, p::kSaturationLabel, "Saturation", kLabel, 16, 228, 80, 20),
+      Slider(p::kSaturation, 96, 226),
+      Control(WC_STATIC, p::kContrastLabel, "Contrast", kLabel, 16, 200, 80, 20),
+      Slider(p::kContrast, 96, 198),
+      Control(WC_STATIC, p::kHueLabel, "Hue", kLabel, 16, 172, 80, 20),
+      Slider(p::kHue, 96, 170),
+  };
+  if (kBoard.corvoPages) {
+    namespace c = ids::preferences::corvo;
+    controls.insert(controls.end(),
+                    {
+                        Control(WC_STATIC, p::kAudioGroup, "Audio", SS_GROUPBOX, 8, 104, 216, 52),
+                        Control(WC_STATIC, c::kVolumeLabel, "Volume", kLabel, 16, 116, 80, 20),
+                        Slider(c::kVolume, 96, 114),
+                        Control(WC_BUTTON, c::kMute, "Audio Mute", BS_AUTOCHECKBOX | WS_TABSTOP,
+                                232, 72, 92, 20),
+                        Control(WC_STATIC, c::kPreview, "", SS_FGNDFRAME, 232, 140, 160, 120),
+                        Control(WC_BUTTON, c::kDefault, "Default", kButton, 232, 8, 76, 24),
+                        Control(WC_BUTTON, c::kHelp, "Help", kButton, 316, 8, 76, 24),
+                    });
+  } else {
+    controls.insert(
+        controls.end(),
+        {
+            Control(WC_STATIC, p::kAudioGroup, "Audio", SS_GROUPBOX, 8, 8, 216, 148),
+            Control(WC_STATIC, p::kLeftVolumeLabel, "Left Vol", kLabel, 16, 120, 80, 20),
+            Slider(p::kLeftVolume, 96, 118),
+            Control(WC_STATIC, p::kRightVolumeLabel, "Right Vol", kLabel, 16, 92, 80, 20),
+            Slider(p::kRightVolume, 96, 90),
+            Control(WC_STATIC, p::kBassLabel, "Bass", kLabel, 16, 64, 80, 20),
+            Slider(p::kBass, 96, 62),
+            Control(WC_STATIC, p::kTrebleLabel, "Treble", kLabel, 16, 36, 80, 20),
+            Slider(p::kTreble, 96, 34),
+            Control(WC_BUTTON, p::kMute, "Audio Mute", BS_AUTOCHECKBOX | WS_TABSTOP, 232, 72, 92,
+                    20),
+            Control(WC_STATIC, p::kPreview, "", SS_FGNDFRAME, 232, 140, 160, 120),
+            Control(WC_BUTTON, p::kDefault, "Default", kButton, 232, 8, 76, 24),
+            Control(WC_BUTTON, p::kHelp, "Help", kButton, 316, 8, 76, 24),
+        });
+  }
+  return winres::dialog(PageWindow(ids::kPreferencesDialog, std::move(controls)));
+}
+
+MRESULT PreferencesPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (message == WM_INITDLG) {
+    BindPage(page);
+    return WinDefSecondaryWindowProc(page, message, mp1, mp2);
+  }
+  MRESULT result = 0;
+  if (CommonPageMessage(kPreferences, page, message, mp1, mp2, &result)) return result;
+  NotebookInstance* instance = PageInstance(page);
+  const uint32_t preview = PageOf(kPreferences).previewId;
+  switch (message) {
+    case WM_PAINT:
+      if (!IsTopPage(instance, kPreferences)) return 0;
+      return PaintPreviewPage(instance, page, preview, instance->currentInput, nullptr, mp1, mp2);
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ADJUSTWINDOWPOS:
+    case WM_WINDOWPOSCHANGED:
+      if (!IsTopPage(instance, kPreferences)) return 0;
+      PlaceVideoOverlay(instance, page, preview);
+      return 0;
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) ==
+          (kBoard.corvoPages ? ids::preferences::corvo::kHelp : ids::preferences::kHelp))
+        return PageHelpButton(kPreferences);
+      return 0;
+  }
+  return WinDefSecondaryWindowProc(page, message, mp1, mp2);
 }
 
 }  // namespace nb

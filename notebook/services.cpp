@@ -29,16 +29,6 @@ constexpr ULONG kBoxId = 400;
 constexpr uint32_t kHelpTableId = 2050;
 constexpr const char* kHelpTitle = "Mavo Configuration Utility Help";
 
-struct StringRow {
-  uint32_t id;
-  const char* text;
-};
-constexpr StringRow kStrings[] = {
-    {1000, "Setup"},       {1100, "Source"},    {1200, "Align"},     {1300, "Cropping"},
-    {1400, "VGA Sync"},    {1500, "Preferences"}, {1600, "Color Key"}, {1700, "Capture"},
-    {2020, kBoard.helpFile},
-};
-
 struct VendorRow {
   const char* format;
   const char* chips[12];
@@ -67,12 +57,6 @@ void InitInstance(NotebookInstance* instance) {
   std::memset(instance->boardPrefix, 0, sizeof instance->boardPrefix);
   std::memcpy(instance->boardPrefix, kBoard.prefix, std::strlen(kBoard.prefix));
   instance->chosenProfile = -1;
-}
-
-const char* NotebookString(uint32_t id) {
-  for (const auto& s : kStrings)
-    if (s.id == id) return s.text;
-  return "";
 }
 
 ULONG ErrorBox(const char* text, const char* title, ULONG style) {

@@ -30,6 +30,15 @@ unsigned EnumerateVariables(F each) {
   return i;
 }
 
+// The value a save keeps: while the Setup page shows the board's test card,
+// the input the pages had stands for the video input.
+ULONG SavedValue(const NotebookInstance* instance, USHORT cls, const char* name, ULONG value) {
+  if (instance->testCardShown && cls == VCA_VARIABLE_GENERIC &&
+      std::strcmp(name, "VIDEOINPUT") == 0)
+    return instance->keptInput;
+  return value;
+}
+
 void CodeBox(const char* format, APIRET rc) {
   std::snprintf(gMessageText, sizeof gMessageText, format, static_cast<long>(rc));
   ErrorBox(gMessageText, "Error", MB_CRITICAL);
@@ -63,7 +72,8 @@ void SaveDriverVariables(NotebookInstance* instance) {
   if (!gReady || instance->iniPath[0] == 0) return;
   _VcaiDeviceConnect(instance->DevHandle);
   bool changed = false;
-  EnumerateVariables([&](unsigned i, USHORT, const char*, ULONG value) {
+  EnumerateVariables([&](unsigned i, USHORT cls, const char* name, ULONG value) {
+    value = SavedValue(instance, cls, name, value);
     instance->NewSettings[i] = value;
     if (value != instance->CurSettings[i]) changed = true;
   });
@@ -88,6 +98,7 @@ void SaveDriverVariables(NotebookInstance* instance) {
   // old one only when all of them and the close succeeded.
   APIRET failed = NO_ERROR;
   EnumerateVariables([&](unsigned i, USHORT cls, const char* name, ULONG value) {
+    value = SavedValue(instance, cls, name, value);
     char line[VCAI_NAME_SIZE + 16];
     int n = cls == VCA_VARIABLE_GENERIC
                 ? std::snprintf(line, sizeof line, "%s=%lu\n", name, static_cast<unsigned long>(value))
@@ -131,8 +142,10 @@ void UndoAllSettings(NotebookInstance* instance) {
   _VcaiReset();
   _VcaiRedraw();
   _VcaiTunerSet(region, channel, frequency, fineTune, 0, 0);
+  // On the Corvo board only the Align and Preferences pages hear of it.
   for (PageSlot page : {kAlign, kVgaSync, kPreferences})
-    if (instance->pages[page]) WinPostMsg(instance->pages[page], UM_REFRESH, 0, 0);
+    if (instance->pages[page] && !(kBoard.corvoPages && page == kVgaSync))
+      WinPostMsg(instance->pages[page], UM_REFRESH, 0, 0);
 }
 
 }  // namespace nb

@@ -56,10 +56,19 @@ Memory::Owner Kernel::startProgram() {
 
 void Kernel::endProgram(Memory::Owner program) {
   if (program == Memory::kSystem || program == Memory::kFirstProgram) return;
+  size_t modules = 0;
+  for (auto it = programModules_.find(program); it != programModules_.end() && it->first == program;
+       it = programModules_.find(program)) {
+    const HMODULE h = it->second;
+    programModules_.erase(it);
+    if (Module* mod = module(h); mod && mod->refs > 0) --mod->refs;
+    ++modules;
+  }
   size_t blocks = memory_.freeProgram(program);
   files_.endProgram(program);
   m_.log().add("kernel", "program " + std::to_string(program) + " ended, " +
-                             std::to_string(blocks) + " blocks freed");
+                             std::to_string(blocks) + " blocks and " + std::to_string(modules) +
+                             " modules freed");
 }
 
 void Kernel::recordIoctl(IoctlRecord record) {
@@ -314,14 +323,21 @@ APIRET Kernel::loadModule(std::string_view name, HMODULE& out) {
   // One load at a time, so two threads loading a module load it once.
   std::lock_guard g(modulesLock_);
   std::string base = baseName(name);
+  APIRET rc = ERROR_MOD_NOT_FOUND;
+  bool found = false;
   for (auto& [h, mod] : modules_) {
     if (mod.name == base && mod.refs > 0 && mod.dl) {
       ++mod.refs;
       out = h;
-      return NO_ERROR;
+      rc = NO_ERROR;
+      found = true;
+      break;
     }
   }
-  return loadModuleInstance(name, out);
+  if (!found) rc = loadModuleInstance(name, out);
+  if (rc == NO_ERROR && memory_.program() > Memory::kFirstProgram)
+    programModules_.emplace(memory_.program(), out);
+  return rc;
 }
 
 Kernel::Module* Kernel::module(HMODULE h) {
@@ -347,6 +363,12 @@ APIRET Kernel::freeModule(HMODULE h) {
   std::lock_guard g(modulesLock_);
   Module* mod = module(h);
   if (!mod || mod->refs <= 0) return ERROR_INVALID_HANDLE;
+  for (auto it = programModules_.find(memory_.program());
+       it != programModules_.end() && it->first == memory_.program(); ++it)
+    if (it->second == h) {
+      programModules_.erase(it);
+      break;
+    }
   // The image stays mapped until the machine goes, as code of it may still
   // be registered (a class, a timer); only the count drops.
   --mod->refs;

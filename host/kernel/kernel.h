@@ -79,7 +79,7 @@ class Kernel {
   // A program the system runs inside the machine (the multimedia setup
   // program): a new program number whose current directory starts as its
   // starter's. Its end frees the memory it still holds and forgets its
-  // directory, as a process's end does.
+  // directory and frees the modules it loaded, as a process's end does.
   Memory::Owner startProgram();
   void endProgram(Memory::Owner program);
 
@@ -250,6 +250,8 @@ class Kernel {
   HFILE nextHandle_ = 3;
   std::recursive_mutex modulesLock_;  // modules_, nextModule_, moduleInstance_
   std::map<HMODULE, Module> modules_;
+  // The loads each program made and has not freed (a program's end frees them).
+  std::multimap<Memory::Owner, HMODULE> programModules_;
   HMODULE nextModule_ = 1;
   std::deque<IoctlRecord> ioctls_;
   uint64_t ioctlCount_ = 0;

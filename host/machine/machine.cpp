@@ -21,6 +21,7 @@
 #include "host/mm/hhp.h"
 #include "host/mm/mciconfig.h"
 #include "host/mm/resource.h"
+#include "host/mm/setup.h"
 #include "host/prf/fault_points.h"
 #include "host/prf/handles.h"
 #include "host/shell/fault_points.h"
@@ -136,6 +137,7 @@ Machine::Machine(MachineConfig config) : config_(std::move(config)) {
   // modules build: they end before the modules do.
   addService<ObjectModel>(*this);
   addService<Shell>(*this);
+  addService<MultimediaSetup>(*this);
 }
 
 Machine::~Machine() {

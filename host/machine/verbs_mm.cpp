@@ -7,6 +7,7 @@
 
 #include "host/machine/scenario_verbs.h"
 #include "host/mm/mciconfig.h"
+#include "host/mm/setup.h"
 #include "host/win/window.h"
 #include "host/win/winsys.h"
 #include "platform/mci.h"
@@ -48,6 +49,24 @@ bool mciconfig(VerbCall& c) {
   return true;
 }
 
+bool setup(VerbCall& c) {
+  MultimediaSetup& s = c.machine().service<MultimediaSetup>();
+  if (c.words.size() != 1) return c.usage();
+  if (c.words[0] == "close") {
+    if (!s.close()) return c.fail("setup: no setup program runs");
+    c.out << "setup closed\n";
+    return true;
+  }
+  std::vector<MultimediaSetup::Entry> entries;
+  std::string error;
+  if (!s.open(c.words[0], entries, error)) return c.fail("setup: " + error);
+  for (const auto& e : entries)
+    c.out << "entry " << e.key << " " << e.value << " result " << e.result
+          << (e.error.empty() ? "" : " (" + e.error + ")") << "\n";
+  c.out << "pages " << s.pages().size() << "\n";
+  return true;
+}
+
 // The notebook of the active window (its first shown in the tree), 0 for none.
 HWND activeNotebook(WindowSystem& ws) {
   HWND top = ws.active();
@@ -62,7 +81,10 @@ bool page(VerbCall& c) {
   c.machine();
   WindowSystem& ws = windowSystem();
   auto g = ws.gate();
-  const HWND book = activeNotebook(ws);
+  HWND book = activeNotebook(ws);
+  // The setup program's notebook when its frame is not the active window.
+  if (MultimediaSetup* s = c.machine().findService<MultimediaSetup>(); !book && s && s->running())
+    book = s->notebook();
   if (!book) return c.fail("page: the active window holds no notebook");
   // The pages in order with their tabs (sent to the notebook's own thread).
   std::vector<std::pair<ULONG, std::string>> pages;
@@ -104,6 +126,11 @@ constexpr Verb kVerbs[] = {
      "without arguments the multimedia device table, one row a line (`LOGICAL INSTALL DRIVER`); "
      "with them adds that row: `added LOGICAL INSTALL DRIVER`",
      mciconfig},
+    {"setup", "setup DEVICE-NAME|close",
+     "starts the multimedia setup program for the logical device (closing one that runs): "
+     "`entry KEY MODULE,EXPORT result R` for each settings page library it called, then `pages "
+     "N`; `setup close` closes it: `setup closed`",
+     setup},
     {"page", "page N|TAB",
      "turns the notebook of the active window to its Nth page (from 1) or to the page with that "
      "tab text (quotes optional): `page N \"TAB\" id ID`",

@@ -20,7 +20,10 @@ enum {
   RT_STRING = 5,
   RT_ACCELTABLE = 8,
   RT_RCDATA = 9,  // a zero-terminated text or any bytes
+  // u16 count, then per window u16 window id, u16 subtable, u16 extended panel.
   RT_HELPTABLE = 18,
+  // u16 count, then per control u16 id, u16 help panel.
+  RT_HELPSUBTABLE = 19,
 };
 
 typedef struct {
