@@ -92,13 +92,22 @@ void PostRefresh(NotebookInstance* instance, std::initializer_list<PageSlot> pag
 
 // The variables read again after the board was reset. The test card the
 // page shows is no setting: a device reporting it keeps the inputs the
-// pages had.
+// pages had, and Undo All restores the kept input, not the test card.
 void ReadVariablesAfterReset(NotebookInstance* instance) {
   const uint32_t current = instance->currentInput, kept = instance->keptInput;
   ReadDriverVariables(instance);
-  if (instance->currentInput >= kTestCard) {
-    instance->currentInput = current;
-    instance->keptInput = kept;
+  if (instance->currentInput < kTestCard) return;
+  instance->currentInput = current;
+  instance->keptInput = kept;
+  _VcaiDeviceConnect(instance->DevHandle);
+  for (USHORT j = 0; j < kSettingsSlots; ++j) {
+    char name[VCAI_NAME_SIZE] = {};
+    ULONG value = 0;
+    if (!_VcaiVarEnum(name, VCA_VARIABLE_GENERIC, j, &value)) break;
+    if (std::strcmp(name, "VIDEOINPUT") == 0) {
+      instance->OrigSettings[j] = kept;
+      break;
+    }
   }
 }
 
@@ -119,8 +128,7 @@ MRESULT InitSetupPage(NotebookInstance* instance, HWND page, MPARAM mp1, MPARAM 
     _VcaiDeviceConnect(instance->DevHandle);
     _VcaiInfoGet(&info);
     char line[64];
-    std::snprintf(line, sizeof line, "Type %u, %s MHz, %s", unsigned(info.BoardType),
-                  ClockText(info.ClockIndex), ClockSourceText(info.ClockSource));
+    FormatBoardLine(info, line, sizeof line);
     WinSetDlgItemText(page, s::kBoard, line);
   }
   char chip[128] = {};
@@ -215,6 +223,11 @@ void ChooseDigitizer(NotebookInstance* instance, HWND page, ULONG chip) {
 }
 
 }  // namespace
+
+void FormatBoardLine(const VcaiInfo& info, char* line, size_t size) {
+  std::snprintf(line, size, "Type %u, %s MHz, %s", unsigned(info.BoardType),
+                ClockText(info.ClockIndex), ClockSourceText(info.ClockSource));
+}
 
 void LayoutSetupPage(NotebookInstance*, HWND page) {
   RECTL r{};

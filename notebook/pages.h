@@ -9,6 +9,7 @@
 
 #include "notebook.h"
 #include "platform/gpi.h"
+#include "platform/vcai.h"
 #include "platform/window.h"
 #include "platform/winres.h"
 
@@ -105,6 +106,9 @@ MRESULT PreferencesPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT ColourKeyPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT CapturePageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 
+// The Setup page's board line: "Type %u, %s MHz, %s" with the board type,
+// the clock and the clock source.
+void FormatBoardLine(const VcaiInfo& info, char* line, size_t size);
 // Places the Setup page's controls in one multiple-window-position call.
 void LayoutSetupPage(NotebookInstance* instance, HWND page);
 

@@ -28,11 +28,13 @@ MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowPos(book, 0, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2), SWP_MOVE | SWP_SIZE);
       return 0;
     }
-    case WM_CLOSE:
+    case WM_CLOSE: {
       // Closing the frame ends the program.
+      const HMQ queue = HMQ(WinQueryWindowULong(hwnd, QWL_HMQ));
       WinDestroyWindow(WinQueryWindow(hwnd, QW_PARENT));
-      WinPostMsg(hwnd, WM_QUIT, 0, 0);
+      WinPostQueueMsg(queue, WM_QUIT, 0, 0);
       return 0;
+    }
     case WM_PAINT: {
       HPS ps = WinBeginPaint(hwnd, 0, nullptr);
       RECTL r{};
@@ -212,10 +214,16 @@ void MultimediaSetup::threadMain() {
   }
   m_.log().add("setup", "program " + std::to_string(program) + " for " + device_ + ": frame " +
                             std::to_string(frame_));
-  if (!notebook_)
+  if (!notebook_) {
     error_ = "cannot make the notebook window";
-  else
+  } else {
     callEntries(hab, program);
+    // The keyboard goes to the page on top.
+    const ULONG top =
+        ULONG(WinSendMsg(notebook_, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, BKA_MAJOR)));
+    const HWND page = HWND(WinSendMsg(notebook_, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(top), 0));
+    WinSetFocus(HWND_DESKTOP, page ? page : notebook_);
+  }
   DosPostEventSem(started_);
 
   QMSG q{};

@@ -27,6 +27,8 @@ struct VcaiLibrary {
   int current = -1;
   std::vector<VcaiRequest> requests;
   std::string lastCall;
+  // What _VcaiDllVersionQuery answers (a test may stand in an older library).
+  uint16_t version = 0x0307;
 };
 
 // The requests of the current machine since the last clear.

@@ -228,8 +228,9 @@ using namespace stelo;
 extern "C" {
 
 USHORT _VcaiDllVersionQuery(void) {
-  noteCall("_VcaiDllVersionQuery", statusText(VCAI_VERSION));
-  return VCAI_VERSION;
+  const USHORT version = state().version;
+  noteCall("_VcaiDllVersionQuery", statusText(version));
+  return version;
 }
 
 int16_t _VcaiDeviceOpen(const char* word, USHORT device) {

@@ -181,6 +181,11 @@ bool WindowSystem::hasDialog(HMODULE module, ULONG id) {
 HWND WindowSystem::loadDialog(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id,
                               PVOID params, bool secondary) {
   std::span<const uint8_t> bytes;
+  if (uint32_t code = m_.faults().check("win.WinLoadDlg")) {
+    m_.log().add("win", "dialog " + std::to_string(id) + ": no template (fault)");
+    fail(code);
+    return 0;
+  }
   if (!findResource(kernel(), module, RT_DIALOG, id, bytes)) {
     m_.log().add("win", "dialog " + std::to_string(id) + ": no template");
     fail(PMERR_RESOURCE_NOT_FOUND);

@@ -2,6 +2,7 @@
 // host/base/faults.h).
 #pragma once
 #include "host/base/faults.h"
+#include "platform/gpi.h"
 #include "platform/help.h"
 #include "platform/win.h"
 
@@ -16,6 +17,9 @@ inline constexpr FaultPoint kWinFaultPoints[] = {
     {"win.WinCreateWindow", PMERR_INVALID_PARAMETER,
      "WinCreateWindow (and every window made from a template or a frame) answers no window, the "
      "code its error"},
+    {"win.WinLoadDlg", PMERR_RESOURCE_NOT_FOUND,
+     "WinLoadDlg, WinDlgBox and WinLoadSecondaryWindow find no template: no window, the code "
+     "its error"},
     {"win.WinMessageBox", PMERR_INVALID_PARAMETER,
      "WinMessageBox shows nothing and answers MBID_ERROR, the code its error"},
     {"win.WinCreateHelpInstance", HMERR_INVALID_INIT,

@@ -35,9 +35,9 @@ TEST(ShowIoctl, EachRequestSinceTheLastShowOnce) {
   ASSERT_NE(at, std::string::npos) << out;
   // The data packet holds the input the driver answered (2). The second
   // show finds nothing new; a wrong word is a usage error.
-  EXPECT_EQ(
-      out.substr(at + shown.size()),
-      "error 9: usage: show ports|bus|console|vp|decoder|mci|ioctl|controls|boxes|help|shell\n");
+  EXPECT_EQ(out.substr(at + shown.size()),
+            "error 9: usage: show "
+            "ports|bus|console|vp|decoder|mci|ioctl|controls|boxes|help|shell|beeps\n");
 }
 
 }  // namespace

@@ -257,7 +257,8 @@ TEST(SteloRun, EachErrorOnceWithItsLine) {
       {"machine board=purple\n", "error 1: unknown board purple"},
       {"boot SOLST.SYS\nmachine board=vanta\n", "error 2: machine must come before the first boot"},
       {"show nothing\n",
-       "error 1: usage: show ports|bus|console|vp|decoder|mci|ioctl|controls|boxes|help|shell|beeps"},
+       "error 1: usage: show "
+       "ports|bus|console|vp|decoder|mci|ioctl|controls|boxes|help|shell|beeps"},
       {"shell open <WP_NONE>\n", "error 1: no object <WP_NONE>"},
       {"shell open <WP_TV> sideways\n",
        "error 1: usage: shell open|close OBJECTID [default|settings|NUMBER] | settings OBJECTID | "
