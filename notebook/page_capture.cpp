@@ -1,12 +1,12 @@
-// The Capture page's still image: the capture through the interface
-// library, the conversion to a 24-bit bitmap, the bitmap in a memory
-// presentation space; and the page's layout.
+// The Capture page (dialog 1700): the picture controls, the capture colour
+// controls, and side by side the live video and a still image captured from
+// the board through the interface library, converted to a 24-bit bitmap in
+// a memory presentation space.
 #include <cstdio>
 #include <cstring>
 
 #include "board.h"
 #include "ids.h"
-#include "notebook.h"
 #include "page_capture.h"
 #include "pages.h"
 #include "platform/dos.h"
@@ -64,6 +64,17 @@ constexpr uint32_t kMostStillBytes = 0xFFFF;
 void AllocError(APIRET rc) {
   std::snprintf(gMessageText, sizeof gMessageText, "error - DosAllocMem %d", int(rc));
   ErrorBox(gMessageText, "Error", MB_CRITICAL);
+}
+
+// The still frame's rectangle in the page, children included: the page's
+// paint draws the image.
+void InvalidateStillFrame(HWND page, HWND frame) {
+  RECTL r;
+  if (!WinQueryWindowRect(frame, &r)) return;
+  POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
+  if (!WinMapWindowPoints(frame, page, corners, 2)) return;
+  const RECTL inPage{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  WinInvalidateRect(page, &inPage, TRUE);
 }
 
 }  // namespace
@@ -161,7 +172,7 @@ ULONG CaptureStillImage(NotebookInstance* instance, HWND page) {
   if (w == 0) {
     // Nothing to capture: the frame shows its outline only.
     ReleaseStillImage(&current);
-    WinInvalidateRect(frame, nullptr, TRUE);
+    InvalidateStillFrame(page, frame);
     return 0;
   }
   const uint32_t yuvBytes = 2 * w * h;
@@ -173,7 +184,7 @@ ULONG CaptureStillImage(NotebookInstance* instance, HWND page) {
   }
   if (rc != NO_ERROR) {
     ReleaseStillImage(&current);
-    WinInvalidateRect(frame, nullptr, TRUE);
+    InvalidateStillFrame(page, frame);
     AllocError(rc);
     return 0;
   }
@@ -208,12 +219,12 @@ ULONG CaptureStillImage(NotebookInstance* instance, HWND page) {
   if (failed) {
     ApiErrorBox(instance->anchor, failed);
     ReleaseStillImage(&next);
-    WinInvalidateRect(frame, nullptr, TRUE);
+    InvalidateStillFrame(page, frame);
     return 0;
   }
   current = next;
   gCapturePage.owner = page;
-  WinInvalidateRect(frame, nullptr, TRUE);
+  InvalidateStillFrame(page, frame);
   return 0;
 }
 
@@ -291,11 +302,14 @@ constexpr ULONG kLabel = SS_TEXT | DT_LEFT | DT_VCENTER;
 
 // One row: the label, the slider (129 positions) and its read-only field.
 void Row(std::vector<winres::Item>& out, uint32_t label, const char* text, uint32_t slider,
-         uint32_t field, LONG x, LONG y) {
+         uint32_t field, LONG x, LONG y, bool picture) {
   out.push_back(Control(WC_STATIC, label, text, kLabel, x, y, 72, 20));
-  winres::Item s =
-      Control(WC_SLIDER, slider, "", SLS_HORIZONTAL | WS_TABSTOP, x + 72, y - 2, 92, 24);
-  s.ctlData = SliderData(129, 0);
+  // The picture sliders on their second scale (64 increments on the first),
+  // the capture colour sliders on their first; both snap to 129 positions.
+  const ULONG style =
+      SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | WS_TABSTOP | (picture ? SLS_PRIMARYSCALE2 : 0);
+  winres::Item s = Control(WC_SLIDER, slider, "", style, x + 72, y - 2, 92, 24);
+  s.ctlData = picture ? SliderData(64, kSliderPositions) : SliderData(kSliderPositions, 0);
   out.push_back(s);
   out.push_back(Control(WC_ENTRYFIELD, field, "", ES_READONLY | ES_MARGIN, x + 168, y, 32, 20));
 }
@@ -307,10 +321,12 @@ winres::Bytes CaptureDialog() {
   constexpr ULONG kButton = BS_PUSHBUTTON | WS_TABSTOP;
   std::vector<winres::Item> controls;
   controls.push_back(Control(WC_STATIC, c::kColourGroup, "Color", SS_GROUPBOX, 8, 160, 384, 132));
-  Row(controls, c::kBrightnessLabel, "Brightness", c::kBrightness, c::kBrightnessValue, 16, 256);
-  Row(controls, c::kSaturationLabel, "Saturation", c::kSaturation, c::kSaturationValue, 16, 228);
-  Row(controls, c::kContrastLabel, "Contrast", c::kContrast, c::kContrastValue, 16, 200);
-  Row(controls, c::kHueLabel, "Hue", c::kHue, c::kHueValue, 16, 172);
+  Row(controls, c::kBrightnessLabel, "Brightness", c::kBrightness, c::kBrightnessValue, 16, 256,
+      true);
+  Row(controls, c::kSaturationLabel, "Saturation", c::kSaturation, c::kSaturationValue, 16, 228,
+      true);
+  Row(controls, c::kContrastLabel, "Contrast", c::kContrast, c::kContrastValue, 16, 200, true);
+  Row(controls, c::kHueLabel, "Hue", c::kHue, c::kHueValue, 16, 172, true);
   if (kBoard.corvoPages) {
     namespace k = ids::capture::corvo;
     controls.insert(controls.end(),
@@ -325,11 +341,11 @@ winres::Bytes CaptureDialog() {
     controls.push_back(
         Control(WC_STATIC, c::kCaptureGroup, "Capture", SS_GROUPBOX, 8, 68, 216, 88));
     Row(controls, c::kCaptureBrightnessLabel, "Brightness", c::kCaptureBrightness,
-        c::kCaptureBrightnessValue, 16, 124);
+        c::kCaptureBrightnessValue, 16, 124, false);
     Row(controls, c::kCaptureSaturationLabel, "Saturation", c::kCaptureSaturation,
-        c::kCaptureSaturationValue, 16, 100);
+        c::kCaptureSaturationValue, 16, 100, false);
     Row(controls, c::kCaptureContrastLabel, "Contrast", c::kCaptureContrast,
-        c::kCaptureContrastValue, 16, 76);
+        c::kCaptureContrastValue, 16, 76, false);
     controls.insert(controls.end(),
                     {
                         Control(WC_STATIC, c::kPreview, "", SS_FGNDFRAME, 232, 100, 76, 56),
@@ -342,31 +358,201 @@ winres::Bytes CaptureDialog() {
   return winres::dialog(PageWindow(ids::kCaptureDialog, std::move(controls)));
 }
 
+namespace {
+
+constexpr USHORT kKeep = 0xFFFF, kDefault = 0xFFFE;
+
+struct CaptureColourRow {
+  const char* variable;
+  USHORT reg;
+  bool signedValue;  // bit 7 inverted between the slider and the device
+};
+// captureColour's order: brightness, saturation, contrast.
+constexpr CaptureColourRow kCaptureColourRows[3] = {
+    {"CAPTUREBRIGHTNESS", 0x08, true},
+    {"CAPTURESATURATION", 0x0A, false},
+    {"CAPTURECONTRAST", 0x09, false},
+};
+
+uint32_t DeviceValue(const CaptureColourRow& row, uint32_t value) {
+  return row.signedValue ? value ^ 0x80 : value;
+}
+
+void RefreshCapture(NotebookInstance* instance, HWND page) {
+  const CapturePageIds& ids = CaptureIds();
+  uint16_t* p = gCapturePage.capturePicture;
+  _VcaiDeviceConnect(instance->DevHandle);
+  _VcaiVideoGet(&p[0], &p[1], &p[2], &p[3]);
+  // The sliders' order: brightness, saturation, contrast, hue.
+  const uint16_t shown[4] = {p[0], p[2], p[1], p[3]};
+  for (unsigned k = 0; k < 4; ++k) {
+    SetSliderArm(page, ids.pictureSlider[k], SliderArm(shown[k]));
+    ShowValue(page, ids.pictureField[k], shown[k]);
+  }
+  if (!ids.captureColour) return;
+  for (unsigned k : {0u, 2u, 1u}) {  // brightness, contrast, saturation
+    ULONG value = 0;                 // a variable the driver lacks reads as 0
+    _VcaiVarRead(kCaptureColourRows[k].variable, VCA_VARIABLE_BOARD, &value);
+    const uint16_t v = uint16_t(DeviceValue(kCaptureColourRows[k], value & 0xFF));
+    gCapturePage.captureColour[k] = v;
+    SetSliderArm(page, ids.captureSlider[k], SliderArm(v));
+    ShowValue(page, ids.captureField[k], v);
+  }
+}
+
+bool CaptureControl(NotebookInstance* instance, HWND page, MPARAM mp1) {
+  const CapturePageIds& ids = CaptureIds();
+  const ULONG id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
+  for (unsigned k = 0; k < 4; ++k) {
+    if (id != ids.pictureSlider[k]) continue;
+    if (code != SLN_CHANGE && code != SLN_SLIDERTRACK) return true;
+    const uint16_t v = SliderValue(SliderPosition(page, id));
+    // keptPicture's order: brightness, contrast, saturation, hue.
+    const unsigned place[4] = {0, 2, 1, 3};
+    gCapturePage.capturePicture[place[k]] = v;
+    USHORT values[4] = {kKeep, kKeep, kKeep, kKeep};
+    values[place[k]] = v;
+    _VcaiDeviceConnect(instance->DevHandle);
+    _VcaiVideoSet(values[0], values[1], values[2], values[3]);
+    ShowValue(page, ids.pictureField[k], v);
+    return true;
+  }
+  if (!ids.captureColour) return false;
+  for (unsigned k = 0; k < 3; ++k) {
+    if (id != ids.captureSlider[k]) continue;
+    if (code != SLN_CHANGE && code != SLN_SLIDERTRACK) return true;
+    const uint16_t v = SliderValue(SliderPosition(page, id));
+    gCapturePage.captureColour[k] = v;
+    const uint32_t device = DeviceValue(kCaptureColourRows[k], v);
+    _VcaiDeviceConnect(instance->DevHandle);
+    _VcaiVarWrite(kCaptureColourRows[k].variable, VCA_VARIABLE_BOARD, device);
+    _VcaiBt812Set(kCaptureColourRows[k].reg, USHORT(device));
+    ShowValue(page, ids.captureField[k], v);
+    return true;
+  }
+  return false;
+}
+
+void CaptureDefaults(NotebookInstance* instance, HWND page) {
+  _VcaiDeviceConnect(instance->DevHandle);
+  _VcaiVideoSet(kDefault, kDefault, kDefault, kDefault);
+  uint16_t* p = gCapturePage.capturePicture;
+  _VcaiVideoGet(&p[0], &p[1], &p[2], &p[3]);
+  for (unsigned k = 0; k < 3; ++k) {
+    gCapturePage.captureColour[k] = 128;
+    const uint32_t device = DeviceValue(kCaptureColourRows[k], 128);
+    _VcaiVarWrite(kCaptureColourRows[k].variable, VCA_VARIABLE_BOARD, device);
+  }
+  // The decoder too, so that the board shows what the page does.
+  if (kBoard.importsBoardInfo)
+    for (const CaptureColourRow& row : kCaptureColourRows)
+      _VcaiBt812Set(row.reg, USHORT(DeviceValue(row, 128)));
+  WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+}
+
+// The still frame: the image stretched over it, then its outline.
+void DrawStillFrame(HWND page) {
+  HWND frame = WinWindowFromID(page, CaptureIds().stillFrame);
+  if (!frame) return;
+  HPS ps = WinBeginPaint(frame, 0, nullptr);
+  RECTL r;
+  if (ps && WinQueryWindowRect(frame, &r)) {
+    const StillImage& still = gCapturePage.still;
+    if (still.bitmap && gCapturePage.owner == page)
+      WinDrawBitmap(ps, still.bitmap, nullptr, &r, 0, 0, DBM_STRETCH | DBM_IMAGEATTRS);
+    OutlineRect(ps, r);
+  }
+  if (ps) WinEndPaint(ps);
+}
+
+// The live frame's screen position as the overlay placement computes it.
+void UpdateCaptureOrigin(HWND page) {
+  HWND frame = WinWindowFromID(page, CaptureIds().liveFrame);
+  RECTL r;
+  if (!frame || !WinQueryWindowRect(frame, &r)) return;
+  POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
+  if (!WinMapWindowPoints(frame, HWND_DESKTOP, corners, 2)) return;
+  gCapturePage.captureOrigin[0] =
+      int16_t(WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME) + corners[0].x);
+  gCapturePage.captureOrigin[1] =
+      int16_t(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN) - corners[1].y -
+              WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME));
+}
+
+MRESULT PaintCapture(NotebookInstance* instance, HWND page, MPARAM mp1, MPARAM mp2) {
+  const CapturePageIds& ids = CaptureIds();
+  if (gCapturePage.firstPaint) {
+    WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+    WinPostMsg(page, UM_CAPTURE_STILL, MPVOID, MPVOID);
+    gCapturePage.firstPaint = 0;
+  }
+  _VcaiDeviceConnect(instance->DevHandle);
+  _VcaiOverlay(1);
+  SelectPageInput(instance, instance->currentInput);
+  SetAudioMute(instance, 0);
+  LayoutCapturePage(instance, page);
+  FillPageGrey(page);
+  DrawStillFrame(page);
+  if (!PlaceVideoOverlay(instance, page, ids.liveFrame)) return 0;
+  UpdateCaptureOrigin(page);
+  if (!PaintPreviewArea(instance, page, ids.liveFrame)) return 0;
+  WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+  WinPostMsg(page, WM_SETFOCUS, MPFROMHWND(page), MPFROMSHORT(1));
+  return WinDefSecondaryWindowProc(page, WM_PAINT, mp1, mp2);
+}
+
+}  // namespace
+
 MRESULT CapturePageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (message == WM_INITDLG) {
     BindPage(page);
+    if (NotebookInstance* instance = PageInstance(page)) {
+      _VcaiDeviceConnect(instance->DevHandle);
+      uint16_t* p = gCapturePage.capturePicture;
+      _VcaiVideoGet(&p[0], &p[1], &p[2], &p[3]);
+      LayoutCapturePage(instance, page);
+      WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+      gCapturePage.firstPaint = 1;
+    }
     return WinDefSecondaryWindowProc(page, message, mp1, mp2);
+  }
+  if (message == WM_DESTROY && gCapturePage.owner == page) {
+    // The still image belongs to this window.
+    ReleaseStillImage(&gCapturePage.still);
+    gCapturePage.owner = 0;
   }
   MRESULT result = 0;
   if (CommonPageMessage(kCapture, page, message, mp1, mp2, &result)) return result;
   NotebookInstance* instance = PageInstance(page);
-  const uint32_t preview = PageOf(kCapture).previewId;
+  const CapturePageIds& ids = CaptureIds();
   switch (message) {
     case WM_PAINT:
       if (!IsTopPage(instance, kCapture)) return 0;
-      return PaintPreviewPage(instance, page, preview, instance->currentInput, nullptr, mp1, mp2);
+      return PaintCapture(instance, page, mp1, mp2);
     case WM_MOVE:
     case WM_SIZE:
     case WM_ADJUSTWINDOWPOS:
     case WM_WINDOWPOSCHANGED:
       if (!IsTopPage(instance, kCapture)) return 0;
-      PlaceVideoOverlay(instance, page, preview);
+      LayoutCapturePage(instance, page);
+      WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+      if (PlaceVideoOverlay(instance, page, ids.liveFrame)) UpdateCaptureOrigin(page);
       return 0;
-    case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) ==
-          (kBoard.corvoPages ? ids::capture::corvo::kHelp : ids::capture::kHelp))
+    case WM_COMMAND: {
+      const ULONG id = SHORT1FROMMP(mp1);
+      if (id == ids.defaults)
+        CaptureDefaults(instance, page);
+      else if (id == ids.help)
         return PageHelpButton(kCapture);
+      else if (id == ids.capture)
+        WinPostMsg(page, UM_CAPTURE_STILL, MPVOID, MPVOID);
       return 0;
+    }
+    case WM_CONTROL:
+      if (CaptureControl(instance, page, mp1)) return 0;
+      break;
+    case UM_REFRESH: RefreshCapture(instance, page); break;
+    case UM_CAPTURE_STILL: CaptureStillImage(instance, page); break;
   }
   return WinDefSecondaryWindowProc(page, message, mp1, mp2);
 }

@@ -1,8 +1,9 @@
-// The Preferences page.
+// The Preferences page (dialog 1500): the live picture (brightness,
+// saturation, contrast, hue) and the board's audio on sliders, the driver's
+// defaults for all of them, and the live video in its preview.
 #include "page_preferences.h"
 #include "board.h"
 #include "ids.h"
-#include "notebook.h"
 #include "pages.h"
 #include "platform/vcai.h"
 #include "platform/winctl.h"
@@ -99,10 +100,13 @@ void LayoutPreferencesPage(NotebookInstance* instance, HWND page) {
 
 namespace {
 
-// A picture or audio slider: 129 positions.
-winres::Item Slider(uint32_t id, LONG x, LONG y) {
-  winres::Item s = Control(WC_SLIDER, id, "", SLS_HORIZONTAL | WS_TABSTOP, x, y, 120, 24);
-  s.ctlData = SliderData(129, 0);
+// The sliders snap to 129 increments: the picture sliders on their second
+// scale (64 increments on the first), the audio sliders on their first.
+winres::Item Slider(uint32_t id, LONG x, LONG y, bool picture) {
+  const ULONG style =
+      SLS_HORIZONTAL | SLS_SNAPTOINCREMENT | WS_TABSTOP | (picture ? SLS_PRIMARYSCALE2 : 0);
+  winres::Item s = Control(WC_SLIDER, id, "", style, x, y, 120, 24);
+  s.ctlData = picture ? SliderData(64, kSliderPositions) : SliderData(kSliderPositions, 0);
   return s;
 }
 
@@ -115,13 +119,13 @@ winres::Bytes PreferencesDialog() {
   std::vector<winres::Item> controls = {
       Control(WC_STATIC, p::kColourGroup, "Color", SS_GROUPBOX, 8, 160, 216, 132),
       Control(WC_STATIC, p::kBrightnessLabel, "Brightness", kLabel, 16, 256, 80, 20),
-      Slider(p::kBrightness, 96, 254),
+      Slider(p::kBrightness, 96, 254, true),
       Control(WC_STATIC, p::kSaturationLabel, "Saturation", kLabel, 16, 228, 80, 20),
-      Slider(p::kSaturation, 96, 226),
+      Slider(p::kSaturation, 96, 226, true),
       Control(WC_STATIC, p::kContrastLabel, "Contrast", kLabel, 16, 200, 80, 20),
-      Slider(p::kContrast, 96, 198),
+      Slider(p::kContrast, 96, 198, true),
       Control(WC_STATIC, p::kHueLabel, "Hue", kLabel, 16, 172, 80, 20),
-      Slider(p::kHue, 96, 170),
+      Slider(p::kHue, 96, 170, true),
   };
   if (kBoard.corvoPages) {
     namespace c = ids::preferences::corvo;
@@ -129,7 +133,7 @@ winres::Bytes PreferencesDialog() {
                     {
                         Control(WC_STATIC, p::kAudioGroup, "Audio", SS_GROUPBOX, 8, 104, 216, 52),
                         Control(WC_STATIC, c::kVolumeLabel, "Volume", kLabel, 16, 116, 80, 20),
-                        Slider(c::kVolume, 96, 114),
+                        Slider(c::kVolume, 96, 114, false),
                         Control(WC_BUTTON, c::kMute, "Audio Mute", BS_AUTOCHECKBOX | WS_TABSTOP,
                                 232, 72, 92, 20),
                         Control(WC_STATIC, c::kPreview, "", SS_FGNDFRAME, 232, 140, 160, 120),
@@ -142,13 +146,13 @@ winres::Bytes PreferencesDialog() {
         {
             Control(WC_STATIC, p::kAudioGroup, "Audio", SS_GROUPBOX, 8, 8, 216, 148),
             Control(WC_STATIC, p::kLeftVolumeLabel, "Left Vol", kLabel, 16, 120, 80, 20),
-            Slider(p::kLeftVolume, 96, 118),
+            Slider(p::kLeftVolume, 96, 118, false),
             Control(WC_STATIC, p::kRightVolumeLabel, "Right Vol", kLabel, 16, 92, 80, 20),
-            Slider(p::kRightVolume, 96, 90),
+            Slider(p::kRightVolume, 96, 90, false),
             Control(WC_STATIC, p::kBassLabel, "Bass", kLabel, 16, 64, 80, 20),
-            Slider(p::kBass, 96, 62),
+            Slider(p::kBass, 96, 62, false),
             Control(WC_STATIC, p::kTrebleLabel, "Treble", kLabel, 16, 36, 80, 20),
-            Slider(p::kTreble, 96, 34),
+            Slider(p::kTreble, 96, 34, false),
             Control(WC_BUTTON, p::kMute, "Audio Mute", BS_AUTOCHECKBOX | WS_TABSTOP, 232, 72, 92,
                     20),
             Control(WC_STATIC, p::kPreview, "", SS_FGNDFRAME, 232, 140, 160, 120),
@@ -159,31 +163,139 @@ winres::Bytes PreferencesDialog() {
   return winres::dialog(PageWindow(ids::kPreferencesDialog, std::move(controls)));
 }
 
+namespace {
+
+constexpr USHORT kKeep = 0xFFFF, kDefault = 0xFFFE;
+
+void ReadPicture(uint16_t* p) { _VcaiVideoGet(&p[0], &p[1], &p[2], &p[3]); }
+void ReadAudio(uint16_t* a) { _VcaiAudioGet(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6]); }
+void SendAudio(const uint16_t* a) { _VcaiAudioSet(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); }
+
+void RefreshPreferences(NotebookInstance* instance, HWND page) {
+  const PreferencesPageIds& ids = PreferencesIds();
+  uint16_t* a = gPreferencesPage.keptAudio;
+  uint16_t* p = gPreferencesPage.keptPicture;
+  _VcaiDeviceConnect(instance->DevHandle);
+  ReadAudio(a);
+  SetSliderArm(page, ids.audioSlider[0], SliderArm(a[0]));
+  if (ids.audioRows == 4) {
+    SetSliderArm(page, ids.audioSlider[1], SliderArm(a[1]));
+    SetSliderArm(page, ids.audioSlider[3], SliderArm(a[4]));
+    SetSliderArm(page, ids.audioSlider[2], SliderArm(a[2]));
+  }
+  WinSendDlgItemMsg(page, ids.mute, BM_SETCHECK, MPFROMSHORT(a[6] ? 1 : 0), MPVOID);
+  ReadPicture(p);
+  SetSliderArm(page, ids.pictureSlider[0], SliderArm(p[0]));  // brightness
+  SetSliderArm(page, ids.pictureSlider[1], SliderArm(p[2]));  // saturation
+  SetSliderArm(page, ids.pictureSlider[2], SliderArm(p[1]));  // contrast
+  SetSliderArm(page, ids.pictureSlider[3], SliderArm(p[3]));  // hue
+}
+
+// The paint's own work: the layout; the refresh that follows the unmute
+// brings the mute box in line with the device.
+void PaintPreferences(NotebookInstance* instance, HWND page) {
+  LayoutPreferencesPage(instance, page);
+  WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+}
+
+// A picture slider moved: its value in its own place, the others kept.
+void PictureSlider(NotebookInstance* instance, unsigned k, uint16_t value) {
+  gPreferencesPage.keptPicture[k] = value;
+  USHORT v[4] = {kKeep, kKeep, kKeep, kKeep};
+  v[k] = value;
+  _VcaiDeviceConnect(instance->DevHandle);
+  _VcaiVideoSet(v[0], v[1], v[2], v[3]);
+}
+
+// A slider or the mute box: true when the control is one of the page's.
+bool PreferencesControl(NotebookInstance* instance, HWND page, MPARAM mp1) {
+  const PreferencesPageIds& ids = PreferencesIds();
+  const ULONG id = SHORT1FROMMP(mp1), code = SHORT2FROMMP(mp1);
+  uint16_t* a = gPreferencesPage.keptAudio;
+  if (id == ids.mute) {
+    // Any notification of the box toggles the kept mute; the box is not read.
+    a[6] = a[6] == 0 ? 1 : 0;
+    _VcaiDeviceConnect(instance->DevHandle);
+    SendAudio(a);
+    return true;
+  }
+  const bool moved = code == SLN_CHANGE || code == SLN_SLIDERTRACK;
+  // keptPicture's order: brightness, contrast, saturation, hue.
+  const ULONG picture[4] = {ids.pictureSlider[0], ids.pictureSlider[2], ids.pictureSlider[1],
+                            ids.pictureSlider[3]};
+  for (unsigned k = 0; k < 4; ++k) {
+    if (id != picture[k]) continue;
+    if (moved) PictureSlider(instance, k, SliderValue(SliderPosition(page, id)));
+    return true;
+  }
+  for (unsigned k = 0; k < ids.audioRows; ++k) {
+    if (id != ids.audioSlider[k]) continue;
+    if (!moved) return true;
+    const uint16_t v = SliderValue(SliderPosition(page, id));
+    if (ids.audioRows == 1)
+      a[0] = a[1] = v;  // the one Volume slider
+    else if (k < 2)
+      a[k] = v;  // left, right volume
+    else
+      a[2 * k - 2] = a[2 * k - 1] = v;  // bass, treble: both channels
+    _VcaiDeviceConnect(instance->DevHandle);
+    SendAudio(a);
+    return true;
+  }
+  return false;
+}
+
+void PreferencesDefaults(NotebookInstance* instance, HWND page) {
+  _VcaiDeviceConnect(instance->DevHandle);
+  _VcaiVideoSet(kDefault, kDefault, kDefault, kDefault);
+  ReadPicture(gPreferencesPage.keptPicture);
+  _VcaiAudioSet(kDefault, kDefault, kDefault, kDefault, kDefault, kDefault, kDefault);
+  ReadAudio(gPreferencesPage.keptAudio);
+  WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+}
+
+}  // namespace
+
 MRESULT PreferencesPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
   if (message == WM_INITDLG) {
     BindPage(page);
+    if (NotebookInstance* instance = PageInstance(page)) {
+      _VcaiDeviceConnect(instance->DevHandle);
+      ReadAudio(gPreferencesPage.keptAudio);
+      ReadPicture(gPreferencesPage.keptPicture);
+      LayoutPreferencesPage(instance, page);
+      WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+    }
     return WinDefSecondaryWindowProc(page, message, mp1, mp2);
   }
   MRESULT result = 0;
   if (CommonPageMessage(kPreferences, page, message, mp1, mp2, &result)) return result;
   NotebookInstance* instance = PageInstance(page);
-  const uint32_t preview = PageOf(kPreferences).previewId;
+  const PreferencesPageIds& ids = PreferencesIds();
   switch (message) {
     case WM_PAINT:
       if (!IsTopPage(instance, kPreferences)) return 0;
-      return PaintPreviewPage(instance, page, preview, instance->currentInput, nullptr, mp1, mp2);
+      return PaintPreviewPage(instance, page, ids.preview, instance->currentInput, PaintPreferences,
+                              mp1, mp2);
     case WM_MOVE:
     case WM_SIZE:
     case WM_ADJUSTWINDOWPOS:
     case WM_WINDOWPOSCHANGED:
       if (!IsTopPage(instance, kPreferences)) return 0;
-      PlaceVideoOverlay(instance, page, preview);
+      LayoutPreferencesPage(instance, page);
+      WinPostMsg(page, UM_REFRESH, MPVOID, MPVOID);
+      PlaceVideoOverlay(instance, page, ids.preview);
       return 0;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) ==
-          (kBoard.corvoPages ? ids::preferences::corvo::kHelp : ids::preferences::kHelp))
+      if (SHORT1FROMMP(mp1) == ids.defaults)
+        PreferencesDefaults(instance, page);
+      else if (SHORT1FROMMP(mp1) == ids.help)
         return PageHelpButton(kPreferences);
       return 0;
+    case WM_CONTROL:
+      if (PreferencesControl(instance, page, mp1)) return 0;
+      break;
+    case UM_REFRESH: RefreshPreferences(instance, page); break;
   }
   return WinDefSecondaryWindowProc(page, message, mp1, mp2);
 }

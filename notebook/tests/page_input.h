@@ -1,0 +1,83 @@
+// User input on a page's controls as the window system takes it (clicks at
+// screen points), and the board's requests of one function.
+#pragma once
+#include <vector>
+
+#include "host/vcai/requests.h"
+#include "notebook/tests/page_fixture.h"
+#include "platform/vca.h"
+#include "platform/vcai.h"
+#include "platform/winctl.h"
+#include "stelo/bytes.h"
+
+namespace nbtest {
+
+inline POINTL centreOf(PageFixture& f, HWND window) {
+  const stelo::Rect r = f.ws().screenRect(window);
+  return {(r.left + r.right) / 2, (r.bottom + r.top) / 2};
+}
+
+// A button-1 click at a screen point, later than the double-click time
+// after the one before.
+inline void clickAt(PageFixture& f, POINTL at) {
+  f.ws().advance(1000);
+  f.ws().click(at, 1);
+  f.settle();
+}
+
+// A click at the centre of a control of the page.
+inline void clickOn(PageFixture& f, nb::PageSlot slot, uint32_t id) {
+  clickAt(f, centreOf(f, f.control(slot, id)));
+}
+
+// The arm of a slider, in increments of its primary scale.
+inline LONG armOf(PageFixture& f, nb::PageSlot slot, uint32_t id) {
+  return LONG(uint32_t(f.send(f.control(slot, id), SLM_QUERYSLIDERINFO,
+                              MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE))) &
+              0xFFFF);
+}
+
+// Moves a slider's arm to a position as the user does: the arm is put one
+// increment short of it, then a click on the shaft beyond the arm moves it
+// the last increment (and notifies the page).
+inline void moveSlider(PageFixture& f, nb::PageSlot slot, uint32_t id, LONG position) {
+  const HWND slider = f.control(slot, id);
+  const LONG from = position == 0 ? 1 : position - 1;
+  f.send(slider, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
+         MPFROMLONG(from));
+  const stelo::Rect r = f.ws().screenRect(slider);
+  clickAt(f, {position == 0 ? r.left + 1 : r.right - 2, (r.bottom + r.top) / 2});
+}
+
+// The board's requests of one function since the fixture's mark.
+inline std::vector<stelo::Kernel::IoctlRecord> requests(PageFixture& f, uint8_t function) {
+  std::vector<stelo::Kernel::IoctlRecord> out;
+  for (auto& r : f.boardIoctls())
+    if (r.function == function) out.push_back(r);
+  return out;
+}
+
+// What the pages sent through the interface library since markSent: the
+// packets as they left (the driver answers in place, so the IOCtl's packets
+// after the call hold its replies).
+inline void markSent(PageFixture& f) {
+  f.onThread([&] { stelo::vcaiClearRequests(f.m()); });
+}
+inline std::vector<std::vector<uint8_t>> sent(PageFixture& f, uint8_t function) {
+  std::vector<std::vector<uint8_t>> out;
+  f.onThread([&] {
+    for (auto& r : stelo::vcaiRequests(f.m()))
+      if (r.function == function) out.push_back(r.dataSent);
+  });
+  return out;
+}
+// The audio blocks among them (function 0x79 with the block's tag).
+inline std::vector<std::vector<uint8_t>> audioBlocks(PageFixture& f) {
+  std::vector<std::vector<uint8_t>> out;
+  for (auto& d : sent(f, VCA_FN_AUDIO))
+    if (d.size() >= VCA_AUDIO_BLOCK_SIZE && stelo::get32(d.data() + VCA_AB_TAG) == VCA_AUDIO_TAG)
+      out.push_back(d);
+  return out;
+}
+
+}  // namespace nbtest
