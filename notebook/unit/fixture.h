@@ -15,6 +15,7 @@
 #include "host/win/window.h"
 #include "notebook/board.h"
 #include "notebook/notebook.h"
+#include "notebook/page_source.h"
 #include "platform/vcai.h"
 #include "stelo/bytes.h"
 
@@ -36,6 +37,7 @@ inline void ResetProcess() {
   nb::gTv0Flag = 0;
   std::memset(&nb::gClaimed, 0, sizeof nb::gClaimed);
   std::memset(&nb::gChannelTable, 0, sizeof nb::gChannelTable);
+  std::memset(&nb::gSource, 0, sizeof nb::gSource);
   nb::gHelpInstance = 0;
   nb::gHelpReady = 0;
   nb::gOemHelp = 0;

@@ -88,7 +88,12 @@ enum { FILE_EXISTED = 1, FILE_CREATED = 2, FILE_TRUNCATED = 3 };
 // Seek origins.
 enum { FILE_BEGIN = 0, FILE_CURRENT = 1, FILE_END = 2 };
 // File attributes.
-enum { FILE_NORMAL = 0x0000, FILE_READONLY = 0x0001, FILE_DIRECTORY = 0x0010 };
+enum {
+  FILE_NORMAL = 0x0000,
+  FILE_READONLY = 0x0001,
+  FILE_DIRECTORY = 0x0010,
+  FILE_ARCHIVED = 0x0020
+};
 
 APIRET DosOpen(PCSZ name, HFILE* file, ULONG* action, ULONG size, ULONG attributes,
                ULONG openFlags, ULONG openMode, PVOID reserved);
