@@ -105,8 +105,10 @@ uint16_t CaptureRequest(uint8_t* r) {
   int32_t h = int32_t(get32(r + VCA_CR_HEIGHT)), w = int32_t(get32(r + VCA_CR_WIDTH));
   int32_t ww = s.windowWidth, wh = s.windowHeight;
   if (w < 0 || h < 0 || w > ww || h > wh) return ST_OUTSIDE;
-  int32_t xr = x - int32_t(s.XPosition), yr = y - int32_t(s.YPosition);
-  if (int64_t(xr) + w > ww || int64_t(yr) + h > wh) return ST_OUTSIDE;
+  // The offsets in the window run in 64 bits, so fields near the 32-bit
+  // limits cannot wrap.
+  int64_t xr = int64_t(x) - int32_t(s.XPosition), yr = int64_t(y) - int32_t(s.YPosition);
+  if (xr + w > ww || yr + h > wh) return ST_OUTSIDE;
   if (get32(r + VCA_CR_SIZE) == 0) {
     // The frame memory's real size, which is what a capture locks and copies.
     put32(r + VCA_CR_SIZE, CaptureFrameBytes(uint32_t(w), uint32_t(h)));

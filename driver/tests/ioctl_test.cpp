@@ -256,6 +256,45 @@ INSTANTIATE_TEST_SUITE_P(
         HostileWindow{"bothMostNegative", 0x8000FFFF, 0x8000FFFF, 0x80000000, 0x80000000}),
     [](const auto& test) { return std::string(test.param.what); });
 
+// A capture request's offsets from the window at the 32-bit limits, with
+// the window's own position near them too: the offsets never wrap, so a
+// rectangle far to the left or above the window is taken like any other
+// there, and one far to the right or below stays outside.
+struct HostileCapture {
+  const char* what;
+  uint32_t xposition;  // the window's XPOSITION (16 bits)
+  uint32_t x, y;
+  uint16_t status;
+};
+
+class HostileCaptureRequest : public ::testing::TestWithParam<HostileCapture> {};
+
+TEST_P(HostileCaptureRequest, OffsetsDoNotWrap) {
+  Client c;
+  const HostileCapture& k = GetParam();
+  ASSERT_EQ(c.ioctl(0x6E, windowRequest(20, 30, 320, 240)).status, 0x0100);
+  c.setVariable("XPOSITION", k.xposition);
+  Client::Reply r = c.ioctl(0x6C, captureRequest(0, 0, int32_t(k.x), int32_t(k.y), 64, 48));
+  EXPECT_EQ(r.status, k.status);
+  if (k.status == 0x0100) {
+    EXPECT_EQ(get32(r.data.data()), 64u * 48 * 2);
+  }
+  // The device goes on answering as before.
+  c.setVariable("XPOSITION", 20);
+  EXPECT_EQ(c.ioctl(0x6C, captureRequest(0, 0, 20, 30, 320, 240)).status, 0x0100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, HostileCaptureRequest,
+    ::testing::Values(HostileCapture{"xMostNegative", 20, 0x80000000, 30, 0x0100},
+                      HostileCapture{"yMostNegative", 20, 20, 0x80000000, 0x0100},
+                      HostileCapture{"bothMostNegative", 20, 0x80000000, 0x80000000, 0x0100},
+                      HostileCapture{"xMostPositive", 20, 0x7FFFFFFF, 30, 0x8102},
+                      HostileCapture{"windowFarRightXMostNegative", 0xFFFF, 0x80000000, 30, 0x0100},
+                      HostileCapture{"windowFarRightXMostPositive", 0xFFFF, 0x7FFFFFFF, 30,
+                                     0x8102}),
+    [](const auto& test) { return std::string(test.param.what); });
+
 // Settings that put the window at or past the screen's edge, from the
 // initialisation file alone or from private commands: the placement they ask
 // for places nothing, so the window registers keep what they held.
