@@ -22,7 +22,7 @@ function(stelo_host_area name)
   add_library(${target} SHARED ${A_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC stelo_api ${uses} PRIVATE ${A_LIBS})
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  target_link_options(${target} PRIVATE ${STELO_NO_UNDEFINED})
   set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
@@ -46,7 +46,7 @@ function(stelo_module name)
     LIBRARY_OUTPUT_DIRECTORY ${STELO_MODULE_DIR}
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic ${STELO_NO_UNDEFINED})
   add_dependencies(stelo_deliverables ${name})
 endfunction()
 
@@ -109,5 +109,39 @@ function(stelo_tests)
       "  endif()\n"
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
+  endif()
+endfunction()
+
+# stelo_fuzzer(NAME name SOURCES file... [LIBS lib...] [MAX_LEN bytes])
+# builds a fuzz target of the calling folder: SOURCES define
+# LLVMFuzzerTestOneInput (and LLVMFuzzerInitialize, when they need one), and
+# the seed corpus is the folder fuzz/corpus/NAME. In the fuzz build
+# (STELO_FUZZ, Clang) it is a libFuzzer program fuzz_NAME, listed in
+# fuzzers.txt of the build folder for scripts/fuzz. In every other build it
+# is a program that runs each seed once, a test (fuzz/NAME) of the build, so
+# the targets and their seeds keep working between fuzzing runs.
+function(stelo_fuzzer)
+  cmake_parse_arguments(F "" "NAME;MAX_LEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_MAX_LEN)
+    set(F_MAX_LEN 4096)
+  endif()
+  set(target fuzz_${F_NAME})
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+  add_executable(${target} ${F_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE stelo ${F_LIBS})
+  target_compile_definitions(${target} PRIVATE STELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(${target} stelo_deliverables)
+  if(STELO_FUZZ)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+    add_dependencies(stelo_fuzzers ${target})
+    set_property(GLOBAL APPEND PROPERTY STELO_FUZZERS
+                 "${F_NAME} ${CMAKE_BINARY_DIR}/fuzzers/${target} ${corpus} ${F_MAX_LEN}")
+  else()
+    target_link_libraries(${target} PRIVATE stelo_fuzz_replay)
+    add_test(NAME fuzz/${F_NAME} COMMAND ${target} ${corpus})
+    set_tests_properties(fuzz/${F_NAME} PROPERTIES
+      ENVIRONMENT "STELO_MODULE_DIR=${STELO_MODULE_DIR}")
   endif()
 endfunction()

@@ -38,6 +38,13 @@ extern uint8_t gDataSegment[kDataSegmentSize];
 
 uint16_t DispatchRequest(uint32_t packetFar);
 uint16_t InitDriver(uint32_t packetFar);
+// The start-up parameters and settings at their defaults (the banner's
+// texts among them).
+void SetStartupDefaults();
+// The settings part of start-up: the configuration line's arguments (such
+// as "/F=C:\ZEPHTV\SOLST.INI"), then the initialisation file they name,
+// each checked and put in range as the driver needs them.
+void ReadStartupSettings(const char* args);
 
 uint16_t AddOpenHandle(uint32_t number);
 uint16_t FindOpenHandle(uint32_t number);

@@ -215,6 +215,8 @@ uint16_t FindFlatSelector() {
   return 0x280;
 }
 
+}  // namespace
+
 void SetStartupDefaults() {
   gDeviceNumber = 1;
   gInterruptLevel = 0;
@@ -235,6 +237,17 @@ void SetStartupDefaults() {
   SetSettingsDefaults();
   gFlatSelector = FindFlatSelector();
 }
+
+void ReadStartupSettings(const char* args) {
+  ParseArguments(args);
+  CheckSettings();
+  UpperCaseVariableNames(VCA_VARIABLE_GENERIC);
+  UpperCaseVariableNames(VCA_VARIABLE_BOARD);
+  ReadInitFile(gIniName);
+  CheckSettings();
+}
+
+namespace {
 
 uint16_t TestForHardware() { return ProbeDecoder(); }
 
@@ -281,12 +294,7 @@ uint16_t InitDriver(uint32_t packetFar) {
     args[n] = char(*c);
   }
   args[n] = 0;
-  ParseArguments(args);
-  CheckSettings();
-  UpperCaseVariableNames(VCA_VARIABLE_GENERIC);
-  UpperCaseVariableNames(VCA_VARIABLE_BOARD);
-  ReadInitFile(gIniName);
-  CheckSettings();
+  ReadStartupSettings(args);
 
   if (gHardwarePresent == 0) {
     gHardwarePresent = 1;
