@@ -57,7 +57,9 @@ void ColourBox(NotebookInstance* instance, const char* format) {
 
 }  // namespace
 
-const PageInfo& PageOf(PageSlot slot) { return kPages[slot < kPageCount ? slot : 0]; }
+const PageInfo& PageOf(PageSlot slot) {
+  return kPages[static_cast<unsigned>(slot) < kPageCount ? slot : 0];
+}
 
 // The one-pel outline of a rectangle in the presentation space's colour.
 void Outline(HPS ps, const RECTL& r) {

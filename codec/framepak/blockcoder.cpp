@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "tables.h"
 #include "ultimotion/vectorbuild.h"
@@ -15,7 +16,7 @@ namespace {
 typedef uint8_t Pixels __attribute__((vector_size(16)));
 
 // The group (0..3) of every pixel, per direction.
-constexpr Pixels kGroupOf[8] = {
+constexpr uint8_t kGroupOf[8][16] = {
     // d0: columns
     {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3},
     // d1: 4 8 12 13 | 0 5 9 14 | 1 6 10 15 | 2 3 7 11
@@ -73,6 +74,12 @@ struct CodedBlockScratch {
   uint8_t bDk;     // direction with the reversal bit
 };
 
+// Pixel p takes level kGroupOf[d][p]: a shuffle with constant indices.
+template <int d, size_t... p>
+[[gnu::always_inline]] inline Pixels levelOfEachPixel(Pixels levels, std::index_sequence<p...>) {
+  return __builtin_shufflevector(levels, levels, kGroupOf[d][p]...);
+}
+
 // The levels of direction d, and its error. With d a constant every group
 // index below is one, so the sums stay in registers.
 template <int d>
@@ -95,7 +102,7 @@ template <int d>
   }
   // The level of each pixel's group, as one shuffle of the four levels.
   const Pixels levels = {L[0], L[1], L[2], L[3]};
-  const Pixels ofPixel = __builtin_shuffle(levels, kGroupOf[d]);
+  const Pixels ofPixel = levelOfEachPixel<d>(levels, std::make_index_sequence<16>{});
   uint8_t level[16];
   std::memcpy(level, &ofPixel, sizeof level);
   return sad16(Y, level);
