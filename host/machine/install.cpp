@@ -4,6 +4,7 @@
 #include "host/mm/lookupfile.h"
 #include "host/mm/mciconfig.h"
 #include "host/mm/regionfiles.h"
+#include "host/mm/setup.h"
 
 #include <filesystem>
 #include <thread>
@@ -12,6 +13,9 @@
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "host/machine/program.h"
+#include "host/shell/shell.h"
+#include "platform/shell.h"
+#include "platform/win.h"
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,40 @@ using BoardEntry = uint32_t (*)(uint16_t, uint32_t);
 // The multimedia subsystem's own digital-video device: it plays files and
 // drives no board, so opening it on this machine reports "not ready".
 const MciInstalledDevice kSystemVideoDevice = {"Digitalvideo01", "DIGITALVIDEO", ""};
+
+// The multimedia setup object and the device it sets up.
+constexpr const char* kSetupClass = "MMSetup";
+constexpr const char* kSetupObjectSetup = "OBJECTID=<RUMO2_SETUP>";
+constexpr const char* kSetupDevice = "Digitalvideo02";
+
+// The multimedia setup object's class, once a machine. Its default view is
+// the setup program for the second digital-video device (the first drives
+// no board); while that program runs, opening the object brings its frame
+// forward instead of starting it again.
+// Its icon comes from the multimedia subsystem's resource library in dll.
+bool defineSetupClass(Machine& m, const std::string& dll, std::string& error) {
+  Shell& shell = m.service<Shell>();
+  if (shell.model().find(std::string_view(kSetupClass))) return true;
+  HMODULE icons = 0;
+  if (m.kernel().loadModule(dll + "\\IOPRNLS.DLL", icons) != NO_ERROR) icons = 0;
+  Shell::HostClass hooks{
+      MultimediaSetup::kTitle, OPEN_USER,
+      [&m](WPObject*, ULONG) -> HWND {
+        MultimediaSetup& setup = m.service<MultimediaSetup>();
+        if (setup.running() && setup.device() == kSetupDevice && WinIsWindow(0, setup.frame())) {
+          WinSetWindowPos(setup.frame(), HWND_TOP, 0, 0, 0, 0,
+                          SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);
+          return setup.frame();
+        }
+        std::vector<MultimediaSetup::Entry> called;
+        std::string why;
+        if (setup.open(kSetupDevice, called, why)) return setup.frame();
+        m.log().add("setup", "the setup object opens nothing: " + why);
+        return HWND(0);
+      },
+      icons, icons ? MultimediaSetup::kIconId : 0};
+  return shell.defineHostClass(kSetupClass, std::move(hooks), error);
+}
 
 }  // namespace
 
@@ -163,6 +201,16 @@ bool installSystem(Machine& m, std::vector<InstallStepResult>& steps, const Inst
       report(name, result != 0, "returned " + std::to_string(result));
   }
   k.freeModule(module);
+
+  // The multimedia setup object on the desktop.
+  {
+    std::string error;
+    if (!defineSetupClass(m, dll, error))
+      report("setup object", false, error);
+    else if (!WinCreateObject(kSetupClass, MultimediaSetup::kTitle, kSetupObjectSetup,
+                              "<WP_DESKTOP>", CO_REPLACEIFEXISTS))
+      report("setup object", false, "cannot create <RUMO2_SETUP>");
+  }
 
   // 4. The cleanup program.
   ProgramResult run;

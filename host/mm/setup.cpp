@@ -70,14 +70,20 @@ bool MultimediaSetup::open(const std::string& device, std::vector<Entry>& entrie
   closing_ = false;
   frame_ = client_ = notebook_ = 0;
   DosCreateEventSem(nullptr, &started_, 0, FALSE);
+  DosCreateEventSem(nullptr, &ended_, 0, FALSE);
   if (APIRET rc = DosCreateThread(&thread_, threadEntry, uintptr_t(this), CREATE_READY, 65536)) {
     DosCloseEventSem(started_);
+    DosCloseEventSem(ended_);
+    ended_ = 0;
     thread_ = 0;
     error = "no window thread: error " + std::to_string(rc);
     return false;
   }
   // The program runs once this thread waits; it posts when every entry ran.
-  DosWaitEventSem(started_, SEM_INDEFINITE_WAIT);
+  // Meanwhile this thread serves what the program sends its windows (the
+  // desktop shell's thread opens the setup object, and the new frame's
+  // activation reaches the shell's windows).
+  WinWaitEventSem(started_, SEM_INDEFINITE_WAIT);
   DosCloseEventSem(started_);
   started_ = 0;
   entries = entries_;
@@ -92,9 +98,14 @@ bool MultimediaSetup::open(const std::string& device, std::vector<Entry>& entrie
 bool MultimediaSetup::close() {
   if (!running()) return false;
   TID tid = thread_;
-  if (frame_) WinPostMsg(frame_, WM_CLOSE, 0, 0);
   closing_ = true;
+  if (frame_) WinPostMsg(frame_, WM_CLOSE, 0, 0);
+  // The program's last sends (the activation leaving its frame) are served
+  // while it ends.
+  if (ended_) WinWaitEventSem(ended_, SEM_INDEFINITE_WAIT);
   DosWaitThread(&tid, DCWW_WAIT);
+  if (ended_) DosCloseEventSem(ended_);
+  ended_ = 0;
   thread_ = 0;
   frame_ = client_ = notebook_ = 0;
   return true;
@@ -242,6 +253,7 @@ void MultimediaSetup::threadMain() {
   // The end of a process: what it loaded and allocated goes.
   k.endProgram(program);
   m_.log().add("setup", "program " + std::to_string(program) + " ended");
+  if (ended_) DosPostEventSem(ended_);
 }
 
 }  // namespace stelo

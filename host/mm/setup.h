@@ -42,6 +42,9 @@ class MultimediaSetup {
   };
   static constexpr const char* kApplication = "STPM_SettingsPage:12";
   static constexpr const char* kTitle = "Multimedia Setup";
+  // The setup object's icon: pointer 1800 of the multimedia subsystem's
+  // resource library ("\DLL\IOPRNLS.DLL" under MMBASE).
+  static constexpr ULONG kIconId = 1800;
 
   // Starts the program for the device (closing one that runs) and answers
   // when every entry was called; false with the reason when the program
@@ -53,6 +56,7 @@ class MultimediaSetup {
   HWND frame() const { return frame_; }
   HWND notebook() const { return notebook_; }
   TID thread() const { return thread_; }
+  const std::string& device() const { return device_; }
   // Runs fn on the program's window thread and returns when it ran.
   void onThread(const std::function<void()>& fn);
   // The notebook's pages, in order: (page id, tab text, page window).
@@ -70,6 +74,7 @@ class MultimediaSetup {
   MachineBase& m_;
   TID thread_ = 0;
   HEV started_ = 0;
+  HEV ended_ = 0;  // posted at the program's end
   HWND frame_ = 0, client_ = 0, notebook_ = 0;
   std::string device_;
   std::vector<Entry> entries_;

@@ -33,6 +33,17 @@ ULONG hostDefaultView(M_WPObject* cls) {
   return hooks ? hooks->defaultView : ULONG(OPEN_SETTINGS);
 }
 
+ULONG hostIconData(M_WPObject* cls, ICONINFO* info) {
+  const Shell::HostClass* hooks = hostClassOf(shell(), cls);
+  if (!hooks || !hooks->iconId) return 0;
+  if (info) {
+    info->fFormat = ICON_RESOURCE;
+    info->hmod = hooks->iconModule;
+    info->resid = hooks->iconId;
+  }
+  return ULONG(sizeof(ICONINFO));
+}
+
 }  // namespace
 
 const Shell::HostClass* hostClassOf(Shell& s, const omClass* cls) {
@@ -148,7 +159,8 @@ bool Shell::defineHostClass(const std::string& name, HostClass hooks, std::strin
   meta.minor = 2;
   meta.overrides = {
       {metaData_.wpclsQueryTitle, reinterpret_cast<omMethodProc>(hostTitle)},
-      {metaData_.wpclsQueryDefaultView, reinterpret_cast<omMethodProc>(hostDefaultView)}};
+      {metaData_.wpclsQueryDefaultView, reinterpret_cast<omMethodProc>(hostDefaultView)},
+      {metaData_.wpclsQueryIconData, reinterpret_cast<omMethodProc>(hostIconData)}};
   omClass* metaclass = model_.define(meta, error);
   ObjectModel::Definition d;
   d.name = name;

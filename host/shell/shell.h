@@ -130,10 +130,14 @@ class Shell {
   // It derives from WPAbstract; its registration names no module ("(host)").
   // open is called for every view but OPEN_SETTINGS (the settings notebook)
   // and answers the view's frame, or 0 when it opened no window.
+  // The class's icon is the pointer resource iconId of iconModule (none
+  // while iconId is 0).
   struct HostClass {
     std::string title;
     ULONG defaultView = OPEN_USER;
     std::function<HWND(WPObject* self, ULONG view)> open;
+    HMODULE iconModule = 0;
+    ULONG iconId = 0;
   };
   // Defines (and registers) the class; false with the reason.
   bool defineHostClass(const std::string& name, HostClass hooks, std::string& error);

@@ -6,10 +6,13 @@
 #include <algorithm>
 
 #include "host/display/screen.h"
+#include "host/shell/shell.h"
 #include "host/vcai/requests.h"
 #include "host/win/help.h"
 #include "notebook/tests/page_fixture.h"
 #include "platform/prf.h"
+#include "platform/shell.h"
+#include "platform/wpobject.h"
 #include "stelo/bytes.h"
 
 namespace {
@@ -294,6 +297,78 @@ TEST(InsertionExtensions, TheMajorTabComesOnlyForATv0NameWithTheFirstExtension) 
       EXPECT_EQ(pages[1].tab, "Setup");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The multimedia setup object the install step puts on the desktop, opened
+// as the user opens it: a double click on its icon, and the TV object's
+// "Multimedia Setup" item.
+TEST(SetupObject, TheDesktopIconAndTheTvItemOpenTheSetupProgramForTheSecondDevice) {
+  PageFixture f("SOLSTNB", {.open = false});
+  stelo::Shell& s = stelo::shell();
+  const HWND desktop = s.desktopWindow();
+  ASSERT_NE(desktop, 0u);
+  f.settle();
+  const HOBJECT object = WinQueryObject("<RUMO2_SETUP>");
+  ASSERT_NE(object, 0u);
+  POINTL at{-1, -1};
+  for (const stelo::Shell::Icon& icon : s.icons())
+    if (icon.object->handle == object) at = {icon.rect.xLeft + 16, icon.rect.yBottom + 16};
+  ASSERT_GE(at.x, 0) << "no desktop icon";
+  auto dblclick = [&] {
+    auto g = f.ws().gate();
+    f.ws().click(at, 1);
+    f.settle();
+    f.ws().click(at, 1);
+    f.settle();
+  };
+  auto expectSetupFrame = [&] {
+    ASSERT_TRUE(f.setup().running());
+    EXPECT_EQ(f.setup().device(), "Digitalvideo02");
+    const HWND frame = f.setup().frame();
+    char title[64] = {};
+    WinQueryWindowText(frame, sizeof title, title);
+    EXPECT_STREQ(title, "Multimedia Setup");
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    // The notebook is the frame's client's, and holds the eight pages.
+    EXPECT_EQ(WinQueryWindow(WinQueryWindow(f.setup().notebook(), QW_PARENT), QW_PARENT), frame);
+    const auto pages = f.pages();
+    ASSERT_EQ(pages.size(), 8u);
+    EXPECT_EQ(pages[0].tab, "Setup");
+    EXPECT_EQ(pages[7].tab, "Capture");
+    EXPECT_TRUE(f.boxes().empty());
+  };
+
+  dblclick();
+  expectSetupFrame();
+  // It runs on the program's own thread, not the desktop's.
+  EXPECT_NE(f.setup().thread(), s.windowThread());
+  // Opened again while it runs: the same program's frame comes forward.
+  const HWND frame = f.setup().frame();
+  const TID thread = f.setup().thread();
+  std::string error;
+  WPObject* setupObject = s.object(object, error);
+  ASSERT_NE(setupObject, nullptr) << error;
+  HWND reopened = 0;
+  s.onWindowThread([&] { reopened = wpViewObject(setupObject, 0, OPEN_DEFAULT, 0); });
+  f.settle();
+  EXPECT_EQ(reopened, frame);
+  EXPECT_EQ(f.setup().thread(), thread);
+  EXPECT_EQ(f.pages().size(), 8u);
+  f.close();
+  ASSERT_FALSE(f.setup().running());
+
+  // The TV object's item opens the same object in its default view.
+  WPObject* tv = s.objectById("<WP_TV>", error);
+  ASSERT_NE(tv, nullptr) << error;
+  BOOL32 handled = FALSE;
+  s.onWindowThread([&] { handled = wpMenuItemSelected(tv, 0, 25861); });
+  f.settle();
+  EXPECT_TRUE(handled);
+  expectSetupFrame();
 }
 
 }  // namespace

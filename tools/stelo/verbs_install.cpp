@@ -25,7 +25,8 @@ constexpr stelo::Verb kVerbs[] = {
     {"install", "install",
      "the installer's work: MMBASE and its folders, the built libraries under their platform "
      "names, the compressors' resource library and lookup file, the tuner's region files and the "
-     "device table's Digitalvideo01, the registration library's entries, the cleanup program",
+     "device table's Digitalvideo01, the registration library's entries, the multimedia setup "
+     "object, the cleanup program",
      install},
 };
 

@@ -582,6 +582,8 @@ TEST(SteloRun, ShellVerbs) {
                            "shell trace 1\n"
                            "shell menu <WP_TV>\n"
                            "shell select <WP_TV> 25861\n"
+                           "show shell\n"
+                           "setup close\n"
                            "shell open <WP_TV> 25858\n"
                            "dblclick 64 736\n"
                            "click 64 736 2\n"
@@ -604,9 +606,12 @@ TEST(SteloRun, ShellVerbs) {
           "  item 112 \"~Settings\"\n"
           "item 113 \"~Help\"\n"
           "item 114 \"~Delete\"\n"
-          "selected <WP_TV> 25861 handled\n"
-          "opened <WP_TV> view 25858 frame 0\n"))
+          "selected <WP_TV> 25861 handled\n"))
       << r.out;
+  // The setup item opened the multimedia setup object, whose view is the
+  // setup program's frame; the script closes it.
+  EXPECT_TRUE(has("object <RUMO2_SETUP> 131074 MMSetup \"Multimedia Setup\"\n  icon ")) << r.out;
+  EXPECT_TRUE(has("\nsetup closed\nopened <WP_TV> view 25858 frame 0\n")) << r.out;
   // A double click on the icon views the object, button 2 asks for its popup.
   EXPECT_TRUE(has("dblclick 64 736 window 0x")) << r.out;
   EXPECT_TRUE(has("WPDesktop id 0\nclick 64 736 window 0x")) << r.out;
