@@ -166,7 +166,9 @@ bool WindowSystem::setWindowPos(SWP swp) {
   swp.fl = fl;
   if ((fl & (SWP_MOVE | SWP_SIZE)) && !(fl & SWP_NOADJUST)) {
     // The window (or its subclass) may change the record before it applies.
+    trace_.sendingWindowPos(&swp);
     send(hwnd, WM_ADJUSTWINDOWPOS, MPFROMP(&swp), 0);
+    trace_.sentWindowPos(&swp);
     if (!(w = find(hwnd))) return false;
     fl = (swp.fl & ~(SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE)) |
          (fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE));
@@ -222,7 +224,9 @@ bool WindowSystem::setWindowPos(SWP swp) {
   if (find(hwnd)) {
     SWP pair[2] = {swp, old};
     pair[0].fl = fl;
+    trace_.sendingWindowPos(&pair[0]);
     send(hwnd, WM_WINDOWPOSCHANGED, MPFROMP(pair), MPFROMLONG(fl));
+    trace_.sentWindowPos(&pair[0]);
   }
   if ((fl & SWP_ACTIVATE) && find(hwnd)) setActive(hwnd);
   if ((fl & SWP_DEACTIVATE) && find(hwnd) && topLevel(hwnd) == active_) deactivateActive();

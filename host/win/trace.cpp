@@ -6,6 +6,26 @@
 
 namespace stelo {
 
+void MessageTrace::add(const TraceEntry& e) {
+  entries_.push_back(e);
+  if (e.kind == TraceEntry::Kind::Post ||
+      (e.msg != WM_ADJUSTWINDOWPOS && e.msg != WM_WINDOWPOSCHANGED))
+    return;
+  for (const SWP* swp : windowPos_)
+    if (PVOIDFROMMP(e.mp1) == swp) {
+      entries_.back().hasSwp = true;
+      entries_.back().swp = *swp;
+    }
+}
+
+void MessageTrace::sentWindowPos(const SWP* swp) {
+  for (auto it = windowPos_.begin(); it != windowPos_.end(); ++it)
+    if (*it == swp) {
+      windowPos_.erase(it);
+      return;
+    }
+}
+
 std::vector<ULONG> MessageTrace::receivedBy(HWND hwnd) const {
   std::vector<ULONG> out;
   for (const TraceEntry& e : entries_)
@@ -98,7 +118,11 @@ std::string MessageTrace::format(const TraceEntry& e) {
                 kKinds[int(e.kind)], int(e.depth) * 2, "", messageName(e.msg).c_str(),
                 unsigned(e.hwnd), (unsigned long long)e.mp1, (unsigned long long)e.mp2,
                 unsigned(e.tid));
-  return buf;
+  if (!e.hasSwp) return buf;
+  char pos[96];
+  std::snprintf(pos, sizeof pos, " swp x=%d y=%d cx=%d cy=%d fl=0x%X", int(e.swp.x), int(e.swp.y),
+                int(e.swp.cx), int(e.swp.cy), unsigned(e.swp.fl));
+  return buf + std::string(pos);
 }
 
 }  // namespace stelo

@@ -20,6 +20,11 @@ struct TraceEntry {
   HWND hwnd;
   ULONG msg;
   MPARAM mp1, mp2;
+  // WM_ADJUSTWINDOWPOS and WM_WINDOWPOSCHANGED as the window manager sends
+  // them: a copy of the SWP mp1 points to (for WM_WINDOWPOSCHANGED the new
+  // position, the first of the pair), as the window received it.
+  bool hasSwp = false;
+  SWP swp{};
 };
 
 class MessageTrace {
@@ -29,7 +34,13 @@ class MessageTrace {
   void stop() { on_ = false; }
   void clear() { entries_.clear(); }
   const std::vector<TraceEntry>& entries() const { return entries_; }
-  void add(const TraceEntry& e) { entries_.push_back(e); }
+  void add(const TraceEntry& e);
+
+  // The window manager's own position records while it sends them (they
+  // live only as long as the send): add() copies the one an entry's mp1
+  // points to.
+  void sendingWindowPos(const SWP* swp) { windowPos_.push_back(swp); }
+  void sentWindowPos(const SWP* swp);
 
   // Messages delivered to hwnd (sent or dispatched), in order.
   std::vector<ULONG> receivedBy(HWND hwnd) const;
@@ -45,6 +56,7 @@ class MessageTrace {
  private:
   bool on_ = false;
   std::vector<TraceEntry> entries_;
+  std::vector<const SWP*> windowPos_;
 };
 
 }  // namespace stelo

@@ -43,7 +43,9 @@ class Insertion : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Insertion, EightMinorPagesInOrderAndNoBox) {
   PageFixture f(GetParam(), {.open = false});
+  f.ws().trace().start();
   const auto entries = f.open();
+  f.ws().trace().stop();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].key, std::string(GetParam()) == "VANTANB"   ? "VantaPage"
                             : std::string(GetParam()) == "SOLSTNB" ? "SolstrandPage"
@@ -58,7 +60,20 @@ TEST_P(Insertion, EightMinorPagesInOrderAndNoBox) {
     SCOPED_TRACE(kTabs[k]);
     EXPECT_EQ(pages[k].tab, kTabs[k]);
     EXPECT_EQ(pages[k].status, "Page " + std::to_string(k + 1) + " of 8");
-    // The notebook sized each page to its page area.
+    // Each page was first placed at an eighth of the screen, three quarters
+    // of its size, then sized to the page area by the notebook.
+    std::vector<SWP> asked;
+    for (const auto& e : f.ws().trace().delivered({WM_ADJUSTWINDOWPOS}))
+      if (e.hwnd == pages[k].window && e.hasSwp) asked.push_back(e.swp);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[0].x, 128);
+    EXPECT_EQ(asked[0].y, 96);
+    EXPECT_EQ(asked[0].cx, 768);
+    EXPECT_EQ(asked[0].cy, 576);
+    EXPECT_EQ(asked[0].fl & (SWP_SIZE | SWP_MOVE | SWP_SHOW),
+              ULONG(SWP_SIZE | SWP_MOVE | SWP_SHOW));
+    EXPECT_EQ(asked.back().cx, area.xRight - area.xLeft);
+    EXPECT_EQ(asked.back().cy, area.yTop - area.yBottom);
     SWP swp{};
     WinQueryWindowPos(pages[k].window, &swp);
     EXPECT_EQ(swp.cx, area.xRight - area.xLeft);
