@@ -61,12 +61,15 @@ const PageInfo& PageOf(PageSlot slot) {
   return kPages[static_cast<unsigned>(slot) < kPageCount ? slot : 0];
 }
 
-// The one-pel outline of a rectangle in the presentation space's colour.
+// The one-pel outline of a rectangle in the presentation space's colour:
+// lines include their end points, a RECTL excludes its right and top edges.
 void Outline(HPS ps, const RECTL& r) {
   POINTL p{r.xLeft, r.yBottom};
   GpiMove(ps, &p);
-  const POINTL corners[4] = {
-      {r.xRight, r.yBottom}, {r.xRight, r.yTop}, {r.xLeft, r.yTop}, {r.xLeft, r.yBottom}};
+  const POINTL corners[4] = {{r.xRight - 1, r.yBottom},
+                             {r.xRight - 1, r.yTop - 1},
+                             {r.xLeft, r.yTop - 1},
+                             {r.xLeft, r.yBottom}};
   for (const POINTL& c : corners) GpiLine(ps, &c);
 }
 
@@ -137,12 +140,13 @@ void SelectPageInput(NotebookInstance* instance, uint32_t input) {
   instance->testCardShown = 0;
 }
 
-void FillPageGrey(HWND page) {
+void FillPageGrey(HWND page, void (*draw)(HWND page, HPS ps, HAB anchor)) {
   RECTL r{};
   HPS ps = WinBeginPaint(page, 0, nullptr);
   if (!ps) return;
   WinQueryWindowRect(page, &r);
   WinFillRect(ps, &r, CLR_PALEGRAY);
+  if (draw) draw(page, ps, PageAnchor(page));
   WinEndPaint(ps);
 }
 
@@ -160,11 +164,11 @@ MRESULT PaintPreviewPage(NotebookInstance* instance, HWND page, uint32_t preview
   return WinDefSecondaryWindowProc(page, WM_PAINT, mp1, mp2);
 }
 
-ULONG PlaceVideoOverlay(NotebookInstance* instance, HWND page, uint32_t controlId) {
+ULONG PlaceVideoOverlay(NotebookInstance* instance, HWND page, uint32_t controlId, LONG inset) {
   const HWND control = WinWindowFromID(page, controlId);
   RECTL r{};
   if (!control || !WinQueryWindowRect(control, &r)) return 0;
-  POINTL corners[2] = {{r.xLeft, r.yBottom}, {r.xRight, r.yTop}};
+  POINTL corners[2] = {{r.xLeft + inset, r.yBottom + inset}, {r.xRight - inset, r.yTop - inset}};
   if (!WinMapWindowPoints(control, HWND_DESKTOP, &corners[0], 1) ||
       !WinMapWindowPoints(control, HWND_DESKTOP, &corners[1], 1))
     return 0;

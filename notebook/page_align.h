@@ -45,14 +45,14 @@ inline constexpr AlignControls kAlignControls =
 inline constexpr ULONG kAlignBitmapOrder[] = {1218, 1217, 1220, 1219, 1221};
 inline constexpr ULONG kCorvoAlignBitmapOrder[] = {1215, 1214, 1217, 1216};
 
-// The page's controls for a page of width w and height h; the count (16,
-// Corvo board 13).
-unsigned AlignLayout(LONG w, LONG h, Place places[16]);
+// The page's controls for the page rectangle (width w, height h); 0 when max is short; the count
+// (16, Corvo board 13).
+unsigned AlignPagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 
 // The rectangle an icon is stretched into beside its bar: gap = bar x less
 // the position box's x, size = the smaller of gap and the bar's height, plus
 // its remainder by 4.
-RECTL AlignIconRect(LONG referenceX, const Place& bar);
+RECTL AlignIconRect(LONG referenceX, const ControlPlace& bar);
 
 void LayoutAlignPage(NotebookInstance* instance, HWND page);
 

@@ -18,7 +18,7 @@ struct Group {
   unsigned rows;
 };
 
-unsigned PlaceGroup(LONG w, const Group& g, Place* p) {
+unsigned PlaceGroup(LONG w, const Group& g, ControlPlace* p) {
   unsigned n = 0;
   p[n++] = {g.box, 8, g.y, w - 16, g.height};
   const LONG y0 = g.y + (g.r / 4) * 3, rowH = std::min<LONG>(g.r, 20);
@@ -31,7 +31,9 @@ unsigned PlaceGroup(LONG w, const Group& g, Place* p) {
 
 }  // namespace
 
-unsigned AlignLayout(LONG w, LONG h, Place p[16]) {
+unsigned AlignPagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {
+  if (max < 16) return 0;
+  const LONG w = page.xRight - page.xLeft, h = page.yTop - page.yBottom;
   unsigned n = 0;
   const LONG quarter = h / 4, eighth = h / 8;
   if (kBoard.corvoPages) {
@@ -63,7 +65,7 @@ unsigned AlignLayout(LONG w, LONG h, Place p[16]) {
   return n;
 }
 
-RECTL AlignIconRect(LONG referenceX, const Place& bar) {
+RECTL AlignIconRect(LONG referenceX, const ControlPlace& bar) {
   const LONG gap = bar.x - referenceX;
   LONG size = std::min(gap, bar.cy);
   size += size % 4;
@@ -71,10 +73,7 @@ RECTL AlignIconRect(LONG referenceX, const Place& bar) {
 }
 
 void LayoutAlignPage(NotebookInstance* instance, HWND page) {
-  LONG w = 0, h = 0;
-  if (!PageSize(page, w, h)) return;
-  Place places[16];
-  PlaceControls(instance, page, places, AlignLayout(w, h, places));
+  LayoutControls(instance->anchor, page, AlignPagePlaces);
 }
 
 }  // namespace nb

@@ -460,7 +460,7 @@ void DrawStillFrame(HWND page) {
     const StillImage& still = gCapturePage.still;
     if (still.bitmap && gCapturePage.owner == page)
       WinDrawBitmap(ps, still.bitmap, nullptr, &r, 0, 0, DBM_STRETCH | DBM_IMAGEATTRS);
-    OutlineRect(ps, r);
+    Outline(ps, r);
   }
   if (ps) WinEndPaint(ps);
 }

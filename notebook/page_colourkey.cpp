@@ -134,7 +134,7 @@ void RedrawColourKey(NotebookInstance* instance, HWND page) {
     _VcaiDeviceConnect(instance->DevHandle);
     _VcaiColourkeySet(s.keptKey);
     WinFillRect(ps, &r, LONG(s.keptKey));
-    OutlineRect(ps, r);
+    Outline(ps, r);
   }
   if (ps) WinReleasePS(ps);
   const int cell = KeyCell(instance, false);

@@ -1,9 +1,14 @@
 // The Cropping page (dialog 1300): the four cropping values of the board,
 // over a preview with guide lines; button 20 shows the video full screen.
+#include <iterator>
+
 #include "board.h"
 #include "ids.h"
 #include "notebook.h"
+#include "page_cropping.h"
+#include "pagekit.h"
 #include "pages.h"
+#include "platform/vcai.h"
 #include "platform/winctl.h"
 
 namespace nb {
@@ -31,37 +36,71 @@ winres::Bytes CroppingDialog() {
       }));
 }
 
-MRESULT CropPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
-  if (message == WM_INITDLG) {
-    BindPage(page);
-    if (NotebookInstance* instance = PageInstance(page)) instance->fullScreen = 0;
-    return WinDefSecondaryWindowProc(page, message, mp1, mp2);
+namespace {
+
+struct CropPageState {
+  int16_t values[4];  // as kCropRows
+  int32_t inset;
+};
+CropPageState gCrop = {};
+
+ULONG CropFrame() { return ids::cropping::kPreview; }
+
+constexpr GuidePage kCropPage = {
+    kCropping, ids::cropping::kHelp, LayoutCropPage, CropFrame, &gCrop.inset, 8, false, nullptr,
+    nullptr};
+
+void Refresh(NotebookInstance* instance, HWND page) {
+  _VcaiDeviceConnect(instance->DevHandle);
+  for (unsigned k = 0; k < std::size(kCropRows); ++k) {
+    const CropRow& row = kCropRows[k];
+    ULONG v = 0;  // a variable the driver does not answer for reads as 0
+    _VcaiVarRead(row.variable, VCA_VARIABLE_BOARD, &v);
+    gCrop.values[k] = int16_t(uint16_t(v));
+    WinSendDlgItemMsg(page, row.bar, SBM_SETSCROLLBAR, MPFROMSHORT(gCrop.values[k]),
+                      MPFROM2SHORT(row.low, row.high));
   }
+}
+
+void Scrolled(NotebookInstance* instance, HWND page, MPARAM mp1, MPARAM mp2) {
+  for (unsigned k = 0; k < std::size(kCropRows); ++k) {
+    const CropRow& row = kCropRows[k];
+    if (row.bar != SHORT1FROMMP(mp1)) continue;
+    int32_t v = 0;
+    if (!ScrollValue(SHORT2FROMMP(mp2), gCrop.values[k], 8, SHORT1FROMMP(mp2), row.low, row.high,
+                     v))
+      return;
+    WinSendDlgItemMsg(page, row.bar, SBM_SETPOS, MPFROMSHORT(v), 0);
+    _VcaiDeviceConnect(instance->DevHandle);
+    gCrop.values[k] = int16_t(v);
+    _VcaiVarWrite(row.variable, VCA_VARIABLE_BOARD, ULONG(v));
+    _VcaiRedraw();
+    return;
+  }
+}
+
+void Defaults(NotebookInstance* instance, HWND page) {
+  _VcaiDeviceConnect(instance->DevHandle);
+  for (unsigned k = 0; k < std::size(kCropRows); ++k) {
+    _VcaiVarWrite(kCropRows[k].variable, VCA_VARIABLE_BOARD, kCropRows[k].byDefault);
+    gCrop.values[k] = int16_t(kCropRows[k].byDefault);
+  }
+  _VcaiRedraw();
+  WinPostMsg(page, UM_REFRESH, 0, 0);
+}
+
+}  // namespace
+
+MRESULT CropPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
+  if (message == WM_INITDLG) return CreateGuidePage(kCropPage, page, nullptr, mp1, mp2);
   MRESULT result = 0;
-  if (CommonPageMessage(kCropping, page, message, mp1, mp2, &result)) return result;
+  if (GuidePageMessage(kCropPage, page, message, mp1, mp2, &result)) return result;
   NotebookInstance* instance = PageInstance(page);
-  const uint32_t preview = PageOf(kCropping).previewId;
   switch (message) {
-    case WM_PAINT:
-      if (!IsTopPage(instance, kCropping)) return 0;
-      return PaintPreviewPage(instance, page, preview, instance->currentInput, nullptr, mp1, mp2);
-    case WM_MOVE:
-    case WM_SIZE:
-    case WM_ADJUSTWINDOWPOS:
-    case WM_WINDOWPOSCHANGED:
-      if (!IsTopPage(instance, kCropping)) return 0;
-      if (instance->fullScreen) {
-        FullScreenRedraw(instance);
-        return 0;
-      }
-      PlaceVideoOverlay(instance, page, preview);
-      return 0;
-    case WM_ACTIVATE:
-      FullScreenDeactivate(page, instance, mp1);
-      return WinDefSecondaryWindowProc(page, message, mp1, mp2);
+    case UM_REFRESH: Refresh(instance, page); return 0;
+    case WM_HSCROLL: Scrolled(instance, page, mp1, mp2); return 0;
     case WM_COMMAND:
-      if (SHORT1FROMMP(mp1) == ids::kFullScreenButton) return FullScreenButton(page, instance);
-      if (SHORT1FROMMP(mp1) == ids::cropping::kHelp) return PageHelpButton(kCropping);
+      if (SHORT1FROMMP(mp1) == ids::cropping::kDefault) Defaults(instance, page);
       return 0;
   }
   return WinDefSecondaryWindowProc(page, message, mp1, mp2);

@@ -22,8 +22,9 @@ inline constexpr CropRow kCropRows[] = {
     {"CROPBOTTOM", 1301, 400, 800, 640},
 };
 
-// The page's controls for a page of width w and height h; the count (12).
-unsigned CropLayout(LONG w, LONG h, Place places[12]);
+// The page's controls for the page rectangle (width w, height h); 0 when max is short; the count
+// (12).
+unsigned CropPagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 
 void LayoutCropPage(NotebookInstance* instance, HWND page);
 

@@ -5,7 +5,9 @@
 
 namespace nb {
 
-unsigned CropLayout(LONG w, LONG h, Place p[12]) {
+unsigned CropPagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {
+  if (max < 12) return 0;
+  const LONG w = page.xRight - page.xLeft, h = page.yTop - page.yBottom;
   LONG q = h / 8;
   if (q >= 32) q -= 16;
   LONG y0 = h / 2 + q / 2;
@@ -25,10 +27,7 @@ unsigned CropLayout(LONG w, LONG h, Place p[12]) {
 }
 
 void LayoutCropPage(NotebookInstance* instance, HWND page) {
-  LONG w = 0, h = 0;
-  if (!PageSize(page, w, h)) return;
-  Place places[12];
-  PlaceControls(instance, page, places, CropLayout(w, h, places));
+  LayoutControls(instance->anchor, page, CropPagePlaces);
 }
 
 }  // namespace nb

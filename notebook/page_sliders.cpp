@@ -43,16 +43,6 @@ void SetSliderArm(HWND page, ULONG id, uint32_t position) {
                     MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), MPFROMLONG(position));
 }
 
-void OutlineRect(HPS ps, const RECTL& r) {
-  const POINTL corners[5] = {{r.xLeft, r.yBottom},
-                             {r.xRight - 1, r.yBottom},
-                             {r.xRight - 1, r.yTop - 1},
-                             {r.xLeft, r.yTop - 1},
-                             {r.xLeft, r.yBottom}};
-  GpiMove(ps, &corners[0]);
-  for (unsigned k = 1; k < 5; ++k) GpiLine(ps, &corners[k]);
-}
-
 void ShowValue(HWND page, ULONG id, uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%u", unsigned(value));

@@ -36,9 +36,6 @@ void LayoutControls(HAB anchor, HWND page, PagePlaces places);
 uint32_t SliderPosition(HWND page, ULONG id);
 // Sets a slider's arm (in increments); notifies nothing.
 void SetSliderArm(HWND page, ULONG id, uint32_t position);
-// The one-pel outline of a rectangle (its right and top edges excluded, as
-// RECTL's are) in the presentation space's colour.
-void OutlineRect(HPS ps, const RECTL& r);
 // Shows value as "%u" in a field.
 void ShowValue(HWND page, ULONG id, uint32_t value);
 

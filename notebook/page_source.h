@@ -48,8 +48,9 @@ uint32_t HighestChannel();
 // only slot 0.
 uint32_t ChannelForFrequency(uint32_t count, uint32_t frequency);
 
-// The page's controls for a page of width w and height h; the count (14).
-unsigned SourceLayout(LONG w, LONG h, Place places[14]);
+// The page's controls for the page rectangle (width w, height h); 0 when max is short; the count
+// (14).
+unsigned SourcePagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 
 void FillInputList(HWND page, NotebookInstance* instance);
 void ListRegionFiles(HWND page, NotebookInstance* instance);

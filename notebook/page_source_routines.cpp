@@ -96,14 +96,16 @@ uint32_t ChannelForFrequency(uint32_t count, uint32_t frequency) {
   return found && match != 0 ? match : gChannelTable.defaultChannel;
 }
 
-unsigned SourceLayout(LONG w, LONG h, Place p[14]) {
+unsigned SourcePagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {
+  if (max < 14) return 0;
+  const LONG w = page.xRight - page.xLeft, h = page.yTop - page.yBottom;
   const LONG g = (h / 10) * 2, gw = (w / 5) * 4 - 16;
   const LONG side = w / 5 - 8;
   const LONG helpX = w / 2 + 16;
   const LONG helpH = std::min<LONG>((h / 2) / 6, 32);
   const LONG b = helpH + 4, step = ((h - b) / 3) / 4;
   const LONG fieldX = w / 2 + 20, fieldW = gw - fieldX, fieldH = std::min<LONG>(step, 20);
-  const Place places[14] = {
+  const ControlPlace places[] = {
       {1103, 8, h - g, gw, g},
       {1104, 24, h - 2 * g + 28, gw - 32, 2 * (g - 24)},
       {1105, 8, h - 2 * g, gw, g},
@@ -124,10 +126,7 @@ unsigned SourceLayout(LONG w, LONG h, Place p[14]) {
 }
 
 void LayoutSourcePage(NotebookInstance* instance, HWND page) {
-  LONG w = 0, h = 0;
-  if (!PageSize(page, w, h)) return;
-  Place places[14];
-  PlaceControls(instance, page, places, SourceLayout(w, h, places));
+  LayoutControls(instance->anchor, page, SourcePagePlaces);
 }
 
 void EnableTunerControls(HWND page) { SetTunerControls(page, true); }

@@ -24,7 +24,8 @@ inline constexpr VgaRow kVgaRows[] = {
     {&VcaiConfig::SLDivider, 1420, 1403, 1406, 2048, 8},  // "Divider"
 };
 
-// The page's controls for a page of width w and height h; the count (24).
+// The page's controls for the page rectangle (width w, height h); 0 when max is short; the count
+// (24).
 //
 //   "VGA Synchronisation" 1426: across the page (x 8, width w - 16), the top
 //     quarter (q = h / 4); its rows, h1 = (q - 12) / 4 apart from 4 above the
@@ -40,7 +41,7 @@ inline constexpr VgaRow kVgaRows[] = {
 //   Frames 1411, 1412: w / 2 - 8 wide and h / 2 - 20 high at y 16, from x 8
 //     with 4 between; radio buttons 1415, 1416 (8 x 12) at y 2, centred
 //     under them.
-unsigned VgaSyncLayout(LONG w, LONG h, Place places[24]);
+unsigned VgaSyncPagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 
 // The Corvo board's page; the count (14).
 //
@@ -53,7 +54,7 @@ unsigned VgaSyncLayout(LONG w, LONG h, Place places[24]);
 //     wide, from x 8.
 //   Frame 1412: x 8, y 8, w - 150 wide, up to 8 below the slider's row.
 //   Help 1413 and Full Screen 20: 100 x 32 at x w - 134, y 8 and 48.
-unsigned VgaClockLayout(LONG w, LONG h, Place places[14]);
+unsigned VgaClockPagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 
 void LayoutVgaSyncPage(NotebookInstance* instance, HWND page);
 void LayoutVgaClockPage(NotebookInstance* instance, HWND page);

@@ -8,7 +8,8 @@ namespace nb {
 namespace {
 
 // Rows of controls inside a box, upward from 4 above its bottom.
-unsigned PlaceRows(const Place& box, LONG step, const ULONG* ids, unsigned count, Place* p) {
+unsigned PlaceRows(const ControlPlace& box, LONG step, const ULONG* ids, unsigned count,
+                   ControlPlace* p) {
   for (unsigned k = 0; k < count; ++k)
     p[k] = {ids[k], box.x + 8, box.y + 4 + LONG(k) * step, box.cx - 16, std::min<LONG>(step, 20)};
   return count;
@@ -16,10 +17,12 @@ unsigned PlaceRows(const Place& box, LONG step, const ULONG* ids, unsigned count
 
 }  // namespace
 
-unsigned VgaSyncLayout(LONG w, LONG h, Place p[24]) {
+unsigned VgaSyncPagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {
+  if (max < 24) return 0;
+  const LONG w = page.xRight - page.xLeft, h = page.yTop - page.yBottom;
   unsigned n = 0;
   const LONG q = h / 4;
-  const Place sync{1426, 8, h - q, w - 16, q};
+  const ControlPlace sync{1426, 8, h - q, w - 16, q};
   p[n++] = sync;
   const LONG row = (q - 12) / 4, rowH = std::min<LONG>(row, 20);
   for (unsigned k = 0; k < 3; ++k) {
@@ -29,7 +32,8 @@ unsigned VgaSyncLayout(LONG w, LONG h, Place p[24]) {
     p[n++] = {kVgaRows[k].entry, w - 48, y, 32, rowH};
   }
   const LONG boxW = (w - 150) / 2;
-  const Place settings{1425, 8, h - 2 * q, boxW, q}, parity{1424, 8 + boxW, h - 2 * q, boxW, q};
+  const ControlPlace settings{1425, 8, h - 2 * q, boxW, q},
+      parity{1424, 8 + boxW, h - 2 * q, boxW, q};
   p[n++] = settings;
   constexpr ULONG checks[] = {1407, 1408, 1409};
   n += PlaceRows(settings, (q - 8) / 4, checks, 3, p + n);
@@ -49,10 +53,12 @@ unsigned VgaSyncLayout(LONG w, LONG h, Place p[24]) {
   return n;
 }
 
-unsigned VgaClockLayout(LONG w, LONG h, Place p[14]) {
+unsigned VgaClockPagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {
+  if (max < 14) return 0;
+  const LONG w = page.xRight - page.xLeft, h = page.yTop - page.yBottom;
   unsigned n = 0;
   const LONG t = h / 3, boxW = w / 2 - 16;
-  const Place settings{1401, 8, h - t, boxW, t}, clock{1405, w / 2 + 8, h - t, boxW, t};
+  const ControlPlace settings{1401, 8, h - t, boxW, t}, clock{1405, w / 2 + 8, h - t, boxW, t};
   p[n++] = settings;
   constexpr ULONG checks[] = {1402, 1403, 1404};
   n += PlaceRows(settings, (t - 8) / 4, checks, 3, p + n);
@@ -69,17 +75,11 @@ unsigned VgaClockLayout(LONG w, LONG h, Place p[14]) {
 }
 
 void LayoutVgaSyncPage(NotebookInstance* instance, HWND page) {
-  LONG w = 0, h = 0;
-  if (!PageSize(page, w, h)) return;
-  Place places[24];
-  PlaceControls(instance, page, places, VgaSyncLayout(w, h, places));
+  LayoutControls(instance->anchor, page, VgaSyncPagePlaces);
 }
 
 void LayoutVgaClockPage(NotebookInstance* instance, HWND page) {
-  LONG w = 0, h = 0;
-  if (!PageSize(page, w, h)) return;
-  Place places[14];
-  PlaceControls(instance, page, places, VgaClockLayout(w, h, places));
+  LayoutControls(instance->anchor, page, VgaClockPagePlaces);
 }
 
 }  // namespace nb

@@ -53,8 +53,9 @@ void SetAudioMute(NotebookInstance* instance, USHORT mute);
 // Selects the input the page shows (every page's paint does, through
 // PaintPreviewPage or itself): the Setup page's test card is left.
 void SelectPageInput(NotebookInstance* instance, uint32_t input);
-// Fills the whole page pale grey in a begin-paint/end-paint pair of its own.
-void FillPageGrey(HWND page);
+// Fills the whole page pale grey in a begin-paint/end-paint pair of its own,
+// then draws there with draw (may be null).
+void FillPageGrey(HWND page, void (*draw)(HWND page, HPS ps, HAB anchor) = nullptr);
 // The paint of a page with a preview control (after the top-page test):
 // connect, overlay on, the input, unmute, work (the page's own layout and
 // texts; may be null), the grey fill, PlaceVideoOverlay (0 when it fails),
@@ -62,13 +63,14 @@ void FillPageGrey(HWND page);
 // WinDefSecondaryWindowProc.
 MRESULT PaintPreviewPage(NotebookInstance* instance, HWND page, uint32_t previewId, uint32_t input,
                          void (*work)(NotebookInstance*, HWND), MPARAM mp1, MPARAM mp2);
-// Places the board's video over the control: 1 when placed, 0 when the
-// control's corners cannot be mapped or lie off the screen.
-ULONG PlaceVideoOverlay(NotebookInstance* instance, HWND page, uint32_t controlId);
+// Places the board's video over the control, its edges moved inward by
+// inset: 1 when placed, 0 when the corners cannot be mapped or lie off the
+// screen.
+ULONG PlaceVideoOverlay(NotebookInstance* instance, HWND page, uint32_t controlId, LONG inset = 0);
 // Fills the control with the key colour and outlines it; 1.
 ULONG PaintPreviewArea(NotebookInstance* instance, HWND page, uint32_t controlId);
-// The one-pel outline of a rectangle (lines through its corners) in the
-// presentation space's colour.
+// The one-pel outline of a rectangle (its right and top edges excluded, as
+// RECTL's are) in the presentation space's colour.
 void Outline(HPS ps, const RECTL& r);
 // The display's real colours, at most 256, the array zeroed first; false
 // when the query fails.
@@ -102,6 +104,7 @@ MRESULT SourcePageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT AlignPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT CropPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT VgaSyncPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
+MRESULT VgaClockPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);  // the Corvo board's
 MRESULT PreferencesPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT ColourKeyPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 MRESULT CapturePageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2);

@@ -1,6 +1,8 @@
 // User input on a page's controls as the window system takes it (clicks at
 // screen points), and the board's requests of one function.
 #pragma once
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "host/vcai/requests.h"
@@ -78,6 +80,48 @@ inline std::vector<std::vector<uint8_t>> audioBlocks(PageFixture& f) {
     if (d.size() >= VCA_AUDIO_BLOCK_SIZE && stelo::get32(d.data() + VCA_AB_TAG) == VCA_AUDIO_TAG)
       out.push_back(d);
   return out;
+}
+
+// A horizontal scroll bar's gesture as the bar tells its owner: the command
+// (with the thumb's position for SB_SLIDERTRACK and SB_SLIDERPOSITION), then
+// SB_ENDSCROLL, which ends every gesture.
+inline void scroll(PageFixture& f, nb::PageSlot slot, uint32_t bar, USHORT command,
+                   SHORT position = 0) {
+  const HWND page = f.page(slot);
+  f.send(page, WM_HSCROLL, MPFROMSHORT(bar), MPFROM2SHORT(position, command));
+  f.send(page, WM_HSCROLL, MPFROMSHORT(bar), MPFROM2SHORT(position, SB_ENDSCROLL));
+  f.settle();
+}
+
+// A click on a horizontal scroll bar's left or right arrow.
+inline void clickArrow(PageFixture& f, nb::PageSlot slot, uint32_t bar, bool right) {
+  const stelo::Rect r = f.ws().screenRect(f.control(slot, bar));
+  clickAt(f, {right ? r.right - 2 : r.left + 1, (r.bottom + r.top) / 2});
+}
+
+// The thumb of a horizontal scroll bar at its first position dragged to the
+// right by the pels given, one pointer move each, then released.
+inline void dragThumbFromStart(PageFixture& f, nb::PageSlot slot, uint32_t bar,
+                               std::initializer_list<LONG> moves) {
+  const stelo::Rect r = f.ws().screenRect(f.control(slot, bar));
+  const LONG cx = r.right - r.left, cy = r.top - r.bottom;
+  const LONG arrow = std::min(cy, cx / 3);
+  const POINTL at{r.left + arrow + 2, (r.bottom + r.top) / 2};  // on the thumb
+  f.ws().advance(1000);
+  f.ws().mouseMove(at);
+  f.ws().mouseButton(1, true, at);
+  f.settle();
+  for (LONG dx : moves) {
+    f.ws().mouseMove({at.x + dx, at.y});
+    f.settle();
+  }
+  f.ws().mouseButton(1, false, {at.x + *(moves.end() - 1), at.y});
+  f.settle();
+}
+
+// The thumb position of a scroll bar.
+inline SHORT thumbOf(PageFixture& f, nb::PageSlot slot, uint32_t bar) {
+  return SHORT(SHORT1FROMMR(f.send(f.control(slot, bar), SBM_QUERYPOS)));
 }
 
 }  // namespace nbtest
