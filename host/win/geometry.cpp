@@ -29,6 +29,13 @@ Rect WindowSystem::screenRect(HWND hwnd) {
   return Rect{r.left + o.x, r.bottom + o.y, r.right + o.x, r.top + o.y};
 }
 
+Rect WindowSystem::coverRect(HWND hwnd) {
+  Rect r = screenRect(hwnd);
+  if (Window* w = find(hwnd))
+    r.bottom = std::min(r.top, r.bottom + std::max<LONG>(0, w->openBelow));
+  return r;
+}
+
 bool WindowSystem::mapPoints(HWND from, HWND to, POINTL* points, LONG count) {
   if ((from && !find(from)) || (to && !find(to)) || (count > 0 && !points) || count < 0) {
     fail(PMERR_INVALID_HWND);
@@ -50,7 +57,8 @@ HWND WindowSystem::windowFromPoint(HWND parent, POINTL pt, bool children, bool e
   for (HWND c : p->children) {
     Window* w = find(c);
     if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
-    if (!Rect{w->x, w->y, w->x + w->cx, w->y + w->cy}.contains(pt.x, pt.y)) continue;
+    const LONG bottom = w->y + std::clamp<LONG>(w->openBelow, 0, w->cy);
+    if (!Rect{w->x, bottom, w->x + w->cx, w->y + w->cy}.contains(pt.x, pt.y)) continue;
     if (enabledOnly && (w->style & WS_DISABLED)) return parent;
     if (!children) return c;
     HWND deeper = windowFromPoint(c, POINTL{pt.x - w->x, pt.y - w->y}, true, enabledOnly);

@@ -59,25 +59,25 @@ void WindowSystem::expose(const Region& screen, HWND except) {
 
 Region WindowSystem::visibleRegion(HWND hwnd, bool clipChildren) {
   if (!showing(hwnd)) return {};
-  Region r(screenRect(hwnd));
+  Region r(coverRect(hwnd));
   // Clipped to every ancestor, and cut by the showing siblings above the
   // window and above each of its ancestors.
   for (Window* w = find(hwnd); w && w->hwnd != HWND_DESKTOP; w = find(w->parent)) {
     Window* p = find(w->parent);
     if (!p) break;
-    r.intersect(screenRect(p->hwnd));
+    r.intersect(coverRect(p->hwnd));
     for (HWND s : p->children) {
       if (s == w->hwnd) break;
       // A window being destroyed covers nothing any more.
       Window* sw = find(s);
-      if (sw && (sw->style & WS_VISIBLE) && !sw->destroying) r.subtract(screenRect(s));
+      if (sw && (sw->style & WS_VISIBLE) && !sw->destroying) r.subtract(coverRect(s));
     }
   }
   if (clipChildren) {
     Window* w = find(hwnd);
     for (HWND c : w->children) {
       Window* cw = find(c);
-      if (cw && (cw->style & WS_VISIBLE) && !cw->destroying) r.subtract(screenRect(c));
+      if (cw && (cw->style & WS_VISIBLE) && !cw->destroying) r.subtract(coverRect(c));
     }
   }
   return r;

@@ -88,6 +88,10 @@ struct Window {
   bool dialog = false;    // made from a dialog template
   std::unique_ptr<DialogState> dlg;
   SIZEL defaultSize{};  // what WinDefSecondaryWindowProc restores
+  // Rows at the bottom of the window that it leaves to what lies under it:
+  // it neither covers nor takes the pointer there (a drop-down combo box
+  // below its entry field while its list is hidden).
+  LONG openBelow = 0;
 };
 
 struct SentMessage {
@@ -239,6 +243,8 @@ class WindowSystem {
   Rect rectOf(HWND hwnd);          // (0, 0, cx, cy)
   POINTL screenOrigin(HWND hwnd);  // the window's lower left on the screen
   Rect screenRect(HWND hwnd);
+  // The part of screenRect the window covers (without its open rows).
+  Rect coverRect(HWND hwnd);
   bool mapPoints(HWND from, HWND to, POINTL* points, LONG count);
   bool setWindowPos(SWP swp);
   // Moves the window in its siblings' z-order (HWND_TOP, HWND_BOTTOM or

@@ -91,6 +91,8 @@ struct PagesRig : TvRig {
   void pressButton(HWND w, ULONG id) {
     RECTL r{};
     HWND c = control(w, id);
+    // A drop-down combo box is its entry field while the list is hidden.
+    if (HWND entry = WinWindowFromID(c, CBID_EDIT)) c = entry;
     WinQueryWindowRect(c, &r);
     POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(c, HWND_DESKTOP, &p, 1);
@@ -101,6 +103,8 @@ struct PagesRig : TvRig {
   void hover(HWND w, ULONG id) {
     RECTL r{};
     HWND c = control(w, id);
+    // A drop-down combo box is its entry field while the list is hidden.
+    if (HWND entry = WinWindowFromID(c, CBID_EDIT)) c = entry;
     WinQueryWindowRect(c, &r);
     POINTL p{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
     WinMapWindowPoints(c, HWND_DESKTOP, &p, 1);

@@ -3,7 +3,9 @@
 // typing). Inserting is silent. A selection, by LM_SELECTITEM or a pick,
 // selects the item, then copies its text into the entry (which raises
 // CBN_EFCHANGE, 1), then raises CBN_LBSELECT; a text set raises
-// CBN_EFCHANGE only; showing the list raises CBN_SHOWLIST (4).
+// CBN_EFCHANGE only; showing the list raises CBN_SHOWLIST (4). While its list
+// is hidden, a drop-down box is only its entry field and button: below them
+// it leaves the place to the windows under it.
 #include <algorithm>
 
 #include "host/win/controls/control.h"
@@ -21,16 +23,27 @@ struct ComboData : ClassData {
 
 bool dropsDown(Window* w) { return w->style & (CBS_DROPDOWN | CBS_DROPDOWNLIST); }
 
+LONG entryHeight(WindowSystem& ws, Window* w) {
+  return std::min<LONG>(w->cy, ws.measurer().lineHeight() + 8);
+}
+
+// The rows a drop-down box leaves open below its entry while its list is hidden.
+void setOpenBelow(WindowSystem& ws, Window* w, bool listShown) {
+  w->openBelow = dropsDown(w) && !listShown ? w->cy - entryHeight(ws, w) : 0;
+}
+
 void layout(WindowSystem& ws, HWND hwnd) {
   Window* w = ws.find(hwnd);
   ComboData* d = controlData<ComboData>(hwnd);
   if (!w || !d) return;
-  const LONG eh = std::min<LONG>(w->cy, ws.measurer().lineHeight() + 8);
+  const LONG eh = entryHeight(ws, w);
   const LONG ew = dropsDown(w) ? std::max<LONG>(0, w->cx - kButtonWidth) : w->cx;
   SWP e{SWP_MOVE | SWP_SIZE, 0, w->cy - eh, ew, eh, 0, d->entry, 0};
   ws.setWindowPos(e);
   SWP l{SWP_MOVE | SWP_SIZE, 0, 0, w->cx, std::max<LONG>(0, w->cy - eh), 0, d->list, 0};
   ws.setWindowPos(l);
+  Window* list = ws.find(d->list);
+  if ((w = ws.find(hwnd)) && list) setOpenBelow(ws, w, list->style & WS_VISIBLE);
 }
 
 void showList(WindowSystem& ws, HWND hwnd, bool show) {
@@ -39,6 +52,8 @@ void showList(WindowSystem& ws, HWND hwnd, bool show) {
   Window* list = d ? ws.find(d->list) : nullptr;
   if (!w || !list || !dropsDown(w)) return;
   if (bool(list->style & WS_VISIBLE) == show) return;
+  // The open rows change first: a list that hides exposes what it covered.
+  setOpenBelow(ws, w, show);
   SWP s{show ? ULONG(SWP_SHOW | SWP_ZORDER) : ULONG(SWP_HIDE), 0, 0, 0, 0, HWND_TOP, d->list, 0};
   ws.setWindowPos(s);
   if (show) notifyOwner(hwnd, CBN_SHOWLIST, MPFROMHWND(hwnd));
@@ -56,7 +71,7 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       look::paint(hwnd, [&](look::Painter& p, const Rect& r) {
         p.fillSys(r, SYSCLR_DIALOGBACKGROUND);
         if (!dropsDown(w)) return;
-        const LONG eh = std::min<LONG>(w->cy, ws.measurer().lineHeight() + 8);
+        const LONG eh = entryHeight(ws, w);
         look::dropButton(p, {r.right - kButtonWidth, r.top - eh, r.right, r.top});
       });
       return 0;
@@ -117,6 +132,11 @@ MRESULT comboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return r;
     }
     case WM_HOSTPICKITEM: return d ? ws.send(d->list, msg, mp1, mp2) : 0;
+    case WM_CONTROLPOINTER:
+      // The pointer over the entry or the list is over the box, for its owner.
+      if (w->owner && w->id && ws.find(w->owner))
+        return ws.send(w->owner, WM_CONTROLPOINTER, MPFROMSHORT(w->id), mp2);
+      return mp2;
     case CBM_SHOWLIST: showList(ws, hwnd, SHORT1FROMMP(mp1) != 0); return TRUE;
     case CBM_ISLISTSHOWING: return d ? MRFROMLONG(ws.showing(d->list)) : 0;
     case CBM_HILITE: return TRUE;

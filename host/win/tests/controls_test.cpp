@@ -368,6 +368,42 @@ TEST_F(Controls, R17_ComboSelectionCopiesThenSelectsAndSetsRaiseOne) {
             LIT_NONE);
 }
 
+TEST_F(Controls, R17_ADropDownLeavesTheRowsBelowItsEntryWhileItsListIsHidden) {
+  // A box over a button (the box is the upper window of the two).
+  HWND cb = control(WC_COMBOBOX, CBS_DROPDOWN, 10, 10, 200, 150, 7103);
+  HWND button = control(WC_BUTTON, BS_PUSHBUTTON, 20, 20, 100, 30, 7104);
+  WinSendMsg(cb, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("UK"));
+  std::vector<USHORT> pointerIds;
+  hooks()[owner] = [this, &pointerIds, h = hooks()[owner]](HWND w, ULONG msg, MPARAM mp1,
+                                                           MPARAM mp2) -> MRESULT {
+    if (msg == WM_CONTROLPOINTER) pointerIds.push_back(SHORT1FROMMP(mp1));
+    return h(w, msg, mp1, mp2);
+  };
+  ws.settle();
+  // The button is seen and clicked through the box's empty rows.
+  EXPECT_FALSE(ws.visibleRegion(button, false).empty());
+  clear();
+  clickAt(owner, 70, 35);
+  EXPECT_EQ(commands, (std::vector<USHORT>{7104}));
+  // With the list down, the box covers it.
+  WinSendMsg(cb, CBM_SHOWLIST, MPFROMSHORT(TRUE), 0);
+  ws.settle();
+  EXPECT_TRUE(ws.visibleRegion(button, false).empty());
+  clear();
+  clickAt(owner, 70, 35);
+  EXPECT_TRUE(commands.empty());
+  // Hidden again, the button is exposed to repaint.
+  WinSendMsg(cb, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
+  EXPECT_FALSE(ws.find(button)->update.empty());
+  // The pointer over the entry field is over the box, for the box's owner.
+  pointerIds.clear();
+  POINTL entry{100, 150};
+  WinMapWindowPoints(owner, HWND_DESKTOP, &entry, 1);
+  ws.mouseMove(entry);
+  ws.settle();
+  EXPECT_EQ(pointerIds, (std::vector<USHORT>{7103}));
+}
+
 TEST_F(Controls, R18_ListBoxesNotifySelectionsAndKeepThemAcrossEdits) {
   HWND single = control(WC_LISTBOX, 0, 10, 10, 150, 200, 6100);
   HWND multi = control(WC_LISTBOX, LS_MULTIPLESEL, 200, 10, 150, 200, 6110);
