@@ -38,14 +38,14 @@ enum class RegionScan { Listed, NoEnvironment, NoFiles };
 // order, which is sorted without regard to case, so that a region number
 // kept by the driver names the same file next time): at most 32 files, a
 // name that does not fit 23 characters is skipped (cut, it would open
-// nothing). Sets the region directory.
+// nothing). Sets the region directory. NoFiles when no usable name is found.
 RegionScan ScanRegionFiles();
 
 // The highest channel of the channel table, as a slot of it (at most 255).
 uint32_t HighestChannel();
 // The channel a new region file gives a tuner at frequency: the last slot
 // of the count read that holds it, the default channel when none does or
-// only slot 0.
+// only slot 0 (at most 255, the last slot).
 uint32_t ChannelForFrequency(uint32_t count, uint32_t frequency);
 
 // The page's controls for the page rectangle (width w, height h); 0 when max is short; the count

@@ -78,7 +78,8 @@ RegionScan ScanRegionFiles() {
   } while (gSource.regionCount < kRegionRows &&
            DosFindNext(dir, &found, sizeof found, &count) == NO_ERROR && count == 1);
   DosFindClose(dir);
-  return RegionScan::Listed;
+  // Names too long for the list are no region files the page can use.
+  return gSource.regionCount ? RegionScan::Listed : RegionScan::NoFiles;
 }
 
 uint32_t HighestChannel() {
@@ -93,7 +94,8 @@ uint32_t ChannelForFrequency(uint32_t count, uint32_t frequency) {
       match = k;
       found = true;
     }
-  return found && match != 0 ? match : gChannelTable.defaultChannel;
+  // A default channel past the table's slots tunes its last slot.
+  return found && match != 0 ? match : std::min(gChannelTable.defaultChannel, kSlotCount - 1);
 }
 
 unsigned SourcePagePlaces(const RECTL& page, ControlPlace* p, unsigned max) {

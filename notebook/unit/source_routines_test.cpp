@@ -80,6 +80,10 @@ TEST(RegionListing, NoEnvironmentAndNoFiles) {
     n.m.kernel().files().writeFile("C:\\MMOS2\\REGION\\notes.txt", "x");
     EXPECT_EQ(nb::ScanRegionFiles(), nb::RegionScan::NoFiles);
     EXPECT_EQ(nb::gSource.regionCount, 0u);
+    // Only names too long for the list: no file the page can use.
+    n.m.kernel().files().writeFile("C:\\MMOS2\\REGION\\ABCDEFGHIJKLMNOPQRST.RGN", "1");
+    EXPECT_EQ(nb::ScanRegionFiles(), nb::RegionScan::NoFiles);
+    EXPECT_EQ(nb::gSource.regionCount, 0u);
   }
 }
 
@@ -100,6 +104,9 @@ TEST(ChannelChoice, LastSlotOfTheFrequencyOrTheDefault) {
   for (const auto& c : cases)
     EXPECT_EQ(nb::ChannelForFrequency(c.count, c.frequency), c.channel)
         << c.count << " " << c.frequency;
+  // A default channel past the table tunes its last slot.
+  nb::gChannelTable.defaultChannel = 300;
+  EXPECT_EQ(nb::ChannelForFrequency(4, 555), 255u);
   // A highest channel past the table counts as its last slot.
   nb::gChannelTable.highestChannel = 99;
   EXPECT_EQ(nb::HighestChannel(), 99u);
