@@ -176,6 +176,17 @@ uint16_t ScreenInfoRequest(uint8_t* p) {
   s.ScreenWidth = uint16_t(get32(p + VCA_SI_WIDTH));
   s.ScreenHeight = uint16_t(get32(p + VCA_SI_HEIGHT));
   SetColourKey(s.ColourKey);
+  // The overlay's scaling follows the screen from the moment the driver is
+  // told it, not only from the next device-information request: a window
+  // placed at the old scaling is placed again.
+  const uint16_t scale = OverlayScaleFor(s.ScreenWidth);
+  if (s.ScaleHoriz != scale || s.ScaleVert != scale) {
+    s.ScaleHoriz = s.ScaleVert = scale;
+    const uint16_t forced = gForcedPlacement;
+    gForcedPlacement = 1;
+    PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
+    gForcedPlacement = forced;
+  }
   return ST_DONE;
 }
 

@@ -12,6 +12,11 @@ extern uint16_t gPlacedQFactor;    // Q factor of the last placement, 0 none
 extern uint16_t gForcedPlacement;  // set around geometry changes: place even if unchanged
 extern uint16_t gCaptureActive;    // set while a capture has the video processor
 
+// The overlay's scaling for a screen this wide: the board's pels are two
+// screen pels from 1024 across (the sync-lock clock runs at half the
+// display's), one below.
+constexpr uint16_t OverlayScaleFor(uint32_t screenWidth) { return screenWidth >= 1024 ? 2 : 1; }
+
 uint16_t InitVideoProcessor();
 void PlaceVideoWindow(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
 // Places the window and records its position and size in the settings.

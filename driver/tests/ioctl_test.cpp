@@ -611,6 +611,47 @@ TEST(ScreenInfo, WrongSizeStillOverwritesTheSavedPalette) {
   EXPECT_EQ(get32(colours.p + 4 * 6), 0x060606u);
 }
 
+// Told the screen, the driver scales the overlay for it at once (not only
+// at the next device-information request) and places the window it has
+// again at the new scaling; an unchanged scaling places nothing.
+TEST(ScreenInfo, TheOverlayScalingFollowsTheScreenAtOnce) {
+  Client c;
+  ASSERT_EQ(c.ioctl(0x7C, screenInfo(800, 600, 256)).status, 0x0100);
+  Bytes window(32, 0);
+  stelo::put32(window.data() + 16, 100);  // x
+  stelo::put32(window.data() + 20, 200);  // y from the top
+  stelo::put32(window.data() + 24, 150);  // height
+  stelo::put32(window.data() + 28, 300);  // width
+  ASSERT_EQ(c.ioctl(0x6E, window).status, 0x0100);
+  EXPECT_EQ(c.variable("SCALEHORIZ"), 1u);
+  EXPECT_EQ(c.vp16(0xB0), 30 + 100);
+  EXPECT_EQ(c.vp16(0xB4), 30 + 400);
+  EXPECT_EQ(c.vp16(0xB8), 40 + 200);
+  struct Case {
+    uint32_t width, height;
+    uint16_t scale, left, right, top, bottom;
+  } cases[] = {
+      {1024, 768, 2, 30 + 50, 30 + 200, 40 + 100, 40 + 175},
+      {1280, 1024, 2, 30 + 50, 30 + 200, 40 + 100, 40 + 175},
+      {640, 480, 1, 30 + 100, 30 + 400, 40 + 200, 40 + 350},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.width);
+    c.vpWrites();
+    ASSERT_EQ(c.ioctl(0x7C, screenInfo(k.width, k.height, 256)).status, 0x0100);
+    EXPECT_EQ(c.variable("SCALEHORIZ"), k.scale);
+    EXPECT_EQ(c.variable("SCALEVERT"), k.scale);
+    EXPECT_EQ(c.vp16(0xB0), k.left);
+    EXPECT_EQ(c.vp16(0xB4), k.right);
+    EXPECT_EQ(c.vp16(0xB8), k.top);
+    EXPECT_EQ(c.vp16(0xBC), k.bottom);
+  }
+  // The same scaling again: the window stays as it is, nothing written.
+  c.vpWrites();
+  ASSERT_EQ(c.ioctl(0x7C, screenInfo(800, 600, 256)).status, 0x0100);
+  for (auto [reg, value] : c.vpWrites()) EXPECT_FALSE(reg >= 0xA4 && reg <= 0xBD) << int(reg);
+}
+
 TEST(Private, PaletteReadBounds) {
   Client c;
   ProgramBuffer colours(16);

@@ -151,6 +151,14 @@ const std::vector<uint32_t>* Screen::livePicture(uint32_t w, uint32_t h) {
   return &p.rgb;
 }
 
+int32_t Screen::overlayPel() const {
+  if (!board_ || !adapter_) return 1;
+  const uint32_t divider = board_->synthesiser().divider();
+  if (!divider) return 1;
+  const uint32_t line = adapter_->horizontalTotal();
+  return int32_t(std::max<uint32_t>(1, (line + divider / 2) / divider));
+}
+
 void Screen::composeOverlay(const Rect& r, std::vector<uint32_t>& out) {
   if (!board_) return;
   const VideoProcessor& vp = board_->vp();
@@ -160,8 +168,9 @@ void Screen::composeOverlay(const Rect& r, std::vector<uint32_t>& out) {
   if (!monitor) return;
   bool keyed = !(control & 0x01);
   // The window rectangle on the raster, then on the screen (y from the top).
-  int32_t left = reg16(0xB0) - kRasterLeft, right = reg16(0xB4) - kRasterLeft;
-  int32_t top = reg16(0xB8) - kRasterTop, bottom = reg16(0xBC) - kRasterTop;
+  const int32_t pel = overlayPel();
+  int32_t left = (reg16(0xB0) - kRasterLeft) * pel, right = (reg16(0xB4) - kRasterLeft) * pel;
+  int32_t top = (reg16(0xB8) - kRasterTop) * pel, bottom = (reg16(0xBC) - kRasterTop) * pel;
   uint32_t ww = uint32_t(reg16(0xA4)), wh = uint32_t(reg16(0xA6));
   if (right <= left || bottom <= top || !ww || !wh) return;
   const int32_t H = int32_t(mode_.height);

@@ -22,11 +22,22 @@
 //   0xB0/B1, 0xB4/B5, 0xB8/B9, 0xBC/BD
 //               the window rectangle on the board's raster: left, right, top,
 //               bottom (low byte, high byte). The raster's origin lies at
-//               kRasterLeft, kRasterTop: board x = screen x + 30, board y =
-//               pels from the top of the screen + 40, which is where the
-//               driver's default XOffset (128), YOffset (128), CropLeft (30)
-//               and CropTop (40) put a window it is given. The rectangle is
-//               clipped to the screen; an empty or inverted one shows nothing.
+//               kRasterLeft, kRasterTop: board x = screen x / P + 30, board
+//               y = pels from the top of the screen / P + 40, which is where
+//               the driver's default XOffset (128), YOffset (128), CropLeft
+//               (30) and CropTop (40) put a window it is given. The rectangle
+//               is clipped to the screen; an empty or inverted one shows
+//               nothing.
+//               P, the screen pels a board pel spans (overlayPel): the board
+//               counts its raster at its sync-lock clock, whose pels a
+//               display line the synthesiser's divider gives (the
+//               synthesiser's latched word), so P is the display's line
+//               (the CRT controller's horizontal total) over that divider,
+//               rounded, at least 1; 1 while no word is latched. The board
+//               keeps its pels square: lines are counted P at a time too. So
+//               a driver that halves its divider for a display line above
+//               1200 pels (a screen 1024 or more pels wide) halves the
+//               rectangle it writes as well, and the video covers it whole.
 //   0xA4/A5, 0xA6/A7
 //               the window size: the picture has this resolution and is
 //               stretched (nearest pel) onto the rectangle; 0 shows nothing.
@@ -69,6 +80,8 @@ extern const uint32_t kDefaultColours[16];
 class Screen {
  public:
   static constexpr int32_t kRasterLeft = 30, kRasterTop = 40;
+  // The screen pels one pel of the board's raster spans (see above).
+  int32_t overlayPel() const;
 
   // The board and the adapter may be absent.
   Screen(DisplayMode mode, CaptureBoard* board, DisplayAdapter* adapter);

@@ -139,6 +139,16 @@ void CaptureBoard::write(uint16_t port, uint8_t value) {
   }
 }
 
+uint32_t CaptureBoard::Synthesiser::divider() const {
+  if (!latches) return 0;
+  const uint32_t n = word[2] | uint32_t((word[3] >> 3) & 1) << 8;
+  const uint32_t count = !(word[1] & 0x04)    ? 1
+                         : dividerSelect == 1 ? 3
+                         : dividerSelect == 2 ? 4
+                                              : 2;
+  return n * count;
+}
+
 void CaptureBoard::writeReg2(uint8_t value) {
   bool rising = !(reg2_ & kReg2Clock) && (value & kReg2Clock);
   reg2_ = value;

@@ -64,6 +64,11 @@ class CaptureBoard : public PortDevice {
     uint8_t dividerSelect = 0;      // bits 6-7 of board register 2, as 0-3
     uint64_t shift = 0;             // bits shifted in, newest at bit 55
     uint32_t bits = 0;              // bits since the last latch
+    // The feedback divider the latched word sets, the sync-lock clock's pels
+    // a display line: N (byte 2, bit 8 in byte 3 bit 3) times the count (1
+    // while byte 1's divider flag, bit 2, is clear; else 2, 3 or 4 as the
+    // divider select is 0, 1 or 2); 0 before the first latch.
+    uint32_t divider() const;
   };
 
   CaptureBoard(BoardModel model, uint16_t portBase);

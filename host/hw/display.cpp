@@ -1,5 +1,7 @@
 #include "host/hw/display.h"
 
+#include <algorithm>
+
 #include "host/base/machine_base.h"
 
 namespace stelo {
@@ -23,9 +25,26 @@ void DisplayAdapter::claim(PortBus& bus) {
   bus.claim(kPixelMask, kDacData, this);
 }
 
+uint32_t DisplayAdapter::lineTotal(uint32_t width) {
+  static constexpr uint32_t kTotals[][2] = {
+      {640, 800}, {800, 1056}, {1024, 1344}, {1152, 1504}, {1280, 1688}};
+  for (const auto& t : kTotals)
+    if (t[0] == width) return t[1];
+  // Register 0 holds at most 255: 2080 pels.
+  const uint64_t total = (uint64_t(width) * 21 / 16 + 7) / 8 * 8;
+  return uint32_t(std::clamp<uint64_t>(total, 6 * 8, 260 * 8));
+}
+
+void DisplayAdapter::setMode(uint32_t width, uint32_t height, uint32_t colours) {
+  screenWidth = width;
+  screenHeight = height;
+  screenColours = colours;
+  crtc[0] = uint8_t(lineTotal(width) / 8 - 5);
+}
+
 void DisplayAdapter::reset() {
   crtc.fill(0);
-  crtc[0] = 95;  // 800 clocks a line: 640 x 480 at 60 Hz
+  crtc[0] = uint8_t(lineTotal(screenWidth) / 8 - 5);  // 1344 pels a line at 1024 x 768
   misc = 0xE3;
   pixelMask = 0xFF;
   for (unsigned i = 0; i < 256; ++i) {

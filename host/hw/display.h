@@ -36,7 +36,9 @@ class DisplayAdapter : public PortDevice {
   void write(uint16_t port, uint8_t value) override;
 
   // ---- Properties and state ----
-  std::array<uint8_t, 0x19> crtc{};  // register 0: horizontal total (characters - 5)
+  // Register 0: the horizontal total in characters of 8 pels, minus 5; reset
+  // sets it from the mode's line (lineTotal).
+  std::array<uint8_t, 0x19> crtc{};
   uint8_t misc = 0xE3;               // 640 x 480: both sync polarities negative
   uint8_t pixelMask = 0xFF;
   std::array<std::array<uint8_t, 3>, 256> palette{};  // 6-bit red, green, blue
@@ -44,8 +46,17 @@ class DisplayAdapter : public PortDevice {
   // answers the written index instead of the next entry plus one.
   bool maskEchoes = true;
   bool readIndexBroken = false;
-  // The desktop's mode, as the window system reports it.
+  // The desktop's mode, as the window system reports it. setMode sets it
+  // with the line timing that goes with it.
   uint32_t screenWidth = 1024, screenHeight = 768, screenColours = 256;
+  void setMode(uint32_t width, uint32_t height, uint32_t colours);
+  // The pels a line of a mode this wide takes, blanking included: the usual
+  // totals for 640 (800), 800 (1056), 1024 (1344), 1152 (1504) and 1280
+  // (1688), else 21/16 of the width in whole characters, at most 2080 (what
+  // register 0 holds).
+  static uint32_t lineTotal(uint32_t width);
+  // The line the CRT controller is set to, from register 0.
+  uint32_t horizontalTotal() const { return (uint32_t(crtc[0]) + 5) * 8; }
 
  private:
   bool colour_;

@@ -7,9 +7,7 @@ namespace stelo {
 
 void Machine::wirePlatformDevices() {
   DisplayAdapter& adapter = addService<DisplayAdapter>(true);
-  adapter.screenWidth = config_.displayWidth;
-  adapter.screenHeight = config_.displayHeight;
-  adapter.screenColours = config_.displayColours;
+  adapter.setMode(config_.displayWidth, config_.displayHeight, config_.displayColours);
   adapter.claim(*ports_);
   // The BIOS data word at 0x40:0x63 names the display's CRT controller port.
   put16(biosData_ + 0x63, adapter.crtcIndexPort());

@@ -117,11 +117,10 @@ TEST_P(ColourKey, AnRgbKeyOnAPaletteDisplaySelectsTheDefaultCellAndIsReset) {
   EXPECT_EQ(keys.back(), 13u);
 }
 
-// After a key change the preview shows the video over the new key colour.
-// At the driver's default scaling the board's window covers half the
-// placed rectangle from the screen's corner, so the page is moved up until
-// the preview and that window overlap: there the video shows, in the rest
-// of the preview the new key colour.
+// After a key change the preview shows the video over the new key colour:
+// the preview is painted in it (the board keys on its index) and the video
+// covers it, bar the band of the key colour the placement leaves at its
+// left.
 TEST(ColourKeyScreen, ThePreviewShowsVideoOverTheNewKey) {
   PageFixture f("SOLSTNB");
   stelo::Screen& screen = f.m().service<stelo::Screen>();
@@ -130,27 +129,14 @@ TEST(ColourKeyScreen, ThePreviewShowsVideoOverTheNewKey) {
   screen.setPalette(12, {0x123456});
   screen.setPalette(40, {stelo::kDefaultColours[12]});
   f.turnTo(nb::kColourKey);
-  const HWND page = f.page(nb::kColourKey);
-  f.onThread([&] {
-    SWP swp{};
-    WinQueryWindowPos(page, &swp);
-    WinSetWindowPos(page, 0, swp.x, swp.y + 394, 600, 500, SWP_MOVE | SWP_SIZE);
-  });
-  f.settle();
   ColourKeyClick(f, 12);
   const stelo::Rect p = f.ws().screenRect(f.control(nb::kColourKey, k::kPreview));
-  const int32_t H = 768;
-  auto& vp = f.m().board()->vp();
-  EXPECT_EQ(vp.reg(0x9C), 40);  // the board keys on the new index
-  auto reg16 = [&](uint8_t i) { return int32_t(vp.reg(i) | vp.reg(uint8_t(i + 1)) << 8); };
-  const stelo::Rect window{reg16(0xB0) - 30, H - (reg16(0xBC) - 40), reg16(0xB4) - 30,
-                           H - (reg16(0xB8) - 40)};
-  const stelo::Rect both = window.intersect(p);
-  ASSERT_FALSE(both.empty());
-  const uint32_t video = screen.pixel((both.left + both.right) / 2, (both.bottom + both.top) / 2);
-  const uint32_t keyed = screen.pixel(p.right - 20, p.bottom + 20);
-  EXPECT_EQ(keyed, stelo::kDefaultColours[12]);
-  EXPECT_NE(video, stelo::kDefaultColours[12]);
+  EXPECT_EQ(f.m().board()->vp().reg(0x9C), 40);  // the board keys on the new index
+  const int32_t midX = (p.left + p.right) / 2, midY = (p.bottom + p.top) / 2;
+  EXPECT_EQ(screen.desktop().at(midX, midY), 40u);
+  EXPECT_NE(screen.pixel(midX, midY), stelo::kDefaultColours[12]);
+  EXPECT_NE(screen.pixel(p.right - 3, p.top - 3), stelo::kDefaultColours[12]);
+  EXPECT_EQ(screen.pixel(p.left + 1, midY), stelo::kDefaultColours[12]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ColourKey, nbtest::AllBuilds(), nbtest::BuildName);

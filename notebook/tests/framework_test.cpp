@@ -183,16 +183,15 @@ TEST(FrameworkPixels, TheFullScreenViewShowsTheVideoFromTheScreensCorner) {
   _VcaiDeviceConnect(device);
   _VcaiVideoInputSet(4);
   f.settle();
-  // The overlay window is the whole full-screen window; the picture fills
-  // it from its upper left corner as far as the board's scaling (the Align
-  // page's) makes it reach: 512 x 384 at the driver's defaults.
+  // The overlay window is the whole full-screen window, and the picture
+  // fills it: no pel of the key is left, to the screen's far corner.
   const uint32_t key = f.m().service<stelo::Screen>().paletteEntry(13);
   unsigned keyed = 0;
-  for (LONG y = 767 - 8; y > 767 - 376; y -= 16)
-    for (LONG x = 8; x < 504; x += 16) keyed += Pel(f, x, y) == key;
+  for (LONG y = 767 - 8; y > 0; y -= 16)
+    for (LONG x = 8; x < 1024; x += 16) keyed += Pel(f, x, y) == key;
   EXPECT_EQ(keyed, 0u);
   EXPECT_NE(Pel(f, 8, 759), Pel(f, 480, 759));  // a picture, not one colour
-  EXPECT_EQ(Pel(f, 1000, 8), key);
+  EXPECT_NE(Pel(f, 1020, 2), key);
 }
 
 }  // namespace

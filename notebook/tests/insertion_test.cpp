@@ -387,3 +387,34 @@ TEST(SetupObject, TheDesktopIconAndTheTvItemOpenTheSetupProgramForTheSecondDevic
 }
 
 }  // namespace
+
+namespace {
+
+// At 1024 x 768 the board's pels are two screen pels and the driver,
+// told the screen and asked what the board is, halves what it writes: the
+// video covers a large preview whole (the Preferences page's, the width of
+// the page), bar the key band the placement leaves at its left and bottom.
+TEST(InsertionScreen, ALargePreviewShowsTheVideoOverAllOfIt) {
+  PageFixture f("SOLSTNB");
+  f.turnTo(nb::kPreferences);
+  const HWND preview = f.control(nb::kPreferences, nb::ids::preferences::kPreview);
+  RECTL r{};
+  WinQueryWindowRect(preview, &r);
+  WinMapWindowPoints(preview, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  ASSERT_GT(r.xRight - r.xLeft, 512);
+  stelo::Screen& screen = f.m().service<stelo::Screen>();
+  const uint32_t key = screen.paletteEntry(13);
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+  unsigned keyed = 0, seen = 0;
+  for (LONG y = r.yBottom + cy + 1; y < r.yTop - 1; y += 5)
+    for (LONG x = r.xLeft + cx + 1; x < r.xRight - 1; x += 5, ++seen)
+      keyed += screen.pixel(int32_t(x), int32_t(y)) == key;
+  EXPECT_GT(seen, 1000u);
+  EXPECT_EQ(keyed, 0u);
+  // The far corner of the preview too.
+  EXPECT_NE(screen.pixel(int32_t(r.xRight - 2), int32_t(r.yBottom + cy + 1)), key);
+  EXPECT_NE(screen.pixel(int32_t(r.xRight - 2), int32_t(r.yTop - 2)), key);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "driver/tests/capture_fixture.h"
@@ -23,9 +24,11 @@ using drvtest::le32;
 using stelo::Rect;
 using stelo::Region;
 
-stelo::MachineConfig display(uint32_t colours) {
+stelo::MachineConfig display(uint32_t colours, uint32_t width = 1024, uint32_t height = 768) {
   stelo::MachineConfig c;
   c.displayColours = colours;
+  c.displayWidth = width;
+  c.displayHeight = height;
   return c;
 }
 
@@ -39,7 +42,8 @@ void keep(const std::string& name, const std::vector<uint32_t>& rgb, const Rect&
 }
 
 struct OverlayRig : drvtest::CaptureRig {
-  explicit OverlayRig(uint32_t colours = 256) : CaptureRig("SOLST.SYS", display(colours)) {
+  explicit OverlayRig(uint32_t colours = 256) : OverlayRig(display(colours)) {}
+  explicit OverlayRig(stelo::MachineConfig config) : CaptureRig("SOLST.SYS", config) {
     // A blank screen (device value 0) under what the test paints.
     screen().desktop().fill(0);
     screenInfo();
@@ -131,9 +135,12 @@ TEST(Overlay, KeyPelsInsideTheWindowShowTheStationPicture) {
   rig.place(100, 418, 200, 150);
   rig.key(13);
   rig.monitor(1);
-  // The raster origin puts the driver's rectangle exactly on the window.
-  EXPECT_EQ(rig.vp16(0xB0) - stelo::Screen::kRasterLeft, 100);
-  EXPECT_EQ(rig.vp16(0xB8) - stelo::Screen::kRasterTop, 418);
+  // The raster origin puts the driver's rectangle exactly on the window; at
+  // 1024 pels across a board pel spans two screen pels, and the driver told
+  // the screen halves what it writes.
+  ASSERT_EQ(rig.screen().overlayPel(), 2);
+  EXPECT_EQ(rig.vp16(0xB0) - stelo::Screen::kRasterLeft, 50);
+  EXPECT_EQ(rig.vp16(0xB8) - stelo::Screen::kRasterTop, 209);
 
   auto s = rig.shot("overlay-key");
   const uint32_t keyRgb = rig.screen().paletteEntry(13);
@@ -151,7 +158,7 @@ TEST(Overlay, KeyPelsInsideTheWindowShowTheStationPicture) {
     }
   EXPECT_EQ(videoPels, 198 * 148);
   // The station's picture is not flat: the comparison means something.
-  EXPECT_NE(s.at(150, 201), s.at(150, 203));
+  EXPECT_NE(s.at(150, 201), s.at(150, 341));
   for (int32_t y = away.bottom; y < away.top; y += 7)
     for (int32_t x = away.left; x < away.right; x += 7) ASSERT_EQ(s.at(x, y), keyRgb);
 }
@@ -275,17 +282,18 @@ TEST(Overlay, MonitorOffIsTheRegisterValueTheDriverWrites) {
   EXPECT_EQ(rig.vp(0x92), 0x18);
 }
 
-TEST(Overlay, XOffsetMovesThePictureTwoPelsAStep) {
+TEST(Overlay, XOffsetMovesThePictureTwoBoardPelsAStep) {
   OverlayRig rig;
   rig.setVariable("XOFFSET", 132);
   rig.fill(kWindow, 13);
   rig.place(100, 418, 200, 150);
   auto s = rig.shot("overlay-xoffset");
-  const Rect moved{108, 200, 308, 350};
+  // Four steps, eight board pels: sixteen screen pels at 1024 across.
+  const Rect moved{116, 200, 316, 350};
   const uint32_t keyRgb = rig.screen().paletteEntry(13);
   for (int32_t y = 200; y < 350; y += 3) {
-    for (int32_t x = 100; x < 108; ++x) ASSERT_EQ(s.at(x, y), keyRgb) << x << "," << y;
-    for (int32_t x = 108; x < 300; x += 3)
+    for (int32_t x = 100; x < 116; ++x) ASSERT_EQ(s.at(x, y), keyRgb) << x << "," << y;
+    for (int32_t x = 116; x < 300; x += 3)
       ASSERT_EQ(s.at(x, y), rig.video(moved, x, y)) << x << "," << y;
   }
 }
@@ -317,19 +325,20 @@ TEST(Overlay, RectanglesBeyondTheScreenAreClippedAndEmptyOnesShowNothing) {
     vp.setReg(uint8_t(reg + 1), uint8_t(v >> 8));
   };
   rig.keyEnable(0);
-  // From x 900 and 700 lines down to the rectangle registers' limit, far
-  // below the screen's last line: cut at the screen's edge.
-  set16(0xB0, 30 + 900);
+  ASSERT_EQ(rig.screen().overlayPel(), 2);
+  // From x 900 and 700 lines down (board pels of two screen pels) to the
+  // rectangle registers' limit, far beyond the screen's right edge and its
+  // last line: cut at the screen's edges.
+  set16(0xB0, 30 + 450);
   set16(0xB4, 1022);
-  set16(0xB8, 40 + 700);
+  set16(0xB8, 40 + 350);
   set16(0xBC, 1022);
-  const Rect whole{900, 768 - (1022 - 40), 1022 - 30, 768 - 700};
+  const Rect whole{900, 768 - 2 * (1022 - 40), 2 * (1022 - 30), 768 - 700};
   auto s = rig.shot();
   for (int32_t y = 0; y < whole.top; y += 3)
-    for (int32_t x = whole.left; x < whole.right; x += 3)
-      ASSERT_EQ(s.at(x, y), rig.video(whole, x, y));
+    for (int32_t x = whole.left; x < 1024; x += 3) ASSERT_EQ(s.at(x, y), rig.video(whole, x, y));
   EXPECT_EQ(s.at(899, 10), 0u);
-  EXPECT_EQ(s.at(whole.right, 10), 0u);
+  EXPECT_EQ(s.at(1000, whole.top), 0u);
   // Inverted (right before left) and empty rectangles show no video.
   for (auto [l, r, t, b] :
        {std::array<uint32_t, 4>{400, 300, 100, 200}, std::array<uint32_t, 4>{300, 400, 200, 200},
@@ -342,5 +351,66 @@ TEST(Overlay, RectanglesBeyondTheScreenAreClippedAndEmptyOnesShowNothing) {
     for (uint32_t c : none.rgb) ASSERT_EQ(c, 0u);
   }
 }
+
+// The board's raster pel follows its sync-lock clock: the display's line
+// over the divider the driver programs from it. A screen as wide as the
+// display's mode shows the video over the whole of a window that covers it,
+// and over exactly a window placed at its lower right.
+struct ModeCase {
+  uint32_t width, height;
+  int32_t pel;
+};
+
+class OverlayModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(OverlayModes, TheVideoCoversTheWholeScreenAndAQuarterOfIt) {
+  const ModeCase c = GetParam();
+  OverlayRig rig(display(256, c.width, c.height));
+  EXPECT_EQ(rig.screen().overlayPel(), c.pel);
+  const int32_t W = int32_t(c.width), H = int32_t(c.height);
+  rig.fill({0, 0, W, H}, 13);
+  rig.place(0, 0, c.width, c.height);
+  const Rect all{0, 0, W, H};
+  auto s = rig.shot(("overlay-" + std::to_string(W) + "x" + std::to_string(H)).c_str());
+  // A picture of two colours (the station's resolution pattern), not one.
+  for (auto [x, y] : {std::array<int32_t, 2>{1, 1},
+                      {W - 2, 1},
+                      {1, H - 2},
+                      {W - 2, H - 2},
+                      {W / 2, H / 2},
+                      {W - 2, H / 3}})
+    EXPECT_EQ(s.at(x, y), rig.video(all, x, y)) << x << "," << y;
+  std::set<uint32_t> colours;
+  for (int32_t k = 1; k < 16; ++k) {
+    colours.insert(s.at(k * W / 16, H / 4));
+    colours.insert(s.at(k * W / 16, 3 * H / 4));
+  }
+  EXPECT_GT(colours.size(), 1u);
+
+  // The lower right quarter: video inside, the key around it.
+  const Rect quarter{W / 2, 0, W - 2, H / 2};
+  rig.place(uint32_t(quarter.left), uint32_t(H - quarter.top), uint32_t(quarter.width()),
+            uint32_t(quarter.height()));
+  s = rig.shot();
+  const uint32_t keyRgb = rig.screen().paletteEntry(13);
+  for (auto [x, y] : {std::array<int32_t, 2>{quarter.left + 1, 1},
+                      {quarter.right - 2, 1},
+                      {quarter.left + 1, quarter.top - 2},
+                      {quarter.right - 2, quarter.top - 2}})
+    EXPECT_EQ(s.at(x, y), rig.video(quarter, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::array<int32_t, 2>{quarter.left - 2, 10},
+                      {quarter.left + 10, quarter.top + 2},
+                      {W - 1, 10},
+                      {W / 4, H / 4}})
+    EXPECT_EQ(s.at(x, y), keyRgb) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OverlayModes,
+                         ::testing::Values(ModeCase{640, 480, 1}, ModeCase{800, 600, 1},
+                                           ModeCase{1024, 768, 2}, ModeCase{1280, 1024, 2}),
+                         [](const auto& test) {
+                           return std::to_string(test.param.width) + "x" +
+                                  std::to_string(test.param.height);
+                         });
 
 }  // namespace

@@ -77,6 +77,14 @@ struct ClipRig : drvtest::CaptureRig {
         << why;
     board().setStations(stations);
     EXPECT_EQ(ioctl(0x69, le32({1, 8 | 4, 0, 0, 59925})).status, 0x0100);
+    // The screen, as a program tells the driver: the overlay's scaling
+    // follows it.
+    drvtest::Bytes screen(1052, 0);
+    stelo::put32(screen.data(), 1052);
+    stelo::put32(screen.data() + 8, 1024);
+    stelo::put32(screen.data() + 12, 768);
+    stelo::put32(screen.data() + 16, 256);
+    EXPECT_EQ(ioctl(0x7C, screen).status, 0x0100);
     EXPECT_EQ(window(100, 418, 200, 150), 0x0100);
     ps = stelo::gpi::createTargetPS(
         stelo::gpi::screenTarget(m.service<stelo::Screen>(), 0, 0,

@@ -258,8 +258,15 @@ TEST(Display, ReadIndexAnswersTheNextEntryPlusOne) {
   EXPECT_NE(0, std::memcmp(e9, e10, 3));
   d.write(DisplayAdapter::kPixelMask, 0x55);
   EXPECT_EQ(d.read(DisplayAdapter::kPixelMask), 0x55);
+  // Register 0: the line of the mode in characters, less 5 (1344 pels at
+  // 1024 across, 800 at 640, 1056 at 800).
   d.write(0x3D4, 0);
+  EXPECT_EQ(d.read(0x3D5), 163);
+  d.setMode(640, 480, 256);
   EXPECT_EQ(d.read(0x3D5), 95);
+  d.setMode(800, 600, 256);
+  EXPECT_EQ(d.read(0x3D5), 127);
+  EXPECT_EQ(d.horizontalTotal(), 1056u);
   EXPECT_EQ(d.read(0x3CC), 0xE3);
 }
 

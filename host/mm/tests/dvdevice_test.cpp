@@ -3,6 +3,7 @@
 // and what reaches the board.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,6 +274,32 @@ TEST(DigitalVideo, TheFirstOpenSendsTheScreenWithItsPalette) {
     }
     EXPECT_EQ(get32(info.data() + 28 + 4 * 20), colours == 256 ? 0x123456u : 0u);
   }
+}
+
+// At 1024 x 768 the device's window on the screen shows the video over
+// all of it and nothing around it: the driver knows the screen's size and
+// scales the rectangle to the board's pels, two screen pels each.
+TEST(DigitalVideo, TheVideoCoversTheDestinationOnA1024PelScreen) {
+  Rig r(BoardModel::Solstrand);
+  Screen& screen = r.m->service<Screen>();
+  ASSERT_EQ(screen.mode().width, 1024u);
+  // The key colour all over the screen.
+  screen.desktop().fill(13);
+  ASSERT_EQ(r.send("open digitalvideo02 alias tv1 shareable wait").rc, 0u);
+  ASSERT_EQ(r.send("settuner tv1 tv channel 37 region UK wait").rc, 0u);
+  ASSERT_EQ(r.send("window tv1 monitor handle 1 wait").rc, 0u);
+  // From (600, 100) to (1000, 700) on the screen.
+  ASSERT_EQ(r.send("put tv1 monitor destination at 600 100 1000 700 wait").rc, 0u);
+  ASSERT_EQ(screen.overlayPel(), 2);
+  const uint32_t key = screen.paletteEntry(13);
+  unsigned keyed = 0, seen = 0;
+  for (int32_t y = 102; y < 698; y += 9)
+    for (int32_t x = 602; x < 998; x += 9, ++seen) keyed += screen.pixel(x, y) == key;
+  EXPECT_GT(seen, 2000u);
+  EXPECT_EQ(keyed, 0u);
+  EXPECT_NE(screen.pixel(610, 400), screen.pixel(990, 400));  // a picture, not one colour
+  for (auto [x, y] : {std::array<int32_t, 2>{596, 400}, {1003, 400}, {800, 96}, {800, 703}})
+    EXPECT_EQ(screen.pixel(x, y), key) << x << "," << y;
 }
 
 MRESULT plainWindow(HWND w, ULONG msg, MPARAM mp1, MPARAM mp2) {
