@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "host/hw/board.h"
+#include "host/win/help.h"
 #include "host/win/trace.h"
 #include "notebook/tests/page_input.h"
+#include "notebook/tests/requests.h"
 #include "stelo/bytes.h"
 
 namespace {
@@ -62,12 +64,7 @@ std::ostream& operator<<(std::ostream& o, const TunerSet& t) {
            << t.afc << " " << t.polarisation << "}";
 }
 
-// The private command word of a request of function 0x79, or 0.
-uint32_t Command(const Record& r) {
-  return r.function == VCA_FN_AUDIO && r.data.size() >= VCA_PRIVATE_HEADER_SIZE
-             ? stelo::get32(r.data.data() + VCA_PH_WORD)
-             : 0;
-}
+using nbtest::privateWord;
 
 struct SourceSetup {
   bool regions = true;  // UK.RGN and FR.RGN only; else an empty REGION folder
@@ -148,7 +145,7 @@ class Source {
   std::vector<TunerSet> tunerSets() {
     std::vector<TunerSet> out;
     for (const Record& r : f.boardIoctls())
-      if (Command(r) == VCA_ESC_SET_TUNER && r.param.size() >= VCA_TUNER_RECORD_SIZE) {
+      if (privateWord(r) == VCA_ESC_SET_TUNER && r.param.size() >= VCA_TUNER_RECORD_SIZE) {
         const uint8_t* p = r.param.data();
         out.push_back({stelo::get32(p + VCA_TR_REGION), stelo::get32(p + VCA_TR_CHANNEL),
                        stelo::get32(p + VCA_TR_FREQUENCY), stelo::get32(p + VCA_TR_FINE_TUNE),
@@ -167,8 +164,7 @@ class Source {
   std::vector<uint16_t> formatSets() {
     std::vector<uint16_t> out;
     for (const Record& r : f.boardIoctls())
-      if (Command(r) == VCA_ESC_SET_GEOMETRY && r.param.size() >= VCA_GEOMETRY_RECORD_SIZE)
-        out.push_back(stelo::get16(r.param.data() + 12));
+      if (privateWord(r) == VCA_ESC_SET_GEOMETRY) out.push_back(nbtest::geometryOf(r).InputFormat);
     return out;
   }
   // The tuner's divider the driver writes for a frequency (PAL BGHI).
@@ -426,8 +422,8 @@ TEST_P(SourcePage, TheRefreshShowsTheDeviceAndEndsWithItsValues) {
       ASSERT_FALSE(sets.empty());
       EXPECT_EQ(sets.back(), (TunerSet{0, 0, 0, 0, 0, 0}));
       for (const Record& r : p.f.boardIoctls()) {
-        if (Command(r) == VCA_ESC_SET_TUNER || Command(r) == VCA_ESC_GET_TUNER) {
-          EXPECT_EQ(r.status, 0x8104) << std::hex << Command(r);
+        if (privateWord(r) == VCA_ESC_SET_TUNER || privateWord(r) == VCA_ESC_GET_TUNER) {
+          EXPECT_EQ(r.status, 0x8104) << std::hex << privateWord(r);
         }
       }
       EXPECT_EQ(p.text(s::kChannel), "0");
@@ -467,8 +463,27 @@ TEST_P(SourcePage, AChangeThenAPageTurnWritesTheInitialisationFileOnce) {
   const char* word = std::string(GetParam()) == "VANTANB"   ? "vanta"
                      : std::string(GetParam()) == "SOLSTNB" ? "solst"
                                                             : "corvo";
-  EXPECT_NE(p.f.file(p.f.mmbase() + "\\" + word + " 1.INI").find("INPUTFORMAT=2\n"),
-            std::string::npos);
+  const std::string ini = p.f.file(p.f.mmbase() + "\\" + word + " 1.INI");
+  EXPECT_NE(ini.find("INPUTFORMAT=2\n"), std::string::npos);
+  // The page tunes with AFC off (the tuner request's last words are 0), and
+  // the board that has a tuner keeps it so.
+  if (std::string(GetParam()) == "SOLSTNB") {
+    EXPECT_NE(ini.find("TUNERAFC=0\n"), std::string::npos);
+  }
+}
+
+TEST_P(SourcePage, HelpButtonAndHelpKeyShowThePagesPanel) {
+  Source p(GetParam());
+  auto panels = [&] {
+    std::vector<ULONG> out;
+    for (const auto& h : stelo::helpInstances(p.f.m()))
+      out.insert(out.end(), h.panelsShown.begin(), h.panelsShown.end());
+    return out;
+  };
+  nbtest::clickOn(p.f, nb::kSource, s::kHelp);
+  EXPECT_EQ(panels(), (std::vector<ULONG>{1100}));
+  EXPECT_EQ(uint32_t(p.f.send(p.page(), WM_HELP)), 1u);
+  EXPECT_EQ(panels(), (std::vector<ULONG>{1100, 1100}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SourcePage, nbtest::AllBuilds(), nbtest::BuildName);
