@@ -6,6 +6,7 @@
 #include "board.h"
 #include "notebook.h"
 #include "pagekit.h"
+#include "platform/gpi.h"
 #include "platform/vcai.h"
 
 namespace nb {
@@ -55,5 +56,9 @@ unsigned AlignPagePlaces(const RECTL& page, ControlPlace* places, unsigned max);
 RECTL AlignIconRect(LONG referenceX, const ControlPlace& bar);
 
 void LayoutAlignPage(NotebookInstance* instance, HWND page);
+
+// Draws each bar's icon stretched into its AlignIconRect (x from the
+// position box), in the page's presentation space.
+void DrawAlignIcons(HWND page, HPS ps, HAB anchor);
 
 }  // namespace nb

@@ -46,9 +46,16 @@ CropPageState gCrop = {};
 
 ULONG CropFrame() { return ids::cropping::kPreview; }
 
-constexpr GuidePage kCropPage = {
-    kCropping, ids::cropping::kHelp, LayoutCropPage, CropFrame, &gCrop.inset, 8, false, nullptr,
-    nullptr};
+constexpr GuidePage kCropPage = {kCropping,
+                                 ids::cropping::kHelp,
+                                 LayoutCropPage,
+                                 CropFrame,
+                                 CropFrame,
+                                 &gCrop.inset,
+                                 8,
+                                 false,
+                                 nullptr,
+                                 nullptr};
 
 void Refresh(NotebookInstance* instance, HWND page) {
   _VcaiDeviceConnect(instance->DevHandle);

@@ -54,7 +54,7 @@ MRESULT CreateGuidePage(const GuidePage& g, HWND page, void (*create)(NotebookIn
   BindPage(page);
   if (NotebookInstance* instance = PageInstance(page)) {
     SWP frame{};
-    WinQueryWindowPos(WinWindowFromID(page, g.frame()), &frame);
+    WinQueryWindowPos(WinWindowFromID(page, g.insetFrame()), &frame);
     *g.inset = frame.cx / g.divisor;
     if (create) create(instance, page);
     g.layout(instance, page);

@@ -35,7 +35,8 @@ struct GuidePage {
   ULONG help;                               // the Help button
   void (*layout)(NotebookInstance*, HWND);  // the page's layout
   ULONG (*frame)();                         // the frame the video shows in now
-  int32_t* inset;                           // d: the frame's template width / divisor
+  ULONG (*insetFrame)();                    // the frame d is taken from
+  int32_t* inset;                           // d: its template width / divisor
   LONG divisor;
   bool unmute;  // the paint writes the audio back with mute 0 (all but Cropping)
   void (*drawPage)(HWND page, HPS ps, HAB anchor);  // after the page's grey fill, or null

@@ -8,7 +8,9 @@
 //   dialogs   1000 .. 1700  the eight pages' templates (the page files make them)
 #include <array>
 #include <cstdint>
+#include <iterator>
 
+#include "align_icons.h"
 #include "board.h"
 #include "ids.h"
 #include "notebook.h"
@@ -56,104 +58,18 @@ constexpr std::array<uint8_t, 2 + 4 * kPageCount> HelpSubtable() {
 }
 constexpr auto kHelpSubtableBytes = HelpSubtable();
 
-// ---- The Align page's icons: 32 x 32 bitmap files of 16 colours, rows
-// bottom first. Each is a small screen with a symbol. ----
-
-constexpr uint32_t kColours[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-                                   0xFFFF00, 0xFFFFFF, 0x808080, 0x000080, 0x800000, 0x800080,
-                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
-constexpr uint32_t kSide = 32, kInfoSize = 64, kTableSize = 16 * 4, kStride = 16;
-constexpr uint32_t kOffBits = 14 + kInfoSize + kTableSize, kFileSize = kOffBits + kStride * kSide;
-using Icon = std::array<uint8_t, kFileSize>;
-
-enum class Symbol { VerticalArrow, HorizontalArrow, MovedUp, MovedRight, Narrower };
-
-constexpr uint8_t kBackground = 15, kCase = 8, kScreen = 9, kInk = 7, kWindow = 6;
-
-constexpr bool InBox(int x, int y, int left, int bottom, int right, int top) {
-  return x >= left && x <= right && y >= bottom && y <= top;
-}
-
-// A double arrow along one axis: shaft 2 pels wide, heads at both ends.
-constexpr bool DoubleArrow(int along, int across, int from, int to, int centre) {
-  const int d = across - centre;
-  const int ad = d < 0 ? -d - 1 : d;  // 0 for the two shaft pels
-  if (along < from || along > to) return false;
-  if (ad == 0) return true;
-  const int fromEnd = along - from < to - along ? along - from : to - along;
-  return ad <= 3 && fromEnd < 4 && ad <= fromEnd;
-}
-
-// A single arrow towards `to`.
-constexpr bool Arrow(int along, int across, int from, int to, int centre) {
-  const int d = across - centre;
-  const int ad = d < 0 ? -d - 1 : d;
-  if (along < from || along > to) return false;
-  if (ad == 0) return true;
-  return ad <= 3 && to - along < 4 && ad <= to - along;
-}
-
-constexpr uint8_t Pel(int x, int y, Symbol symbol) {
-  if (!InBox(x, y, 2, 4, 29, 27)) return kBackground;
-  if (!InBox(x, y, 4, 6, 27, 25)) return kCase;
-  switch (symbol) {
-    case Symbol::VerticalArrow:
-      if (DoubleArrow(y, x, 8, 23, 16)) return kInk;
-      break;
-    case Symbol::HorizontalArrow:
-      if (DoubleArrow(x, y, 6, 25, 16)) return kInk;
-      break;
-    case Symbol::MovedUp:
-      if (InBox(x, y, 7, 16, 17, 23)) return kWindow;
-      if (Arrow(y, x, 8, 22, 23)) return kInk;
-      break;
-    case Symbol::MovedRight:
-      if (InBox(x, y, 14, 14, 24, 22)) return kWindow;
-      if (Arrow(x, y, 6, 24, 11)) return kInk;
-      break;
-    case Symbol::Narrower:
-      if (InBox(x, y, 9, 8, 22, 23) && !InBox(x, y, 10, 9, 21, 22)) return kWindow;
-      if (DoubleArrow(x, y, 6, 25, 16)) return kInk;
-      break;
-  }
-  return kScreen;
-}
-
-constexpr void Put32(Icon& b, uint32_t at, uint32_t v) {
-  for (uint32_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
-constexpr Icon MakeIcon(Symbol symbol) {
-  Icon b{};
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, kFileSize);
-  Put32(b, 10, kOffBits);
-  Put32(b, 14, kInfoSize);
-  Put32(b, 18, kSide);
-  Put32(b, 22, kSide);
-  b[26] = 1;              // planes
-  b[28] = 4;              // bits a pel
-  Put32(b, 14 + 32, 16);  // colours used
-  for (uint32_t i = 0; i < 16; ++i) Put32(b, 14 + kInfoSize + 4 * i, kColours[i]);
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; ++x) {
-      const uint8_t c = Pel(int(x), int(y), symbol);
-      uint8_t& byte = b[kOffBits + y * kStride + x / 2];
-      byte = uint8_t(x % 2 ? (byte & 0xF0) | c : (byte & 0x0F) | (c << 4));
-    }
-  return b;
-}
-
-constexpr Icon kVScaleIcon = MakeIcon(Symbol::VerticalArrow);
-constexpr Icon kHScaleIcon = MakeIcon(Symbol::HorizontalArrow);
-constexpr Icon kYOffsetIcon = MakeIcon(Symbol::MovedUp);
-constexpr Icon kXOffsetIcon = MakeIcon(Symbol::MovedRight);
-constexpr Icon kWidthIcon = MakeIcon(Symbol::Narrower);
-
-namespace a = ids::align;
-namespace ac = ids::align::corvo;
 constexpr bool kCorvo = kBoard.corvoPages;
+
+// ---- The Align page's icons (align_icons.h): the build's ids ----
+
+constexpr const icons::IconResource* kIcons = kCorvo ? icons::kCorvoAlignIcons : icons::kAlignIcons;
+constexpr unsigned kIconCount =
+    kCorvo ? std::size(icons::kCorvoAlignIcons) : std::size(icons::kAlignIcons);
+constexpr RESOURCEENTRY IconRow(unsigned k) {
+  return k < kIconCount
+             ? RESOURCEENTRY{RT_BITMAP, kIcons[k].id, icons::kFileSize, kIcons[k].file->data()}
+             : RESOURCEENTRY{0, 0, 0, nullptr};
+}
 
 // ---- The dialogs ----
 
@@ -189,8 +105,6 @@ const char* NotebookString(uint32_t id) {
 
 }  // namespace nb
 
-using nb::kFileSize;
-
 STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     STRING_ROW(0),
     STRING_ROW(1),
@@ -204,14 +118,6 @@ STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     {RT_HELPTABLE, nb::ids::kHelpTable, ULONG(nb::kHelpTable.size()), nb::kHelpTable.data()},
     {RT_HELPSUBTABLE, nb::ids::kHelpSubtable, ULONG(nb::kHelpSubtableBytes.size()),
      nb::kHelpSubtableBytes.data()},
-    {RT_BITMAP, nb::kCorvo ? nb::ac::kVScaleIcon : nb::a::kVScaleIcon, kFileSize,
-     nb::kVScaleIcon.data()},
-    {RT_BITMAP, nb::kCorvo ? nb::ac::kHScaleIcon : nb::a::kHScaleIcon, kFileSize,
-     nb::kHScaleIcon.data()},
-    {RT_BITMAP, nb::kCorvo ? nb::ac::kYOffsetIcon : nb::a::kYOffsetIcon, kFileSize,
-     nb::kYOffsetIcon.data()},
-    {RT_BITMAP, nb::kCorvo ? nb::ac::kXOffsetIcon : nb::a::kXOffsetIcon, kFileSize,
-     nb::kXOffsetIcon.data()},
     DIALOG_ROW(0),
     DIALOG_ROW(1),
     DIALOG_ROW(2),
@@ -220,8 +126,11 @@ STELO_EXPORT const RESOURCEENTRY SteloResourceTable[] = {
     DIALOG_ROW(5),
     DIALOG_ROW(6),
     DIALOG_ROW(7),
+    nb::IconRow(0),
+    nb::IconRow(1),
+    nb::IconRow(2),
+    nb::IconRow(3),
     // The width is not the Corvo board's to set: its table ends here.
-    {nb::kCorvo ? 0u : ULONG(RT_BITMAP), nb::kCorvo ? 0u : nb::a::kWidthIcon,
-     nb::kCorvo ? 0u : kFileSize, nb::kCorvo ? nullptr : nb::kWidthIcon.data()},
+    nb::IconRow(4),
     {0, 0, 0, nullptr},
 };

@@ -442,6 +442,8 @@ HBITMAP GpiLoadBitmap(HPS hps, HMODULE module, ULONG id, LONG cx, LONG cy) {
   const RESOURCEENTRY* e =
       findResource(MachineBase::current().service<Kernel>(), module, RT_BITMAP, id, err);
   if (!e || !e->pData) return fail<HBITMAP>(PMERR_RESOURCE_NOT_FOUND, 0);
+  if (uint32_t code = MachineBase::current().faults().check("gpi.GpiLoadBitmap"))
+    return fail<HBITMAP>(code, 0);
   HBITMAP h = bitmapFromFile(static_cast<const uint8_t*>(e->pData), e->cb, cx, cy);
   return h ? h : fail<HBITMAP>(PMERR_INV_BITMAP_DATA, 0);
 }

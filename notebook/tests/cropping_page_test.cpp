@@ -4,7 +4,6 @@
 // initialisation file.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 
 #include "host/hw/board.h"
@@ -27,11 +26,7 @@ class Cropping : public ::testing::TestWithParam<const char*> {
   void setValue(uint32_t bar, SHORT value) {
     nbtest::scroll(f, nb::kCropping, bar, SB_SLIDERPOSITION, value);
   }
-  std::string iniPath() {
-    std::string word = std::string(GetParam()).substr(0, 5);
-    for (char& ch : word) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return f.mmbase() + "\\" + word + " 1.INI";
-  }
+  std::string iniPath() { return nbtest::iniPathOf(f); }
 };
 
 TEST_P(Cropping, ScrollsStopAtTheRangeAndWriteTheVariableThenRedraw) {

@@ -111,8 +111,12 @@ TEST(FrameworkFullScreen, Button20TwiceOpensAndClosesTheView) {
   f.click(nb::kAlign, nb::ids::kFullScreenButton);
   EXPECT_EQ(FullScreenFrame(), 0u);
   EXPECT_EQ(Text(button), "Full Screen");
-  // The posted WM_WINDOWPOSCHANGED put the video back on the preview.
-  const RECTL preview = ScreenRect(f.control(nb::kAlign, nb::ids::align::kPreview));
+  // The posted WM_WINDOWPOSCHANGED put the video back on the preview: the
+  // Align page's frame shrunk by its guide lines' inset (an eighth of the
+  // template frame's 160 pels).
+  RECTL preview = ScreenRect(f.control(nb::kAlign, nb::ids::align::kPreview));
+  const LONG d = 20;
+  preview = {preview.xLeft + d, preview.yBottom + d, preview.xRight - d, preview.yTop - d};
   const LONG frameX = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
   const LONG frameY = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
   const auto back = WindowRequests(f.boardIoctls());

@@ -2,7 +2,9 @@
 // screen points), and the board's requests of one function.
 #pragma once
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "host/vcai/requests.h"
@@ -122,6 +124,31 @@ inline void dragThumbFromStart(PageFixture& f, nb::PageSlot slot, uint32_t bar,
 // The thumb position of a scroll bar.
 inline SHORT thumbOf(PageFixture& f, nb::PageSlot slot, uint32_t bar) {
   return SHORT(SHORT1FROMMR(f.send(f.control(slot, bar), SBM_QUERYPOS)));
+}
+
+// Typing into an entry field as the user does: a click into it, End, the
+// old text struck out with Backspace, then the new text a character at a
+// time (each keystroke notifies the page).
+inline void typeInto(PageFixture& f, nb::PageSlot slot, uint32_t id, const std::string& text) {
+  const HWND field = f.control(slot, id);
+  clickAt(f, centreOf(f, field));
+  f.ws().keyStroke(KC_VIRTUALKEY, 0, VK_END);
+  f.settle();
+  for (LONG n = WinQueryWindowTextLength(field); n > 0; --n) {
+    f.ws().keyStroke(KC_VIRTUALKEY, 0, VK_BACKSPACE);
+    f.settle();
+  }
+  for (char ch : text) {
+    f.ws().keyStroke(KC_CHAR, USHORT(static_cast<unsigned char>(ch)), 0);
+    f.settle();
+  }
+}
+
+// The driver initialisation file the notebook saves to ("solst 1.INI").
+inline std::string iniPathOf(PageFixture& f) {
+  std::string word = std::string(f.board().module).substr(0, 5);
+  for (char& ch : word) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return f.mmbase() + "\\" + word + " 1.INI";
 }
 
 }  // namespace nbtest

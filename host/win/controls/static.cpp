@@ -34,12 +34,16 @@ MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           return;
         }
         switch (kind) {
-          case SS_GROUPBOX:
-            // Its parent clips it out of its own painting: the box paints
-            // the ground inside it too (the controls in it lie above it).
-            p.fill(r, bg);
+          case SS_GROUPBOX: {
+            // A parent that clips its children out of its own painting
+            // leaves the ground inside the box to the box (the controls in
+            // it lie above it); one that paints under its children has
+            // painted it, and what it drew there shows through.
+            const Window* parent = ws.find(w->parent);
+            if (!parent || (parent->style & WS_CLIPCHILDREN)) p.fill(r, bg);
             look::groupBox(p, r, w->text);
             break;
+          }
           case SS_FGNDFRAME: p.outline(r, fg); break;
           case SS_BKGNDFRAME: p.outline(r, bg); break;
           case SS_FGNDRECT: p.fill(r, fg); break;
