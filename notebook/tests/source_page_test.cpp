@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/hw/board.h"
 #include "host/win/help.h"
 #include "host/win/trace.h"
@@ -535,6 +536,27 @@ TEST(SourcePageCreation, WithoutRegionFilesOrMmbaseTheRegionListStaysEmpty) {
   p.clear(s::kRegion);
   p.type("FR.RGN");
   EXPECT_TRUE(p.tunerSets().empty());
+}
+
+// Tuned to a station of the broadcast, the preview shows its picture: no
+// pel of the key colour is left inside the frame but its band at the edges.
+TEST(SourcePagePreview, TheTunedStationShowsInThePreview) {
+  Source p("SOLSTNB");
+  p.pick(s::kInput, "TV Tuner");
+  p.tuneDevice(1, 1, 59925, 0);
+  p.pick(s::kRegion, "UK.RGN");  // channel 90, 599.25 MHz
+  ASSERT_TRUE(p.f.m().board()->tuner().locked());
+  auto& screen = p.f.m().service<stelo::Screen>();
+  const uint32_t key = screen.paletteEntry(13);
+  const stelo::Rect r = p.f.ws().screenRect(p.control(s::kPreview));
+  const LONG band = 8;
+  unsigned keyed = 0, pels = 0;
+  for (LONG y = r.bottom + band; y < r.top - 1; y += 5)
+    for (LONG x = r.left + band; x < r.right - 1; x += 5, ++pels)
+      keyed += screen.pixel(int32_t(x), int32_t(y)) == key;
+  EXPECT_GT(pels, 100u);
+  EXPECT_EQ(keyed, 0u);
+  EXPECT_EQ(screen.pixel(int32_t(r.left + 1), int32_t((r.bottom + r.top) / 2)), key);
 }
 
 // The page lays its controls out for its size (the template has them
