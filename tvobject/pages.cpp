@@ -177,6 +177,18 @@ MRESULT PaintPage(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
   return result;
 }
 
+namespace {
+
+// The device's video at the page's video area, as the preview there is.
+void putPreviewVideo(TVPAGEDATA* data, HWND page) {
+  RECTL r{};
+  WinQueryWindowRect(WinWindowFromID(page, IDC_VIDEO_AREA), &r);
+  SendMciQuery(page, nullptr, "put %s monitor destination at %d %d %d %d", data->alias,
+               int(r.xLeft), int(r.yBottom), int(r.xRight + 8), int(r.yTop + 8));
+}
+
+}  // namespace
+
 MRESULT PageFocusChange(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
   MRESULT result = WinDefDlgProc(page, WM_FOCUSCHANGE, mp1, mp2);
   if (!data->preview) return result;
@@ -185,10 +197,17 @@ MRESULT PageFocusChange(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
     return result;
   }
   PlacePreview(data, page, 0);
-  RECTL r{};
-  WinQueryWindowRect(WinWindowFromID(page, IDC_VIDEO_AREA), &r);
-  SendMciQuery(page, nullptr, "put %s monitor destination at %d %d %d %d", data->alias,
-               int(r.xLeft), int(r.yBottom), int(r.xRight + 8), int(r.yTop + 8));
+  putPreviewVideo(data, page);
+  return result;
+}
+
+MRESULT PageMoved(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
+  MRESULT result = WinDefDlgProc(page, WM_WINDOWPOSCHANGED, mp1, mp2);
+  // The notebook places a page after its initialisation put the video
+  // where the page then was: the video follows the page's preview.
+  if ((LONGFROMMP(mp2) & SWP_MOVE) && data->preview &&
+      WinQueryWindow(data->preview, QW_PARENT) == WinWindowFromID(page, IDC_VIDEO_AREA))
+    putPreviewVideo(data, page);
   return result;
 }
 

@@ -734,11 +734,14 @@ TEST(TvPages, ThePreviewShowsTheStationInsideASevenPelBevel) {
     EXPECT_EQ(r.pixelOf(area, midX, -i), i > 4 ? pale : light) << i;
     EXPECT_EQ(r.pixelOf(area, a.xRight - 1 + i, midY), i > 4 ? pale : light) << i;
   }
-  // Inside: the station's picture, neither the key colour nor one colour
-  // (the board's window begins a few lines below the top of the area).
+  // Inside: the station's picture, neither the key colour nor one colour,
+  // to every edge of the area (the notebook placed the page after its
+  // initialisation put the video where the page was before).
   std::set<uint32_t> colours;
-  for (LONG y = 2; y < a.yTop - 16; y += 9)
-    for (LONG x = 2; x < a.xRight; x += 7) colours.insert(r.pixelOf(area, x, y));
+  for (LONG y = 0; y < a.yTop; y += 9)
+    for (LONG x = 0; x < a.xRight; x += 7) colours.insert(r.pixelOf(area, x, y));
+  for (LONG i = 0; i < a.xRight; ++i) colours.insert(r.pixelOf(area, i, a.yTop - 1));
+  for (LONG i = 0; i < a.yTop; ++i) colours.insert(r.pixelOf(area, 0, i));
   EXPECT_GE(colours.size(), 2u);
   EXPECT_EQ(colours.count(uint32_t(r.data()->keyColour)), 0u);
   EXPECT_EQ(colours.count(0xCCCCCCu), 0u);
