@@ -138,6 +138,10 @@ Screen& currentScreen();
 // The bytes of a PNG file of RGB pels (top row first); false when there is
 // nothing to encode.
 bool encodePng(const std::vector<uint32_t>& rgb, uint32_t width, uint32_t height, std::string& out);
+// The pels (0xRRGGBB, top row first) of a PNG file's bytes, whatever its
+// colour type and depth (alpha dropped); false for bytes that are no PNG.
+bool decodePng(const std::string& png, std::vector<uint32_t>& rgb, uint32_t& width,
+               uint32_t& height);
 // CRC-32 (as zlib computes it) of the pels as R, G, B bytes, top row first.
 uint32_t rgbCrc32(const std::vector<uint32_t>& rgb);
 
