@@ -1,12 +1,12 @@
-// stelo desktop: plays a scenario, then shows the machine's screen live in a
-// window of the computer running it, as the monitor would show it (the
-// board's overlay keyed in), 30 frames a second, and feeds the mouse (its y
-// turned to the platform's origin at the lower left) and the keys to the
-// window system's input. Only here does the virtual clock follow the wall
-// clock. Closing the window ends it; --until MS ends it
-// by itself MS milliseconds of virtual time after the scenario, exactly
-// there, writing --screenshot FILE first (the same PNG the screenshot verb
-// writes at that time).
+// stelo desktop: plays a scenario, starts the desktop shell's window, then
+// shows the machine's screen live in a window of the computer running it, as
+// the monitor would show it (the board's overlay keyed in), 30 frames a
+// second, and feeds the mouse (its y turned to the platform's origin at the
+// lower left) and the keys to the window system's input. Only here does the
+// virtual clock follow the wall clock. Closing the window ends it; --until
+// MS ends it by itself MS milliseconds of virtual time after the scenario,
+// exactly there, writing --screenshot FILE first (the same PNG the
+// screenshot verb writes at that time).
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 
 #include "host/display/screen.h"
 #include "host/machine/scenario.h"
+#include "host/shell/shell.h"
 #include "host/win/winsys.h"
 #include "tools/stelo/commands.h"
 #include "tools/stelo/verbs.h"
@@ -165,6 +166,9 @@ class Viewer {
     if (!window_ && !open(screen)) return finish(1);
     WindowSystem* ws = m.findService<WindowSystem>();
     if (!startWall_) {
+      // The desktop shell's window is what the user sees and clicks: it
+      // starts now if the scenario did not start it.
+      if (Shell* shell = m.findService<Shell>()) shell->desktopWindow();
       startWall_ = SDL_GetTicks64();
       startMs_ = m.clock().nowMs();
       if (ws) ws->setUserPresent(true);
@@ -227,6 +231,8 @@ class Viewer {
   bool open(Screen& screen) {
     w_ = int(screen.mode().width);
     h_ = int(screen.mode().height);
+    // A click that gives the viewer the focus is the machine's too.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("stelo: no display for the viewer: ") + SDL_GetError() + "\n";
       return false;
