@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/display/screen.h"
 #include "host/kernel/kernel.h"
 #include "host/machine/machine.h"
 #include "platform/prf.h"
@@ -83,17 +85,92 @@ TEST(SteloBoot, ConsoleBytesAndResultLines) {
   EXPECT_EQ(run("frobnicate").status, 2);
 }
 
-// The scenario the README gives for the viewer: the system installed, the
-// TV object's settings stored, the desktop with its icon.
+// A screenshot the runner wrote, as pels (0xRRGGBB); y counts from the
+// bottom, as the platform counts it.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  explicit Picture(const std::string& path) {
+    if (!stelo::decodePng(readAll(path), rgb, width, height)) width = height = 0;
+  }
+  uint32_t at(int x, int y) const { return rgb[size_t(height - 1 - uint32_t(y)) * width + x]; }
+  // The pels of a rectangle (left, bottom inclusive; right, top exclusive),
+  // every step-th one each way.
+  std::vector<uint32_t> sample(int left, int bottom, int right, int top, int step = 3) const {
+    std::vector<uint32_t> out;
+    for (int y = bottom; y < top; y += step)
+      for (int x = left; x < right; x += step) out.push_back(at(x, y));
+    return out;
+  }
+  std::set<uint32_t> colours(int left, int bottom, int right, int top, int step = 3) const {
+    std::vector<uint32_t> pels = sample(left, bottom, right, top, step);
+    return {pels.begin(), pels.end()};
+  }
+};
+
+// Where the runs on a 1024 x 768 screen of 256 colours put things
+// (platform coordinates): the desktop's background, the key colour the
+// driver chose (index 13), the "ZephTv" icon, the Device page's video area
+// in the settings notebook, and the inside of the television window's
+// bevel (the window at its first place, 50, 50, 350 x 350).
+constexpr uint32_t kBackground = 0x336699, kKey = 0x008080;
+constexpr uint32_t kBevelDark = 0x808080, kBevelPale = 0xCCCCCC;
+struct Box {
+  int left, bottom, right, top;
+};
+constexpr Box kIcon{48, 720, 80, 752}, kPreview{68, 128, 279, 246}, kTvVideo{65, 65, 386, 346};
+
+// The video a screenshot shows in a box: more than one colour, and no
+// pel of the key colour (where the overlay should show) or of the
+// background left.
+void expectVideo(const Picture& p, const Box& b, const std::string& what) {
+  ASSERT_EQ(p.width, 1024u) << what;
+  std::set<uint32_t> c = p.colours(b.left, b.bottom, b.right, b.top, 1);
+  EXPECT_GE(c.size(), 2u) << what;
+  EXPECT_EQ(c.count(kKey), 0u) << what;
+  EXPECT_EQ(c.count(kBackground), 0u) << what;
+}
+
+// The television window's bevel at the left of the picture: its dark side
+// from the bottom of the picture to the top.
+void expectLeftBevel(const Picture& p, const std::string& what) {
+  for (int y = kTvVideo.bottom; y < kTvVideo.top; ++y) {
+    EXPECT_EQ(p.at(56, y), kBevelPale) << what << " y " << y;
+    EXPECT_EQ(p.at(62, y), kBevelDark) << what << " y " << y;
+  }
+}
+
+// The scenario the README gives for the viewer, then what its steps tell a
+// person to do: the first double click on the icon opens the settings,
+// whose Scan finds the stations; closed, the next double click opens the
+// television on the first of them, and "+" gives the next.
 TEST(SteloRun, TvScenarioPlays) {
   char root[] = "/tmp/stelo-tv-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
-  Result r = run(std::string("run --root ") + root + " " + STELO_SOURCE_DIR + "/scenarios/tv.scn");
-  EXPECT_EQ(std::system(("rm -rf " + std::string(root)).c_str()), 0);
+  const std::string dir = root, script = dir + "/steps.scn";
+  std::ofstream(script) << readAll(std::string(STELO_SOURCE_DIR) + "/scenarios/tv.scn")
+                        << "show shell\n"
+                           "dblclick 64 736\n"
+                           "page Channels\n"
+                           "press 6040\n"
+                           "idle\n"
+                           "select 6110 \"C021 - (blank)\"\n"
+                           "press 6130\n"
+                           "shell close <WP_TV> settings\n"
+                           "dblclick 64 736\n"
+                           "key +\n"
+                           "advance 200\n"
+                           "screenshot "
+                        << dir << "/tv.png\n";
+  Result r = run("run --root " + dir + " " + script);
+  Picture tv(dir + "/tv.png");
+  EXPECT_EQ(std::system(("rm -rf " + dir).c_str()), 0);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("written 188 bytes\nwritten 168 bytes\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("installed SOLST 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("object <WP_TV> 131073 wpTelevision \"ZephTv\"\n  icon "), std::string::npos)
       << r.out;
+  EXPECT_NE(r.out.find("key + window 0x"), std::string::npos) << r.out;
+  expectVideo(tv, kTvVideo, "the television");
 }
 
 TEST(SteloRun, DemoScenarioPlays) {
@@ -101,15 +178,48 @@ TEST(SteloRun, DemoScenarioPlays) {
   char dir[] = "/tmp/stelo-demo-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
   std::string cwd = dir;
-  ASSERT_EQ(std::system(("mkdir -p " + cwd + "/build/demo").c_str()), 0);
-  Result r = run(std::string("run ") + STELO_SOURCE_DIR + "/scenarios/demo.scn", cwd);
+  ASSERT_EQ(std::system(("mkdir -p " + cwd + "/build/demo " + cwd + "/drive").c_str()), 0);
+  Result r = run(std::string("run --root drive ") + STELO_SOURCE_DIR + "/scenarios/demo.scn", cwd);
   EXPECT_GT(readAll(cwd + "/build/demo/zephtv.avi").size(), 1000u);
   EXPECT_EQ(readAll(cwd + "/build/demo/still.bmp").substr(0, 2), "BM");
+  const std::string shots = cwd + "/build/demo/";
+  Picture desktop(shots + "desktop.png"), device(shots + "device-page.png"),
+      tv23(shots + "tv-23.png"), tv26(shots + "tv-26.png"), after(shots + "tv-after.png");
+  const std::string snapshot = readAll(cwd + "/drive/TMP/SHOT.BMP");
   EXPECT_EQ(std::system(("rm -rf " + cwd).c_str()), 0);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("installed SOLST 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("installed VANTA 1$"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("not installed"), std::string::npos) << r.out;
+  // The first run's help, then each page's Help button and Edit Details'.
+  EXPECT_NE(r.out.find("tables panels 10000\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tables panels 3600 3700 3900\n"), std::string::npos) << r.out;
+
+  // The desktop: the background with the icon's picture on it (the
+  // column of icons and their titles at the left, no window yet).
+  ASSERT_EQ(desktop.width, 1024u);
+  EXPECT_GE(desktop.colours(kIcon.left, kIcon.bottom, kIcon.right, kIcon.top, 1).size(), 4u);
+  EXPECT_EQ(desktop.colours(160, 0, 1024, 768, 7), std::set<uint32_t>{kBackground});
+  // The Device page's preview shows the station to the edges of its area.
+  expectVideo(device, kPreview, "the Device page's preview");
+  // The television window on 23, then 26: pictures inside the bevel, which
+  // the picture never covers, and different ones.
+  expectVideo(tv23, kTvVideo, "channel 23");
+  expectVideo(tv26, kTvVideo, "channel 26");
+  expectVideo(after, kTvVideo, "after the recording");
+  expectLeftBevel(tv23, "channel 23");
+  expectLeftBevel(tv26, "channel 26");
+  expectLeftBevel(after, "after the recording");
+  const std::vector<uint32_t> on23 = tv23.sample(kTvVideo.left, kTvVideo.bottom, kTvVideo.right,
+                                                 kTvVideo.top),
+                              on26 = tv26.sample(kTvVideo.left, kTvVideo.bottom, kTvVideo.right,
+                                                 kTvVideo.top);
+  size_t differ = 0;
+  for (size_t i = 0; i < on23.size(); ++i) differ += on23[i] != on26[i];
+  EXPECT_GT(differ, on23.size() / 2);
+  // The snapshot saved on the drive: a bitmap file.
+  EXPECT_EQ(snapshot.substr(0, 2), "BM");
+
   // The TV window stored its settings as it closed: the record's startup
   // channel is the one "+" chose, and that channel's entry (a 56-byte record:
   // number, title, fine frequency at 52) holds the fine tuning's 3 steps up.
@@ -134,7 +244,8 @@ TEST(SteloRun, DemoScenarioPlays) {
       EXPECT_EQ(stelo::get32(at(values[1], entry + 52)), 51128u);
     }
   }
-  EXPECT_EQ(numbers, (std::vector<int>{23, 26, 37})) << r.out;
+  // The channels the Scan found, less the new object's own channel 21.
+  EXPECT_EQ(numbers, (std::vector<int>{23, 26, 30, 37, 40, 43})) << r.out;
 }
 
 TEST(SteloRun, ErrorsNameTheLine) {
@@ -502,15 +613,15 @@ namespace {
 struct Xserver {
   pid_t pid = -1;
   std::string display;
-  Xserver() {
+  explicit Xserver(const char* screen = "640x480x24") {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid = fork();
     if (pid == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -564,6 +675,59 @@ TEST(SteloDesktop, TheViewersScreenshotIsTheHeadlessOne) {
     std::remove((base + suffix).c_str());
   EXPECT_EQ(std::system(("rm -rf " + std::string(viewRoot) + " " + runRoot).c_str()), 0);
   EXPECT_EQ(run("desktop --screenshot x.png").status, 2);  // a screenshot needs --until
+}
+
+// A person at the viewer: the settings done (as the README's first run
+// does them), a double click on the "ZephTv" icon opens the television
+// and "+" changes the channel; the viewer's screenshot shows the picture of
+// the next channel in the television window.
+TEST(SteloDesktop, ADoubleClickAndPlusShowTheNextChannel) {
+  Xserver x("1024x768x24");
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0)
+      << "xdotool is missing (scripts/deps installs it)";
+  char dir[] = "/tmp/stelo-user-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string root = dir, settings =
+                                    "shell open <WP_TV>\n"
+                                    "page Channels\n"
+                                    "press 6040\n"
+                                    "idle\n"
+                                    "select 6110 \"C021 - (blank)\"\n"
+                                    "press 6130\n"
+                                    "shell close <WP_TV> settings\n";
+  const std::string tv = readAll(std::string(STELO_SOURCE_DIR) + "/scenarios/tv.scn");
+  std::ofstream(root + "/view.scn") << tv << settings;
+  // The same by the runner's verbs, for the picture channel 26 gives.
+  std::ofstream(root + "/run.scn")
+      << tv << settings << "dblclick 64 736\nkey +\nadvance 500\nscreenshot " << root
+      << "/run.png\n";
+  ASSERT_EQ(std::system(("mkdir -p " + root + "/view " + root + "/run").c_str()), 0);
+  // xdotool waits for the viewer's window to show, then double-clicks the
+  // icon (at 64, 32 from the top left) and types "+"; the viewer ends
+  // 3 seconds after the scenario, long after that.
+  const std::string display = "DISPLAY=:" + x.display + " ";
+  const std::string user = display +
+                           "timeout 60 xdotool search --sync --onlyvisible --name 'stelo desktop' "
+                           "mousemove --window %1 --sync 64 32 click --repeat 2 --delay 20 1 "
+                           "key plus >" +
+                           root + "/xdotool.txt 2>&1 &";
+  ASSERT_EQ(std::system(user.c_str()), 0);
+  Result viewer = run("desktop --root " + root + "/view --until 3000 --screenshot " + root +
+                          "/view.png " + root + "/view.scn",
+                      "", display + "SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0 ");
+  Result headless = run("run --root " + root + "/run " + root + "/run.scn");
+  Picture seen(root + "/view.png"), wanted(root + "/run.png");
+  const std::string xdotool = readAll(root + "/xdotool.txt");
+  EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
+  EXPECT_EQ(viewer.status, 0) << viewer.out << viewer.err;
+  EXPECT_EQ(headless.status, 0) << headless.out;
+  EXPECT_EQ(xdotool, "");
+  expectVideo(seen, kTvVideo, "the viewer");
+  expectVideo(wanted, kTvVideo, "the runner");
+  // Channel 26's picture, as the runner shows it.
+  EXPECT_EQ(seen.sample(kTvVideo.left, kTvVideo.bottom, kTvVideo.right, kTvVideo.top),
+            wanted.sample(kTvVideo.left, kTvVideo.bottom, kTvVideo.right, kTvVideo.top));
 }
 
 }  // namespace
