@@ -30,6 +30,15 @@ unsigned EnumerateVariables(F each) {
   return i;
 }
 
+// The variables the screen information sets (and the overlay scaling the
+// driver derives from it).
+bool IsScreenVariable(const char* name) {
+  for (const char* screen :
+       {"SCREENWIDTH", "SCREENHEIGHT", "NUMCOLOURS", "SCALEHORIZ", "SCALEVERT"})
+    if (std::strcmp(name, screen) == 0) return true;
+  return false;
+}
+
 // The value a save keeps: while the Setup page shows the board's test card,
 // the input the pages had stands for the video input.
 ULONG SavedValue(const NotebookInstance* instance, USHORT cls, const char* name, ULONG value) {
@@ -130,6 +139,10 @@ void UndoAllSettings(NotebookInstance* instance) {
   _VcaiDeviceConnect(instance->DevHandle);
   ULONG region = 0, channel = 0, frequency = 0, fineTune = 0;
   EnumerateVariables([&](unsigned i, USHORT cls, const char* name, ULONG) {
+    // The screen is not a setting: the values read at binding came before
+    // the driver was told the screen, and writing them back would leave it
+    // placing the video for a screen that is not there.
+    if (cls == VCA_VARIABLE_GENERIC && IsScreenVariable(name)) return;
     uint32_t value = instance->OrigSettings[i];
     _VcaiVarWrite(name, cls, value);
     if (cls != VCA_VARIABLE_GENERIC) return;

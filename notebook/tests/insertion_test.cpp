@@ -394,8 +394,30 @@ namespace {
 // told the screen and asked what the board is, halves what it writes: the
 // video covers a large preview whole (the Preferences page's, the width of
 // the page), bar the key band the placement leaves at its left and bottom.
-TEST(InsertionScreen, ALargePreviewShowsTheVideoOverAllOfIt) {
+// Undo All restores the board's settings but not the screen the driver was
+// told after binding: the preview stays whole.
+class InsertionScreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(InsertionScreen, ALargePreviewShowsTheVideoOverAllOfIt) {
   PageFixture f("SOLSTNB");
+  if (GetParam()) {
+    f.markIoctls();
+    f.click(nb::kSetup, nb::ids::setup::kUndoAll);
+    unsigned writes = 0;
+    for (const Record& r : f.boardIoctls()) {
+      if (!IsVariable(r) || r.param.size() < VCA_VR_NAME + VCA_VR_NAME_WIDTH ||
+          !(stelo::get16(r.param.data() + VCA_VR_FLAGS) & VCA_VR_WRITE))
+        continue;
+      ++writes;
+      const std::string name(
+          reinterpret_cast<const char*>(r.param.data() + VCA_VR_NAME),
+          strnlen(reinterpret_cast<const char*>(r.param.data() + VCA_VR_NAME), VCA_VR_NAME_WIDTH));
+      for (const char* screen :
+           {"SCREENWIDTH", "SCREENHEIGHT", "NUMCOLOURS", "SCALEHORIZ", "SCALEVERT"})
+        EXPECT_NE(name, screen) << "written back";
+      EXPECT_NE(name.rfind("SCREEN", 0), 0u) << "written back: " << name;
+    }
+  }
   f.turnTo(nb::kPreferences);
   const HWND preview = f.control(nb::kPreferences, nb::ids::preferences::kPreview);
   RECTL r{};
@@ -416,5 +438,9 @@ TEST(InsertionScreen, ALargePreviewShowsTheVideoOverAllOfIt) {
   EXPECT_NE(screen.pixel(int32_t(r.xRight - 2), int32_t(r.yBottom + cy + 1)), key);
   EXPECT_NE(screen.pixel(int32_t(r.xRight - 2), int32_t(r.yTop - 2)), key);
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterUndoAll, InsertionScreen, ::testing::Bool(), [](const auto& test) {
+  return std::string(test.param ? "AfterUndoAll" : "AsOpened");
+});
 
 }  // namespace
