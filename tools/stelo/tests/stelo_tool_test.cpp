@@ -182,6 +182,7 @@ TEST(SteloRun, DemoScenarioPlays) {
   Result r = run(std::string("run --root drive ") + STELO_SOURCE_DIR + "/scenarios/demo.scn", cwd);
   EXPECT_GT(readAll(cwd + "/build/demo/zephtv.avi").size(), 1000u);
   EXPECT_EQ(readAll(cwd + "/build/demo/still.bmp").substr(0, 2), "BM");
+  EXPECT_GT(readAll(cwd + "/build/demo/tv.avi").size(), 1000u);
   const std::string shots = cwd + "/build/demo/";
   Picture desktop(shots + "desktop.png"), device(shots + "device-page.png"),
       tv23(shots + "tv-23.png"), tv26(shots + "tv-26.png"), after(shots + "tv-after.png");
@@ -217,8 +218,10 @@ TEST(SteloRun, DemoScenarioPlays) {
   size_t differ = 0;
   for (size_t i = 0; i < on23.size(); ++i) differ += on23[i] != on26[i];
   EXPECT_GT(differ, on23.size() / 2);
-  // The snapshot saved on the drive: a bitmap file.
+  // The snapshot saved on the drive: a bitmap file; two seconds of the
+  // window's picture at 15 a second through LIVEPAK.
   EXPECT_EQ(snapshot.substr(0, 2), "BM");
+  EXPECT_NE(r.out.find("record build/demo/tv.avi frames 30 key "), std::string::npos) << r.out;
 
   // The TV window stored its settings as it closed: the record's startup
   // channel is the one "+" chose, and that channel's entry (a 56-byte record:
