@@ -95,8 +95,11 @@ LONG CodecCaller::compress(const void* src, ULONG srcLen, uint8_t* dst, ULONG& d
   LONG rc = entry_(&slot_, CDC_MSG_COMPRESS, reinterpret_cast<MPARAM_CODEC>(&c), 0);
   flags = c.ulFlags;
   if (rc == 0) dstLen = c.ulDstBufLen;
-  note("compress " + std::to_string(srcLen) + " -> " + std::to_string(rc) + " length " +
-       std::to_string(c.ulDstBufLen) + " flags " + std::to_string(c.ulFlags));
+  // Called for every frame: the line is made only for a log that keeps it.
+  MachineBase* m = MachineBase::currentOrNull();
+  if (m && m->log().recording())
+    note("compress " + std::to_string(srcLen) + " -> " + std::to_string(rc) + " length " +
+         std::to_string(c.ulDstBufLen) + " flags " + std::to_string(c.ulFlags));
   return rc;
 }
 

@@ -3,9 +3,8 @@
 // multimedia subsystem would, and writes an AVI of Ultimotion frames.
 #include <malloc.h>
 
-#include <array>
+#include <time.h>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +27,7 @@ extern "C" {
 #include "host/mm/lookupfile.h"
 #include "stelo/picture_range.h"
 #include "tools/common/aviwriter.h"
+#include "tools/ultienc/pack422.h"
 
 namespace {
 
@@ -208,13 +208,7 @@ class FrameConverter {
     // tables, in one pass.
     packs422_ = dst_ == AV_PIX_FMT_YUYV422 && inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601 &&
                 (src == AV_PIX_FMT_YUV422P || src == AV_PIX_FMT_YUVJ422P);
-    if (packs422_) {
-      for (int v = 0; v < 256; ++v) {
-        luma_[size_t(v)] = full ? uint8_t(v) : stelo::kStudioLumaToFull[size_t(v)];
-        chroma_[size_t(v)] = full ? uint8_t(v) : stelo::kStudioChromaToFull[size_t(v)];
-      }
-      return true;
-    }
+    if (packs422_) return true;
     viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
     const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
     sws_freeContext(direct_);
@@ -232,20 +226,13 @@ class FrameConverter {
     }
     return true;
   }
-  // Planar 4:2:2 to Y0 U Y1 V, each sample through its range table.
+  // Planar 4:2:2 to Y0 U Y1 V in the coders' range (pack422.h).
   void pack422(const AVFrame* f, uint8_t* out, int stride) const {
-    for (int y = 0; y < h_; ++y) {
-      const uint8_t* Y = f->data[0] + ptrdiff_t(y) * f->linesize[0];
-      const uint8_t* U = f->data[1] + ptrdiff_t(y) * f->linesize[1];
-      const uint8_t* V = f->data[2] + ptrdiff_t(y) * f->linesize[2];
-      uint8_t* o = out + ptrdiff_t(y) * stride;
-      for (int x = 0; x < w_ / 2; ++x, o += 4) {
-        o[0] = luma_[Y[2 * x]];
-        o[1] = chroma_[U[x]];
-        o[2] = luma_[Y[2 * x + 1]];
-        o[3] = chroma_[V[x]];
-      }
-    }
+    for (int y = 0; y < h_; ++y)
+      ultienc::packRow422(f->data[0] + ptrdiff_t(y) * f->linesize[0],
+                          f->data[1] + ptrdiff_t(y) * f->linesize[1],
+                          f->data[2] + ptrdiff_t(y) * f->linesize[2], out + ptrdiff_t(y) * stride,
+                          size_t(w_ / 2), !full_);
   }
   // A scaler told both ranges before it is set up: one set up without them
   // may take a path that copies the samples unchanged (4:2:2 planar to packed
@@ -282,7 +269,6 @@ class FrameConverter {
   AVFrame* rgb_ = nullptr;
   bool viaRgb_ = false;
   bool packs422_ = false;  // packed by pack422, without a scaler
-  std::array<uint8_t, 256> luma_{}, chroma_{};
   int inW_ = 0, inH_ = 0, inFormat_ = -1, space_ = -1;
   bool full_ = false;
 };
@@ -376,6 +362,9 @@ int main(int argc, char** argv) {
     p.dataConstraint = ULONG(o.datarate * p.constraintInterval * rate.den / rate.num);
   }
   if (LONG rc = caller.open(p)) return fail("the coder refused the open (" + std::to_string(rc) + ")");
+  // Nobody reads the machine's log here: a line kept for every frame would
+  // only grow with the input.
+  machine.setRecording(false);
 
   stelo::AviWriter avi;
   if (!avi.open(o.output, W, H, rate.num, rate.den)) return fail(avi.error());
@@ -398,15 +387,22 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   std::vector<uint8_t> rgb24(o.encoding == "rgb565" ? size_t(W) * H * 3 : 0);
   long count = 0, keys = 0;
-  // Time in the compress calls, in the conversion and in the muxer; the rest
-  // of the loop's time is reading and decoding the input.
-  using Clock = std::chrono::steady_clock;
-  std::chrono::nanoseconds spent{0}, converting{0}, muxing{0};
-  const Clock::time_point started = Clock::now();
+  // Processor time in the compress calls, in the conversion and in the
+  // muxer; the rest of the loop's time is reading and decoding the input.
+  // (The program's one thread, its system time included, so that the split
+  // holds on a busy machine too.)
+  using Nanos = long long;
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return Nanos(t.tv_sec) * 1000000000LL + t.tv_nsec;
+  };
+  Nanos spent = 0, converting = 0, muxing = 0;
+  const Nanos started = now();
   int status = 0;
 
   auto code = [&](AVFrame* f) -> bool {
-    const Clock::time_point c0 = Clock::now();
+    const Nanos c0 = now();
     if (fmt == AV_PIX_FMT_YUV411P) {
       if (!converter.convert(f, planar->data, planar->linesize)) return false;
       packY411(planar.get(), W, H, src.data());
@@ -421,10 +417,10 @@ int main(int argc, char** argv) {
       if (!converter.convert(f, planes, strides)) return false;
     }
     ULONG len = ULONG(dst.size()), flags = 0;
-    const Clock::time_point t0 = Clock::now();
+    const Nanos t0 = now();
     converting += t0 - c0;
     LONG rc = caller.compress(src.data(), ULONG(src.size()), dst.data(), len, flags);
-    const Clock::time_point t1 = Clock::now();
+    const Nanos t1 = now();
     spent += t1 - t0;
     if (rc != 0) {
       std::fprintf(stderr, "ultienc: frame %ld: the coder answered %d\n", count, rc);
@@ -434,7 +430,7 @@ int main(int argc, char** argv) {
     bool key = (flags & CDC_FLAG_KEYFRAME) != 0 ||
                (o.coder == "framepak" && (o.keyrate ? count % long(o.keyrate) == 0 : count == 0));
     const bool written = avi.writeFrame(dst.data(), len, key);
-    muxing += Clock::now() - t1;
+    muxing += now() - t1;
     if (!written) {
       std::fprintf(stderr, "ultienc: %s\n", avi.error().c_str());
       return false;
@@ -474,10 +470,8 @@ int main(int argc, char** argv) {
   caller.close();
   caller.unload();
 
-  auto seconds = [](std::chrono::nanoseconds n) {
-    return std::chrono::duration<double>(n).count();
-  };
-  const double secs = seconds(spent), total = seconds(Clock::now() - started);
+  auto seconds = [](Nanos n) { return double(n) / 1e9; };
+  const double secs = seconds(spent), total = seconds(now() - started);
   const double perFrame = count ? 1e6 / double(count) : 0.0;
   const double reading = total - secs - seconds(converting) - seconds(muxing);
   std::fprintf(
