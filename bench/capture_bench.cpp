@@ -2,13 +2,14 @@
 // same bytes measured in the same run ("x_copy", with copy_ns; processor time
 // of the running thread, bench/copy_ratio.h).
 //
-// still/WxH: a program's capture request (the driver's lock of the buffer,
-// the set-up, the acquisition and CopyFrameOut over the memory window's
-// banks, each bank selected through the port bus, and the release).
-// stream/WxH: the stream handler's loop (the virtual clock a millisecond at a
-// time, the driver's timer ticks, CopyFrameOut into the queued buffer, its
-// header and the report to the handler, which queues the buffer again) at 15
-// frames a second; one iteration runs the clock until the next frame is in.
+// still/WxH: a program's capture request, DosDevIOCtl with packets the
+// program made once (the driver's lock of the buffer, the set-up, the
+// acquisition and CopyFrameOut over the memory window's banks, each bank
+// selected through the port bus, and the release).
+// stream/WxH: the stream handler's loop (the virtual clock, the driver's timer
+// ticks, CopyFrameOut into the queued buffer, its header and the report to
+// the handler, which queues the buffer again) at 15 frames a second; one
+// iteration runs a second of the stream, and the time is given per frame.
 //
 // The station sends a picture the board's acquisition does not redraw (the
 // board's own work is the hardware's, not the path's), and the machine keeps
@@ -59,10 +60,20 @@ void BM_StillCapture(benchmark::State& state, uint32_t w, uint32_t h) {
   Rig rig(w, h);
   const size_t bytes = size_t(w) * h * 2;
   drvtest::ProgramBuffer buffer(bytes);
+  // The capture request's record (rig.captureRequest's), in program memory.
+  uint8_t want[40] = {};
+  stelo::put32(want + 0, 1);
+  stelo::put32(want + 4, buffer.linear());
+  stelo::put32(want + 32, h);
+  stelo::put32(want + 36, w);
+  drvtest::ProgramBuffer record(sizeof want);
   int64_t frames = 0;
   const bench::LoopTimer timer;
   for (auto _ : state) {
-    if (rig.captureRequest(1, buffer.linear(), 0, 0, w, h).status != 0x0100) {
+    std::memcpy(record.p, want, sizeof want);
+    ULONG length = sizeof want;
+    if (DosDevIOCtl(rig.handle, 0x8C, 0x6C, nullptr, 0, nullptr, record.p, sizeof want, &length) !=
+        NO_ERROR) {
       state.SkipWithError("the capture request failed");
       break;
     }
@@ -85,16 +96,14 @@ void BM_Stream(benchmark::State& state, uint32_t w, uint32_t h) {
   int64_t frames = 0;
   const bench::LoopTimer timer;
   for (auto _ : state) {
-    bool filled = false;
-    for (int ms = 0; ms < 1000 && !filled; ++ms) {
-      sh.run(1);
-      for (const auto& r : sh.takeReports()) filled |= r.filled();
-    }
+    sh.run(1000);
+    int64_t filled = 0;
+    for (const auto& r : sh.takeReports()) filled += r.filled();
     if (!filled) {
       state.SkipWithError("no frame in a second");
       break;
     }
-    ++frames;
+    frames += filled;
   }
   report(state, timer, frames, bytes);
   sh.control(stelo::StreamHandler::STOP);

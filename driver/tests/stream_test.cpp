@@ -461,3 +461,48 @@ TEST(Stream, TickDuringASerialBusTransferIsSkipped) {
 }
 
 }  // namespace
+
+// The handler passes runs of milliseconds in which no timer falls due in one
+// step: the stream it sees is the one a millisecond at a time gives, with
+// the same reports at the same times, the same frames and the same bytes on
+// the port bus (one queued buffer misses frames, three keep up).
+TEST(Stream, ALongRunGivesWhatMillisecondStepsGive) {
+  struct Seen {
+    uint64_t endUs = 0;
+    std::vector<std::string> reports, ports;
+    std::vector<Bytes> frames;
+  };
+  // One machine at a time: the driver's calls reach the thread's machine.
+  auto play = [](unsigned buffers, bool wholeRun) {
+    StreamRig r;
+    r.board().setStations({{59925, 1, true}});
+    // 30 frames a second: a frame goes out at nearly every timer tick, so a
+    // buffer queued again late is a missed frame.
+    EXPECT_EQ(r.frameRate(30, 0), 0x0100);
+    r.start(buffers);
+    r.m.ports().clearLog();
+    if (wholeRun)
+      r.sh.run(700);
+    else
+      for (int ms = 0; ms < 700; ++ms) r.sh.run(1);
+    Seen seen;
+    seen.endUs = r.m.clock().nowUs();
+    for (const StreamReportRecord& k : r.sh.reports())
+      seen.reports.push_back(std::to_string(k.atMs) + " flags " + std::to_string(k.flags) +
+                             " buffer " + std::to_string(k.buffer) + " time " +
+                             std::to_string(k.streamTime));
+    for (const auto& a : r.m.ports().log())
+      seen.ports.push_back(std::to_string(a.timeUs) + " " + stelo::formatAccess(a));
+    for (const auto& f : r.sh.frames()) seen.frames.push_back(f.data);
+    EXPECT_GE(r.filled().size(), 5u);
+    return seen;
+  };
+  for (unsigned buffers : {1u, 3u}) {
+    SCOPED_TRACE(buffers);
+    const Seen whole = play(buffers, true), steps = play(buffers, false);
+    EXPECT_EQ(whole.endUs, steps.endUs);
+    EXPECT_EQ(whole.reports, steps.reports);
+    EXPECT_EQ(whole.ports, steps.ports);
+    EXPECT_TRUE(whole.frames == steps.frames);
+  }
+}

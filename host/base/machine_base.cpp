@@ -15,16 +15,14 @@ std::vector<MachineBase*> gMachines;
 std::vector<uint64_t> gSerials;  // beside gMachines
 uint64_t gLastSerial = 0;
 
-// Counts every change of gMachines, so that a thread can keep its answer
-// to "which machine" until something changes.
-std::atomic<uint64_t> gGeneration{1};
+// Every platform call reads these, a driver's port access several times: the
+// library is loaded with the program, so its thread variables sit at a fixed
+// offset from the thread pointer (one load each, not a call to find them).
+#define STELO_FAST_TLS __attribute__((tls_model("initial-exec")))
 
 // The machine a thread the system started belongs to (null: the newest).
-thread_local MachineBase* tMachine = nullptr;
-thread_local uint64_t tSerial = 0;
-// The thread's last answer and the generation it was good for.
-thread_local MachineBase* tAnswer = nullptr;
-thread_local uint64_t tAnswerGeneration = 0;
+STELO_FAST_TLS thread_local MachineBase* tMachine = nullptr;
+STELO_FAST_TLS thread_local uint64_t tSerial = 0;
 
 // Whether the machine with that serial is still alive (gMachinesLock held).
 bool aliveLocked(MachineBase* m, uint64_t serial) {
@@ -35,13 +33,18 @@ bool aliveLocked(MachineBase* m, uint64_t serial) {
 
 }  // namespace
 
+// Counts every change of gMachines, so that a thread can keep its answer
+// to "which machine" until something changes.
+std::atomic<uint64_t> MachineBase::generation_{1};
+STELO_FAST_TLS constinit thread_local MachineBase::CurrentAnswer MachineBase::tAnswer_{};
+
 MachineBase::MachineBase() {
   log_.setTime(&clock_.nowUsRef());
   std::lock_guard g(gMachinesLock);
   serial_ = ++gLastSerial;
   gMachines.push_back(this);
   gSerials.push_back(serial_);
-  gGeneration.fetch_add(1);
+  generation_.fetch_add(1);
 }
 
 MachineBase::~MachineBase() {
@@ -54,20 +57,19 @@ MachineBase::~MachineBase() {
       break;
     }
   }
-  gGeneration.fetch_add(1);
+  generation_.fetch_add(1);
 }
 
-MachineBase* MachineBase::currentOrNull() {
-  uint64_t generation = gGeneration.load();
-  if (tAnswerGeneration == generation) return tAnswer;
+MachineBase* MachineBase::currentAfresh() {
   std::lock_guard g(gMachinesLock);
-  generation = gGeneration.load();
+  const uint64_t generation = generation_.load();
+  CurrentAnswer& a = tAnswer_;
   if (tMachine)
-    tAnswer = aliveLocked(tMachine, tSerial) ? tMachine : nullptr;
+    a.machine = aliveLocked(tMachine, tSerial) ? tMachine : nullptr;
   else
-    tAnswer = gMachines.empty() ? nullptr : gMachines.back();
-  tAnswerGeneration = generation;
-  return tAnswer;
+    a.machine = gMachines.empty() ? nullptr : gMachines.back();
+  a.generation = generation;
+  return a.machine;
 }
 
 MachineBase& MachineBase::current() {
@@ -79,13 +81,11 @@ MachineBase& MachineBase::current() {
   return *m;
 }
 
-namespace {
 void bindThread(MachineBase* m, uint64_t serial) {
   tMachine = m;
   tSerial = serial;
-  tAnswerGeneration = 0;  // answer afresh
+  MachineBase::tAnswer_.generation = 0;  // answer afresh
 }
-}  // namespace
 
 MachineBase::ThreadScope::ThreadScope(MachineBase& m)
     : previous_(tMachine), previousSerial_(tSerial) {
@@ -124,7 +124,7 @@ void* MachineBase::find(const std::type_info& type) const {
     void* object;
   };
   constexpr unsigned kBits = 6;
-  thread_local Answer answers[1u << kBits];
+  STELO_FAST_TLS thread_local Answer answers[1u << kBits];
   Answer& a = answers[(uint64_t(reinterpret_cast<uintptr_t>(&type)) * 0x9E3779B97F4A7C15ull) >>
                       (64 - kBits)];
   const uint64_t wiring = wiring_.load(std::memory_order_acquire);

@@ -41,7 +41,11 @@ class MachineBase {
   // message when there is none: a platform call with no machine running is
   // a fault of its caller, and nothing of a machine that is gone is touched.
   static MachineBase& current();
-  static MachineBase* currentOrNull();
+  // Inline: every platform call asks, a driver's port access several times.
+  static MachineBase* currentOrNull() {
+    if (tAnswer_.generation == generation_.load()) return tAnswer_.machine;
+    return currentAfresh();
+  }
 
   Clock& clock() { return clock_; }
   Log& log() { return log_; }
@@ -102,6 +106,20 @@ class MachineBase {
   std::vector<Slot> services_;
   uint64_t serial_ = 0;  // unique in the process: tells a new machine from a dead one
   std::atomic<uint64_t> wiring_{0};  // counts the services' additions and removals
+
+  // The thread's last answer to currentOrNull and the generation of the
+  // machines' list it holds for; a change of the list or of the thread's
+  // own machine makes it answer afresh. (The library is loaded with the
+  // program, so the thread variable sits at a fixed offset from the thread
+  // pointer: one load, not a call to find it.)
+  struct CurrentAnswer {  // trivial: zero at a thread's start, reached without a wrapper
+    MachineBase* machine;
+    uint64_t generation;
+  };
+  __attribute__((tls_model("initial-exec"))) static constinit thread_local CurrentAnswer tAnswer_;
+  static std::atomic<uint64_t> generation_;  // counts every change of the machines alive
+  static MachineBase* currentAfresh();
+  friend void bindThread(MachineBase* m, uint64_t serial);
 
   void adopt(Slot slot);
   void* find(const std::type_info& type) const;

@@ -10,16 +10,41 @@ using stelo::Kernel;
 using stelo::MachineBase;
 using stelo::PortBus;
 
+namespace stelo {
 namespace {
-Kernel& K() { return MachineBase::current().service<Kernel>(); }
+// The driver call running on this thread (the library is loaded with the
+// program, so the variable sits at a fixed offset from the thread pointer).
+__attribute__((tls_model("initial-exec"))) thread_local DriverCallContext tDriverCall;
+}  // namespace
+
+DriverCallScope::DriverCallScope(MachineBase& m, Kernel& kernel) : previous_(tDriverCall) {
+  tDriverCall = {&m, &kernel, m.findService<PortBus>()};
+}
+DriverCallScope::~DriverCallScope() { tDriverCall = previous_; }
+
+}  // namespace stelo
+
+namespace {
+using stelo::tDriverCall;
+
+// Within a driver call of the current machine, what the call found.
+bool inDriverCall() {
+  MachineBase* m = MachineBase::currentOrNull();
+  return m && m == tDriverCall.machine;
+}
+Kernel& K() {
+  return inDriverCall() ? *tDriverCall.kernel : MachineBase::current().service<Kernel>();
+}
+PortBus& ports() {
+  return inDriverCall() && tDriverCall.ports ? *tDriverCall.ports
+                                             : MachineBase::current().service<PortBus>();
+}
 }  // namespace
 
 extern "C" {
 
-uint8_t cpu_inb(uint16_t port) { return MachineBase::current().service<PortBus>().in(port); }
-void cpu_outb(uint16_t port, uint8_t value) {
-  MachineBase::current().service<PortBus>().out(port, value);
-}
+uint8_t cpu_inb(uint16_t port) { return ports().in(port); }
+void cpu_outb(uint16_t port, uint8_t value) { ports().out(port, value); }
 uint32_t cpu_cli(void) { return K().cli(); }
 void cpu_restore_flags(uint32_t flags) { K().restoreFlags(flags); }
 

@@ -42,6 +42,7 @@ uint32_t DriverModel::call(DeviceDriver& d, uint16_t offset, uint32_t argument) 
   }
   DeviceDriver* prev = running_;
   running_ = &d;
+  DriverCallScope scope(m_, k_);
   uint32_t r = fn(argument);
   running_ = prev;
   return r;
@@ -129,35 +130,40 @@ DeviceDriver* DriverModel::load(std::string_view configLine) {
 }
 
 namespace {
-const char* devHlpName(uint32_t f) {
+// The service's fault name, "devhlp." and its name (kDevHlpPrefix skips to it).
+constexpr size_t kDevHlpPrefix = 7;
+#define DEVHLP(name) \
+  case DevHlp_##name: return "devhlp." #name
+const char* devHlpFaultName(uint32_t f) {
   switch (f) {
-    case DevHlp_AllocGDTSelector: return "AllocGDTSelector";
-    case DevHlp_PhysToGDTSelector: return "PhysToGDTSelector";
-    case DevHlp_GetDescInfo: return "GetDescInfo";
-    case DevHlp_VerifyAccess: return "VerifyAccess";
-    case DevHlp_SetIRQ: return "SetIRQ";
-    case DevHlp_EOI: return "EOI";
-    case DevHlp_ProcBlock: return "ProcBlock";
-    case DevHlp_ProcRun: return "ProcRun";
-    case DevHlp_GetDOSVar: return "GetDOSVar";
-    case DevHlp_Yield: return "Yield";
-    case DevHlp_TickCount: return "TickCount";
-    case DevHlp_ResetTimer: return "ResetTimer";
-    case DevHlp_VirtToLin: return "VirtToLin";
-    case DevHlp_VMLock: return "VMLock";
-    case DevHlp_VMProcessToGlobal: return "VMProcessToGlobal";
-    case DevHlp_VMFree: return "VMFree";
-    case DevHlp_VMUnlock: return "VMUnlock";
-    case DevHlp_UnSetIRQ: return "UnSetIRQ";
-    case DevHlp_FreeGDTSelector: return "FreeGDTSelector";
+    DEVHLP(AllocGDTSelector);
+    DEVHLP(PhysToGDTSelector);
+    DEVHLP(GetDescInfo);
+    DEVHLP(VerifyAccess);
+    DEVHLP(SetIRQ);
+    DEVHLP(EOI);
+    DEVHLP(ProcBlock);
+    DEVHLP(ProcRun);
+    DEVHLP(GetDOSVar);
+    DEVHLP(Yield);
+    DEVHLP(TickCount);
+    DEVHLP(ResetTimer);
+    DEVHLP(VirtToLin);
+    DEVHLP(VMLock);
+    DEVHLP(VMProcessToGlobal);
+    DEVHLP(VMFree);
+    DEVHLP(VMUnlock);
+    DEVHLP(UnSetIRQ);
+    DEVHLP(FreeGDTSelector);
   }
-  return "unknown";
+  return "devhlp.unknown";
 }
+#undef DEVHLP
 }  // namespace
 
 uint32_t DriverModel::devHlp(DevHlpRegs& r) {
-  const char* name = devHlpName(r.function);
-  std::string faultName = std::string("devhlp.") + name;
+  const char* faultName = devHlpFaultName(r.function);
+  const char* name = faultName + kDevHlpPrefix;
   uint32_t rc = m_.faults().check(faultName);
   Memory& mem = k_.memory();
   DeviceDriver* d = running_;
@@ -318,10 +324,12 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
         rc = ERROR_INVALID_FUNCTION;
     }
   }
-  char text[160];
-  std::snprintf(text, sizeof text, "%s a=0x%X b=0x%X c=0x%X d=0x%X -> %u", name, r.a, r.b, r.c, r.d,
-                rc);
-  m_.log().add("devhlp", text);
+  if (m_.log().recording()) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s a=0x%X b=0x%X c=0x%X d=0x%X -> %u", name, r.a, r.b, r.c,
+                  r.d, rc);
+    m_.log().add("devhlp", text);
+  }
   return rc;
 }
 

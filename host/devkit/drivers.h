@@ -15,6 +15,28 @@ namespace stelo {
 
 class MachineBase;
 class DriverModel;
+class PortBus;
+
+// What a driver's code reaches at every port access and every change of the
+// interrupt flag (host/devkit/cpu.cpp): found once for the length of a call
+// into the driver rather than at each access. The processor operations use it
+// only while the calling thread's current machine is the one it was found
+// in; otherwise they look the machine's services up as any call does.
+struct DriverCallContext {
+  MachineBase* machine = nullptr;
+  Kernel* kernel = nullptr;
+  PortBus* ports = nullptr;
+};
+class DriverCallScope {
+ public:
+  DriverCallScope(MachineBase& m, Kernel& kernel);
+  ~DriverCallScope();
+  DriverCallScope(const DriverCallScope&) = delete;
+  DriverCallScope& operator=(const DriverCallScope&) = delete;
+
+ private:
+  DriverCallContext previous_;
+};
 
 class DeviceDriver : public DriverDevice {
  public:

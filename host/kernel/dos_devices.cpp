@@ -34,6 +34,9 @@ std::vector<uint8_t> openClosePacket(uint8_t command, uint16_t sfn) {
 void traceIoctl(Kernel& k, const Kernel::DeviceHandle& h, ULONG category, ULONG function,
                 uint16_t status, const void* param, ULONG paramMax, const void* data,
                 ULONG dataMax) {
+  // Kept, as the log, only by a machine that records (a speed measurement's
+  // does not).
+  if (!k.machine().log().recording()) return;
   Kernel::IoctlRecord r;
   r.device = h.name;
   r.category = uint8_t(category);
@@ -162,10 +165,12 @@ Kernel::IoctlReply Kernel::deviceIoctl(HFILE device, ULONG category, ULONG funct
   untile(tp);
   untile(td);
   releaseBuffer(buf);
-  char line[96];
-  std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X status=0x%04X", unsigned(category),
-                unsigned(function), status);
-  m_.log().add("ioctl", line);
+  if (m_.log().recording()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "ioctl cat=0x%02X fn=0x%02X status=0x%04X", unsigned(category),
+                  unsigned(function), status);
+    m_.log().add("ioctl", line);
+  }
   traceIoctl(*this, *h, category, function, status, param, paramMax, data, dataMax);
   if (paramLength) *paramLength = paramMax;
   if (dataLength) *dataLength = dataMax;

@@ -151,17 +151,6 @@ uint32_t Kernel::farCall(uint32_t far, void* argument) {
   return code(argument);
 }
 
-uint32_t Kernel::cli() {
-  uint32_t flags = interruptsEnabled_ ? 0x0200 : 0;
-  interruptsEnabled_ = false;
-  return flags;
-}
-
-void Kernel::restoreFlags(uint32_t flags) {
-  interruptsEnabled_ = (flags & 0x0200) != 0;
-  if (interruptsEnabled_) runPendingTimers();
-}
-
 void Kernel::raiseTimer(std::function<void()> fn) {
   if (!interruptsEnabled_ || timerDepth_ > 0) {
     pendingTimer_.push_back(std::move(fn));

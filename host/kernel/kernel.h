@@ -107,8 +107,16 @@ class Kernel {
 
   // Interrupt flag and the timer context.
   bool interruptsEnabled() const { return interruptsEnabled_; }
-  uint32_t cli();
-  void restoreFlags(uint32_t flags);
+  // A driver changes the flag around every port access: both are inline.
+  uint32_t cli() {
+    const uint32_t flags = interruptsEnabled_ ? 0x0200 : 0;
+    interruptsEnabled_ = false;
+    return flags;
+  }
+  void restoreFlags(uint32_t flags) {
+    interruptsEnabled_ = (flags & 0x0200) != 0;
+    if (interruptsEnabled_ && !pendingTimer_.empty()) runPendingTimers();
+  }
   // Runs fn in the timer context now when interrupts are enabled, else once they are.
   void raiseTimer(std::function<void()> fn);
   bool inTimerContext() const { return timerDepth_ > 0; }

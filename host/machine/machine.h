@@ -59,8 +59,9 @@ class Machine : public MachineBase {
   static constexpr uint32_t kUpperMemorySize = stelo::kUpperMemorySize;
   uint8_t* upperMemory() { return upperMemory_.data(); }
 
-  // Whether the machine keeps its logs: the log, the port bus's accesses and
-  // the video processor's writes. On from the start, for the tests and
+  // Whether the machine keeps its logs: the log (and with it the kernel's
+  // trace of device IOCtls), the port bus's accesses and the video
+  // processor's writes. On from the start, for the tests and
   // scenarios that read them; a speed measurement turns them off.
   void setRecording(bool on);
 

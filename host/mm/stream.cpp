@@ -1,6 +1,7 @@
 #include "host/mm/stream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -49,8 +50,8 @@ void StreamHandler::close() {
   file_ = 0;
 }
 
-uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t, uint32_t>>& fields,
-                             const std::vector<std::pair<uint32_t, uint32_t>>& written) {
+uint32_t StreamHandler::call(uint32_t cmd, std::span<const Field> fields,
+                             std::span<const Field> written) {
   if (!driver_ || !driver_->image) return ERROR_INVALID_HANDLE;
   DriverModel& dm = m_.service<DriverModel>();
   DriverModel::KernelBuffer b = dm.kernelBuffer(kPacketSize);
@@ -60,11 +61,12 @@ uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t,
   put32(p + VCA_SP_COMMAND, cmd);
   for (auto& [offset, value] : fields)
     if (offset + 4 <= kPacketSize) put32(p + offset, value);
-  std::vector<uint8_t> before(p, p + kPacketSize);
+  std::array<uint8_t, kPacketSize> before;
+  std::memcpy(before.data(), p, kPacketSize);
   uint32_t rc = dm.call(*driver_, get16(driver_->image->data + DH_IDC), b.far());
   packet_.assign(p, p + kPacketSize);
   // Bytes the command may write are not junk the driver must leave alone.
-  std::vector<bool> mayChange(kPacketSize, false);
+  std::array<bool, kPacketSize> mayChange{};
   for (auto& [offset, length] : written)
     for (uint32_t i = offset; i < offset + length && i < kPacketSize; ++i) mayChange[i] = true;
   for (auto& [offset, value] : fields)
@@ -72,25 +74,28 @@ uint32_t StreamHandler::call(uint32_t cmd, const std::vector<std::pair<uint32_t,
   for (uint32_t i = 4; i < kPacketSize; ++i)
     if (!mayChange[i] && packet_[i] != before[i]) ++junkWrites_;
   dm.releaseBuffer(b);
-  char text[64];
-  std::snprintf(text, sizeof text, "command %u -> %u", cmd, rc);
-  m_.log().add("stream", text);
+  if (m_.log().recording()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "command %u -> %u", cmd, rc);
+    m_.log().add("stream", text);
+  }
   return rc;
 }
 
 uint32_t StreamHandler::command(uint32_t cmd, std::vector<std::pair<uint32_t, uint32_t>> fields) {
-  return call(cmd, fields,
-              {{VCA_SP_TIME, 8}, {VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}});
+  const Field written[] = {{VCA_SP_TIME, 8},
+                           {VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}};
+  return call(cmd, fields, written);
 }
 
 uint32_t StreamHandler::registerWithSfn(uint32_t h, uint32_t sfn, uint32_t streamOp) {
   handle = h;
-  uint32_t rc = call(REGISTER,
-                     {{VCA_SP_HANDLE, h},
-                      {VCA_SP_SFN, sfn},
-                      {VCA_SP_REPORT_ENTRY, reportFar_},
-                      {VCA_SP_STREAM_OP, streamOp}},
-                     {{VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}});
+  const Field fields[] = {{VCA_SP_HANDLE, h},
+                          {VCA_SP_SFN, sfn},
+                          {VCA_SP_REPORT_ENTRY, reportFar_},
+                          {VCA_SP_STREAM_OP, streamOp}};
+  const Field written[] = {{VCA_SP_BUFFER_SIZE, VCA_SP_REPLY_END - VCA_SP_BUFFER_SIZE}};
+  uint32_t rc = call(REGISTER, fields, written);
   if (rc == 0) {
     bufferSize_ = get32(packet_.data() + VCA_SP_BUFFER_SIZE);
     bufferCount_ = get32(packet_.data() + VCA_SP_BUFFER_COUNT);
@@ -110,7 +115,8 @@ uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
   if (!q) return ERROR_NOT_ENOUGH_MEMORY;
   std::memset(q, junk, 16);
   put32(q, startMs);
-  uint32_t rc = call(SETUP, {{VCA_SP_HANDLE, handle}, {VCA_SP_SETUP_PARAMS, params.far()}}, {});
+  const Field fields[] = {{VCA_SP_HANDLE, handle}, {VCA_SP_SETUP_PARAMS, params.far()}};
+  uint32_t rc = call(SETUP, fields, {});
   for (uint32_t i = 8; i < 16; ++i)
     if (q[i] != junk) ++junkWrites_;
   if (flags) *flags = get32(q + 4);
@@ -119,14 +125,20 @@ uint32_t StreamHandler::setup(uint32_t startMs, uint32_t* flags) {
 }
 
 uint32_t StreamHandler::read(uint32_t linear, uint32_t length) {
-  return call(READ, {{VCA_SP_HANDLE, handle}, {VCA_SP_BUFFER, linear}, {VCA_SP_LENGTH, length}},
-              {});
+  const Field fields[] = {
+      {VCA_SP_HANDLE, handle}, {VCA_SP_BUFFER, linear}, {VCA_SP_LENGTH, length}};
+  return call(READ, fields, {});
 }
 
-uint32_t StreamHandler::write() { return call(WRITE, {{VCA_SP_HANDLE, handle}}, {}); }
+uint32_t StreamHandler::write() {
+  const Field fields[] = {{VCA_SP_HANDLE, handle}};
+  return call(WRITE, fields, {});
+}
 
 uint32_t StreamHandler::status(uint32_t* streamTime) {
-  uint32_t rc = call(STATUS, {{VCA_SP_HANDLE, handle}}, {{VCA_SP_TIME, 8}});
+  const Field fields[] = {{VCA_SP_HANDLE, handle}};
+  const Field written[] = {{VCA_SP_TIME, 8}};
+  uint32_t rc = call(STATUS, fields, written);
   if (rc == 0 && streamTime) {
     uint32_t far = get32(packet_.data() + VCA_SP_TIME);
     uint32_t length = get32(packet_.data() + VCA_SP_TIME_LENGTH);
@@ -137,10 +149,14 @@ uint32_t StreamHandler::status(uint32_t* streamTime) {
 }
 
 uint32_t StreamHandler::control(uint32_t sub) {
-  return call(CONTROL, {{VCA_SP_HANDLE, handle}, {VCA_SP_CONTROL, sub}}, {});
+  const Field fields[] = {{VCA_SP_HANDLE, handle}, {VCA_SP_CONTROL, sub}};
+  return call(CONTROL, fields, {});
 }
 
-uint32_t StreamHandler::deregister() { return call(DEREGISTER, {{VCA_SP_HANDLE, handle}}, {}); }
+uint32_t StreamHandler::deregister() {
+  const Field fields[] = {{VCA_SP_HANDLE, handle}};
+  return call(DEREGISTER, fields, {});
+}
 
 uint32_t StreamHandler::allocBuffer(uint32_t size) {
   uint32_t linear = m_.service<Kernel>().memory().alloc(size, nullptr);
@@ -174,10 +190,12 @@ uint32_t StreamHandler::report(void* argument) {
                          get32(r + VCA_SR_LENGTH),   get32(r + VCA_SR_STREAM_TIME),
                          m_.clock().nowMs()};
   reports_.push_back(rec);
-  char text[96];
-  std::snprintf(text, sizeof text, "report buffer=0x%X flags=0x%X length=%u time=%u", rec.buffer,
-                rec.flags, rec.length, rec.streamTime);
-  m_.log().add("stream", text);
+  if (m_.log().recording()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "report buffer=0x%X flags=0x%X length=%u time=%u", rec.buffer,
+                  rec.flags, rec.length, rec.streamTime);
+    m_.log().add("stream", text);
+  }
   if (rec.filled()) {
     uint32_t size = rec.length + kHeaderSize;
     auto owned = std::find_if(owned_.begin(), owned_.end(),
@@ -210,8 +228,18 @@ std::vector<StreamReportRecord> StreamHandler::takeReports() {
 }
 
 void StreamHandler::run(uint32_t ms) {
-  for (uint32_t i = 0; i < ms; ++i) {
-    m_.clock().advanceMs(1);
+  Clock& clock = m_.clock();
+  while (ms > 0) {
+    // A millisecond in which no timer falls due fills no buffer and queues
+    // none again: such milliseconds pass in one step, which ends with the
+    // millisecond the next timer falls due in (as far as the clock knows).
+    uint32_t step = 1;
+    if (!requeue || filled_.empty()) {
+      const uint64_t now = clock.nowUs(), next = clock.nextDueUs();
+      if (next > now + 1000) step = uint32_t(std::min<uint64_t>(ms, (next - now + 999) / 1000));
+    }
+    clock.advanceMs(step);
+    ms -= step;
     if (!requeue) continue;
     std::vector<std::pair<uint32_t, uint32_t>> back;
     back.swap(filled_);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,8 @@ class StreamHandler {
   // failing READ's result, else 0.
   uint32_t queueBuffers(unsigned count, uint32_t size);
   // Advances the machine's clock ms milliseconds, one at a time; after each,
-  // buffers reported filled are queued again when requeue is set.
+  // buffers reported filled are queued again when requeue is set. (Runs of
+  // milliseconds in which no timer falls due pass in one step.)
   void run(uint32_t ms);
   bool requeue = true;
   // The filled frames' bytes are kept, at most the last frameLimit of them
@@ -138,9 +140,10 @@ class StreamHandler {
   uint32_t junkWrites_ = 0;
   bool abandoned_ = false;
 
+  // (offset, value) of a field to fill, or (offset, length) a command may write.
+  using Field = std::pair<uint32_t, uint32_t>;
   uint32_t report(void* argument);
-  uint32_t call(uint32_t cmd, const std::vector<std::pair<uint32_t, uint32_t>>& fields,
-                const std::vector<std::pair<uint32_t, uint32_t>>& written);
+  uint32_t call(uint32_t cmd, std::span<const Field> fields, std::span<const Field> written);
 };
 
 }  // namespace stelo
