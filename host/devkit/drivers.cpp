@@ -161,6 +161,11 @@ const char* devHlpFaultName(uint32_t f) {
 #undef DEVHLP
 }  // namespace
 
+void DriverModel::timerTick(DeviceDriver& d, uint16_t handler) {
+  DeviceDriver* driver = &d;
+  k_.raiseTimer([driver, handler] { driver->model().call(*driver, handler, 0); });
+}
+
 uint32_t DriverModel::devHlp(DevHlpRegs& r) {
   const char* faultName = devHlpFaultName(r.function);
   const char* name = faultName + kDevHlpPrefix;
@@ -273,10 +278,9 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
           m_.clock().setPeriod(d->timerId, period);
         } else {
           if (d->timerId) m_.clock().remove(d->timerId);
-          DriverModel* self = this;
-          d->timerId = m_.clock().addPeriodic(period, [self, d, handler] {
-            self->k_.raiseTimer([self, d, handler] { self->call(*d, handler, 0); });
-          });
+          // Two words each, so that neither callback needs memory of its own.
+          d->timerId =
+              m_.clock().addPeriodic(period, [d, handler] { d->model().timerTick(*d, handler); });
         }
         d->timerHandler = handler;
         d->timerTicks = ticks;

@@ -62,6 +62,7 @@ class DeviceDriver : public DriverDevice {
   uint16_t attribute() const;
   uint32_t capabilities() const;
   DriverCodeFn code(uint16_t offset) const;
+  DriverModel& model() const { return model_; }
 
  private:
   DriverModel& model_;
@@ -97,6 +98,8 @@ class DriverModel : public DriverDevices {
   void releaseBuffer(const KernelBuffer& b) { k_.releaseBuffer(b); }
 
   uint32_t devHlp(DevHlpRegs& r);
+  // A tick of the driver's timer: the handler runs in timer context.
+  void timerTick(DeviceDriver& d, uint16_t handler);
   // The tick period of the kernel's timer, in microseconds (the host's choice).
   static constexpr uint32_t kTickUs = 31250;
 

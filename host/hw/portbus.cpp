@@ -13,19 +13,12 @@ void PortBus::release(PortDevice* device) {
   std::erase_if(ranges_, [&](const Range& r) { return r.device == device; });
 }
 
-PortDevice* PortBus::find(uint16_t port) {
-  for (auto& r : ranges_)
-    if (port >= r.first && port <= r.last) return r.device;
-  return nullptr;
-}
-
 void PortBus::setQuiet(uint16_t port, bool quiet) {
   std::erase(quiet_, port);
   if (quiet) quiet_.push_back(port);
 }
 
-void PortBus::record(uint16_t port, bool write, uint8_t value) {
-  if (!recording_) return;
+void PortBus::recordAccess(uint16_t port, bool write, uint8_t value) {
   if (std::find(quiet_.begin(), quiet_.end(), port) != quiet_.end()) return;
   log_.push_back({now_ ? now_->load() : 0, port, write, value});
 }

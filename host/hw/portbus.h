@@ -55,8 +55,16 @@ class PortBus {
   std::vector<uint16_t> quiet_;
   bool recording_ = true;
   std::function<void(const Access&)> hook_;
-  PortDevice* find(uint16_t port);
-  void record(uint16_t port, bool write, uint8_t value);
+  // Both run at every access: inline.
+  PortDevice* find(uint16_t port) {
+    for (const Range& r : ranges_)
+      if (port >= r.first && port <= r.last) return r.device;
+    return nullptr;
+  }
+  void record(uint16_t port, bool write, uint8_t value) {
+    if (recording_) recordAccess(port, write, value);
+  }
+  void recordAccess(uint16_t port, bool write, uint8_t value);
 };
 
 std::string formatAccess(const PortBus::Access& a);
