@@ -80,9 +80,11 @@ AlignPageState gAlign = {};
 
 ULONG AlignFrame() { return kControls.preview; }
 
+void LoadBitmaps(NotebookInstance* instance, HWND page);
+
 constexpr GuidePage kAlignPage = {
     kAlign, kControls.help, LayoutAlignPage, AlignFrame, AlignFrame, &gAlign.inset,
-    8,      true,           DrawAlignIcons,  nullptr};
+    8,      true,           DrawAlignIcons,  nullptr,    LoadBitmaps};
 
 const AlignRow* RowOf(ULONG id, bool entry, unsigned& k) {
   for (k = 0; k < kControls.count; ++k)
@@ -167,7 +169,6 @@ void DrawAlignIcons(HWND page, HPS ps, HAB) {
 }
 
 MRESULT AlignPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
-  if (message == WM_INITDLG) return CreateGuidePage(kAlignPage, page, LoadBitmaps, mp1, mp2);
   MRESULT result = 0;
   if (GuidePageMessage(kAlignPage, page, message, mp1, mp2, &result)) return result;
   NotebookInstance* instance = PageInstance(page);

@@ -55,6 +55,7 @@ constexpr GuidePage kCropPage = {kCropping,
                                  8,
                                  false,
                                  nullptr,
+                                 nullptr,
                                  nullptr};
 
 void Refresh(NotebookInstance* instance, HWND page) {
@@ -99,7 +100,6 @@ void Defaults(NotebookInstance* instance, HWND page) {
 }  // namespace
 
 MRESULT CropPageProc(HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
-  if (message == WM_INITDLG) return CreateGuidePage(kCropPage, page, nullptr, mp1, mp2);
   MRESULT result = 0;
   if (GuidePageMessage(kCropPage, page, message, mp1, mp2, &result)) return result;
   NotebookInstance* instance = PageInstance(page);

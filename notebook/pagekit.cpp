@@ -49,20 +49,23 @@ void WriteConfigWord(NotebookInstance* instance, USHORT VcaiConfig::*word, USHOR
 
 // ---- Pages with a guide-line preview ----
 
-MRESULT CreateGuidePage(const GuidePage& g, HWND page, void (*create)(NotebookInstance*, HWND),
-                        MPARAM mp1, MPARAM mp2) {
+namespace {
+
+MRESULT CreateGuidePage(const GuidePage& g, HWND page, MPARAM mp1, MPARAM mp2) {
   BindPage(page);
   if (NotebookInstance* instance = PageInstance(page)) {
     SWP frame{};
     WinQueryWindowPos(WinWindowFromID(page, g.insetFrame()), &frame);
     *g.inset = frame.cx / g.divisor;
-    if (create) create(instance, page);
+    if (g.create) g.create(instance, page);
     g.layout(instance, page);
     instance->fullScreen = 0;
     WinPostMsg(page, UM_REFRESH, 0, 0);
   }
   return WinDefSecondaryWindowProc(page, WM_INITDLG, mp1, mp2);
 }
+
+}  // namespace
 
 void PaintGuidePreview(NotebookInstance* instance, HWND frame, LONG inset, bool inPaint,
                        void (*extra)(NotebookInstance*, HPS, const RECTL&)) {
@@ -96,6 +99,10 @@ void PaintGuidePreview(NotebookInstance* instance, HWND frame, LONG inset, bool 
 
 bool GuidePageMessage(const GuidePage& g, HWND page, ULONG message, MPARAM mp1, MPARAM mp2,
                       MRESULT* result) {
+  if (message == WM_INITDLG) {
+    *result = CreateGuidePage(g, page, mp1, mp2);
+    return true;
+  }
   if (CommonPageMessage(g.slot, page, message, mp1, mp2, result)) return true;
   NotebookInstance* instance = PageInstance(page);
   *result = 0;

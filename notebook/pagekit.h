@@ -41,15 +41,13 @@ struct GuidePage {
   bool unmute;  // the paint writes the audio back with mute 0 (all but Cropping)
   void (*drawPage)(HWND page, HPS ps, HAB anchor);  // after the page's grey fill, or null
   void (*drawFrame)(NotebookInstance*, HPS ps, const RECTL& frame);  // after the lines, or null
+  void (*create)(NotebookInstance*, HWND page);  // the page's own creation, or null
 };
 
-// WM_INITDLG: binds the page, takes d from the frame as the template made it
-// (before the first layout), runs create (may be null), lays the page out,
-// clears the full-screen flag and posts UM_REFRESH; then the default.
-MRESULT CreateGuidePage(const GuidePage& g, HWND page, void (*create)(NotebookInstance*, HWND),
-                        MPARAM mp1, MPARAM mp2);
-
-// What the four pages answer alike beside CommonPageMessage's: WM_PAINT (the
+// What the four pages answer alike beside CommonPageMessage's: WM_INITDLG
+// (the page bound, d taken from the frame as the template made it, before
+// the first layout, then create, the layout, the full-screen flag cleared
+// and UM_REFRESH posted; then the default), WM_PAINT (the
 // top page only: UM_REFRESH posted, overlay on, the page's input, the audio
 // unmuted, the layout, the grey fill and drawPage, WM_WINDOWPOSCHANGED
 // posted, the frame's preview, WM_SETFOCUS posted), the move and size
