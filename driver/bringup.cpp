@@ -35,7 +35,7 @@ void FillCapabilities(uint32_t fileNumber, uint8_t* r) {
   put32(r + VCA_DI_HUE, s.Hue);
   put32(r + VCA_DI_SATURATION, s.Saturation);
   put32(r + VCA_DI_CONTRAST, s.Contrast);
-  s.ScaleVert = s.ScaleHoriz = OverlayScaleFor(s.ScreenWidth);
+  ScaleOverlayForScreen();
   const uint32_t w = s.ScreenWidth, h = s.ScreenHeight;
   const uint32_t words[] = {64, 0, 0, 0, h, w, 0, 0, h, w, 1, w, h, w, h,
                             isVanta() ? w : 640, isVanta() ? h : 480};

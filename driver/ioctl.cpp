@@ -177,16 +177,8 @@ uint16_t ScreenInfoRequest(uint8_t* p) {
   s.ScreenHeight = uint16_t(get32(p + VCA_SI_HEIGHT));
   SetColourKey(s.ColourKey);
   // The overlay's scaling follows the screen from the moment the driver is
-  // told it, not only from the next device-information request: a window
-  // placed at the old scaling is placed again.
-  const uint16_t scale = OverlayScaleFor(s.ScreenWidth);
-  if (s.ScaleHoriz != scale || s.ScaleVert != scale) {
-    s.ScaleHoriz = s.ScaleVert = scale;
-    const uint16_t forced = gForcedPlacement;
-    gForcedPlacement = 1;
-    PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
-    gForcedPlacement = forced;
-  }
+  // told it, not only from the next device-information request.
+  ScaleOverlayForScreen();
   return ST_DONE;
 }
 

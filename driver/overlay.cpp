@@ -438,6 +438,17 @@ void SetVideoWindow(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
   gSettings->windowHeight = uint16_t(h);
 }
 
+void ScaleOverlayForScreen() {
+  AdapterSettings& s = *gSettings;
+  const uint16_t scale = OverlayScaleFor(s.ScreenWidth);
+  if (s.ScaleHoriz == scale && s.ScaleVert == scale) return;
+  s.ScaleHoriz = s.ScaleVert = scale;
+  const uint16_t forced = gForcedPlacement;
+  gForcedPlacement = 1;
+  PlaceVideoWindow(s.XPosition, s.YPosition, s.windowWidth, s.windowHeight);
+  gForcedPlacement = forced;
+}
+
 // ---- Initialisation ----
 
 uint16_t InitVideoProcessor() {

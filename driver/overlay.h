@@ -16,6 +16,10 @@ extern uint16_t gCaptureActive;    // set while a capture has the video processo
 // screen pels from 1024 across (the sync-lock clock runs at half the
 // display's), one below.
 constexpr uint16_t OverlayScaleFor(uint32_t screenWidth) { return screenWidth >= 1024 ? 2 : 1; }
+// Scales the overlay for the screen the settings hold; a window placed at
+// another scaling is placed again, so the rectangle the video processor has
+// always matches the scaling the settings show.
+void ScaleOverlayForScreen();
 
 uint16_t InitVideoProcessor();
 void PlaceVideoWindow(uint32_t x, uint32_t y, uint32_t width, uint32_t height);

@@ -652,6 +652,37 @@ TEST(ScreenInfo, TheOverlayScalingFollowsTheScreenAtOnce) {
   for (auto [reg, value] : c.vpWrites()) EXPECT_FALSE(reg >= 0xA4 && reg <= 0xBD) << int(reg);
 }
 
+// A device-information request that sets the scaling for the screen (the
+// scaling variables having been written to something else) places the
+// window again at that scaling; one that leaves the scaling as it is places
+// nothing.
+TEST(DeviceInfo, ScalingForTheScreenPlacesTheWindowAgain) {
+  Client c;
+  ASSERT_EQ(c.ioctl(0x7C, screenInfo(1024, 768, 256)).status, 0x0100);
+  // The scaling variables written to 1: a window placed now is placed at
+  // full size, as they say.
+  c.setVariable("SCALEHORIZ", 1);
+  c.setVariable("SCALEVERT", 1);
+  Bytes window(32, 0);
+  stelo::put32(window.data() + 16, 120);  // x
+  stelo::put32(window.data() + 20, 200);  // y from the top
+  stelo::put32(window.data() + 24, 150);  // height
+  stelo::put32(window.data() + 28, 300);  // width
+  ASSERT_EQ(c.ioctl(0x6E, window).status, 0x0100);
+  ASSERT_EQ(c.vp16(0xB0), 30 + 120);
+  ASSERT_EQ(c.vp16(0xB4), 30 + 420);
+  deviceInfo(c);
+  EXPECT_EQ(c.variable("SCALEHORIZ"), 2u);
+  EXPECT_EQ(c.variable("SCALEVERT"), 2u);
+  EXPECT_EQ(c.vp16(0xB0), 30 + 60);
+  EXPECT_EQ(c.vp16(0xB4), 30 + 210);
+  EXPECT_EQ(c.vp16(0xB8), 40 + 100);
+  EXPECT_EQ(c.vp16(0xBC), 40 + 175);
+  c.vpWrites();
+  deviceInfo(c);
+  for (auto [reg, value] : c.vpWrites()) EXPECT_FALSE(reg >= 0xA4 && reg <= 0xBD) << int(reg);
+}
+
 TEST(Private, PaletteReadBounds) {
   Client c;
   ProgramBuffer colours(16);

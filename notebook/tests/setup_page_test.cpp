@@ -5,6 +5,9 @@
 
 #include <map>
 
+#include "host/display/screen.h"
+#include "host/hw/board.h"
+#include "host/hw/videoproc_regs.h"
 #include "host/win/trace.h"
 #include "notebook/tests/page_fixture.h"
 #include "platform/vcai.h"
@@ -183,6 +186,59 @@ TEST(SetupPageReset, UndoAllAfterResetRestoresTheValuesReadAfterTheReset) {
   EXPECT_EQ(restoredBut(restored), restoredBut(afterReset));
   EXPECT_EQ(restored["0:XOFFSET"], afterReset.at("0:XOFFSET"));
   EXPECT_EQ(restored["1:CROPLEFT"], afterReset.at("1:CROPLEFT"));
+}
+
+// The video processor's window rectangle (left, right, top, bottom).
+std::vector<uint16_t> VideoRectangle(PageFixture& f) {
+  const stelo::VideoProcessor& vp = f.m().board()->vp();
+  namespace r = stelo::vpreg;
+  return {vp.reg16(r::RECT_LEFT), vp.reg16(r::RECT_RIGHT), vp.reg16(r::RECT_TOP),
+          vp.reg16(r::RECT_BOTTOM)};
+}
+
+// Screen pels inside the Setup page's preview that show the key colour
+// instead of the video (every fourth pel, off the dialog frame's edge).
+unsigned KeyedPreviewPels(PageFixture& f) {
+  const HWND preview = f.control(nb::kSetup, s::kPreview);
+  RECTL r{};
+  WinQueryWindowRect(preview, &r);
+  WinMapWindowPoints(preview, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  stelo::Screen& screen = f.m().service<stelo::Screen>();
+  const uint32_t key = screen.paletteEntry(13);
+  const LONG cx = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+  const LONG cy = WinQuerySysValue(HWND_DESKTOP, SV_CYDLGFRAME);
+  unsigned keyed = 0;
+  for (LONG y = r.yBottom + cy + 2; y < r.yTop - 2; y += 4)
+    for (LONG x = r.xLeft + cx + 2; x < r.xRight - 2; x += 4)
+      keyed += screen.pixel(int32_t(x), int32_t(y)) == key;
+  return keyed;
+}
+
+TEST(SetupPageUndoAll, TheVideoStaysOnThePreviewAtTheToldScreen) {
+  // At 1024 x 768 the driver halves what it writes for the screen it was
+  // told. Undo All puts the board's settings back, the board starts again
+  // and the page repaints: the video window is where it was, over the
+  // preview, at the scaling for that screen, also when something had left
+  // the driver's scaling variables at another value before.
+  enum class Before { Nothing, Reset, ScalingWritten };
+  for (Before before : {Before::Nothing, Before::Reset, Before::ScalingWritten}) {
+    SCOPED_TRACE(int(before));
+    PageFixture f("SOLSTNB");
+    ASSERT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1024);
+    Device d("SOLST");
+    if (before == Before::Reset) f.click(nb::kSetup, s::kReset);
+    const std::vector<uint16_t> placed = VideoRectangle(f);
+    EXPECT_EQ(KeyedPreviewPels(f), 0u);
+    if (before == Before::ScalingWritten) {
+      d.write("SCALEHORIZ", 0, 1);
+      d.write("SCALEVERT", 0, 1);
+    }
+    f.click(nb::kSetup, s::kUndoAll);
+    EXPECT_EQ(VideoRectangle(f), placed);
+    EXPECT_EQ(KeyedPreviewPels(f), 0u);
+    EXPECT_EQ(d.read("SCALEHORIZ", 0), 2u);
+    EXPECT_EQ(d.read("SCALEVERT", 0), 2u);
+  }
 }
 
 TEST(SetupPageReset, TheTestCardIsNoSettingAfterReset) {
