@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "host/hw/videoclip.h"
 
@@ -22,7 +23,8 @@ std::vector<Station> Broadcast::defaultStations() {
   };
 }
 
-bool parseStationList(const std::string& text, std::vector<Station>& out, std::string* error) {
+bool parseStationList(const std::string& text, std::vector<Station>& out, std::string* error,
+                      const std::string& searchDir) {
   std::vector<Station> list;
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -44,6 +46,13 @@ bool parseStationList(const std::string& text, std::vector<Station>& out, std::s
       const char* stop = std::find(p + 1, end, ',');
       std::string path(p + 1, stop);
       if (path.empty()) return fail("bad station list " + text);
+      if (!searchDir.empty()) {
+        std::error_code failed;
+        const std::filesystem::path named(path), there = std::filesystem::path(searchDir) / path;
+        if (named.is_relative() && !std::filesystem::exists(named, failed) &&
+            std::filesystem::exists(there, failed))
+          path = there.string();
+      }
       std::string why;
       st.feed = VideoClip::load(path, why);
       if (!st.feed) return fail(why);

@@ -37,10 +37,12 @@ struct Broadcast {
 };
 
 // "59925,62325" -> stations; "59925:clip.y4m" gives the station the pictures
-// of a video file (VideoClip). False (and out untouched) on a malformed list
-// or a file that cannot be read, with the reason in *error.
+// of a video file (VideoClip); a relative file name that names no file is
+// looked for in searchDir too, when one is given. False (and out untouched)
+// on a malformed list or a file that cannot be read, with the reason in
+// *error.
 bool parseStationList(const std::string& text, std::vector<Station>& out,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, const std::string& searchDir = {});
 
 class Tuner : public I2cDevice {
  public:

@@ -234,6 +234,10 @@ bool ScenarioPlayer::powerOff(ScenarioError& error) {
   return ok;
 }
 
+std::vector<Station> ScenarioPlayer::stations() const {
+  return haveStations_ ? stations_ : Broadcast::defaultStations();
+}
+
 void ScenarioPlayer::setStations(std::vector<Station> stations) {
   stations_ = std::move(stations);
   haveStations_ = true;

@@ -143,6 +143,8 @@ class ScenarioPlayer {
   bool powerOff(ScenarioError& error);
   // The stations the next machine's board receives (the `machine` line).
   void setStations(std::vector<Station> stations);
+  // Those stations: the ones set, else the default broadcast.
+  std::vector<Station> stations() const;
 
   // Devices the scenario opened, numbered from 1.
   std::map<int, uint32_t>& devices() { return devices_; }

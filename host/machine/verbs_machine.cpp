@@ -1,5 +1,6 @@
 // Verbs of the machine as a whole: its configuration, its drive, its
 // keyboard, its clock and its power.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 namespace stelo {
 
 namespace {
+
+// Where the build puts the clips it makes: beside the built modules.
+std::string clipFolder() { return Kernel::moduleDirectory().string(); }
 
 bool machineLine(VerbCall& c) {
   ScenarioPlayer& p = c.player;
@@ -29,7 +33,20 @@ bool machineLine(VerbCall& c) {
     } else if (key == "stations") {
       std::vector<Station> stations;
       std::string why;
-      if (!parseStationList(value, stations, &why)) return c.fail(why);
+      if (!parseStationList(value, stations, &why, clipFolder())) return c.fail(why);
+      p.setStations(std::move(stations));
+    } else if (key == "clips") {
+      std::vector<Station> clips, stations = p.stations();
+      std::string why;
+      if (!parseStationList(value, clips, &why, clipFolder())) return c.fail(why);
+      for (const Station& clip : clips) {
+        if (!clip.feed)
+          return c.fail("clips needs FREQ:FILE, not " + std::to_string(clip.frequency));
+        auto st = std::find_if(stations.begin(), stations.end(),
+                               [&](const Station& s) { return s.frequency == clip.frequency; });
+        if (st == stations.end()) return c.fail("no station at " + std::to_string(clip.frequency));
+        st->feed = clip.feed;
+      }
       p.setStations(std::move(stations));
     } else if (key == "display") {
       unsigned wd = 0, ht = 0, col = 0;
@@ -82,11 +99,13 @@ bool poweroff(VerbCall& c) {
 constexpr Verb kVerbs[] = {
     {"machine",
      "machine [board=solstrand|vanta|none] [port=N] [memory=N] [display=WxHxCOLOURS] "
-     "[stations=FREQ[:FILE],...]",
+     "[stations=FREQ[:FILE],...] [clips=FREQ:FILE,...]",
      "before the first boot; the display has 16, 256, 32768, 65536 or 16777216 colours; the "
      "stations are the frequencies (10 kHz units) that carry a signal, each sending the built-in "
      "pictures or a video file's frames (at most 250, looping; a file that cannot be decoded "
-     "fails the line)",
+     "fails the line); clips give stations already there (those listed, else the default "
+     "broadcast) a video file's frames; a relative FILE that is not found is looked for beside "
+     "the built modules, where the build writes clips/orbit.y4m and clips/sweep.y4m",
      machineLine},
     {"file", "file PATH TEXT",
      "writes TEXT (escapes `\\n`, `\\r`, `\\t`, `\\0`, `\\xHH`) to a platform path", file},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,58 @@ TEST_F(StationFile, ABadFileFailsTheMachineLineNamingIt) {
     EXPECT_NE(error.find(p.string()), std::string::npos) << error;
     EXPECT_NE(error.find("video file"), std::string::npos) << error;
   }
+}
+
+TEST_F(StationFile, ClipsGiveStationsAlreadyThereTheirPictures) {
+  const fs::path clip = writeClip(dir_, kFrames);
+  // A relative name that is not found is looked for beside the modules.
+  const char* was = std::getenv("STELO_MODULE_DIR");
+  const std::string kept = was ? was : "";
+  setenv("STELO_MODULE_DIR", dir_.c_str(), 1);
+  struct Case {
+    std::string line;
+    size_t stations;  // 0: the line fails
+    uint32_t fed;     // the station with the clip
+    const char* why;  // in the error
+  } cases[] = {
+      {"machine clips=59925:" + clip.string(), stelo::Broadcast::defaultStations().size(), 59925,
+       nullptr},
+      {"machine clips=59925:clip.y4m", stelo::Broadcast::defaultStations().size(), 59925, nullptr},
+      {"machine stations=62325,17525 clips=17525:" + clip.string(), 2, 17525, nullptr},
+      {"machine clips=12345:" + clip.string(), 0, 0, "no station at 12345"},
+      {"machine clips=59925", 0, 0, "clips needs FREQ:FILE"},
+      {"machine clips=59925:elsewhere.y4m", 0, 0, "elsewhere.y4m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    stelo::ScenarioPlayer player;
+    std::ostringstream out;
+    std::string error;
+    const bool played = player.playLine(c.line, out, error);
+    ASSERT_EQ(played, c.stations != 0) << error;
+    if (!played) {
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+      continue;
+    }
+    const std::vector<stelo::Station> stations = player.stations();
+    ASSERT_EQ(stations.size(), c.stations);
+    for (const stelo::Station& st : stations) EXPECT_EQ(bool(st.feed), st.frequency == c.fed);
+  }
+  // The default broadcast keeps what else its stations send.
+  stelo::ScenarioPlayer player;
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(player.playLine("machine clips=54325:" + clip.string(), out, error)) << error;
+  const auto defaults = stelo::Broadcast::defaultStations();
+  const auto fed = player.stations();
+  for (size_t i = 0; i < defaults.size(); ++i) {
+    EXPECT_EQ(fed[i].picture, defaults[i].picture);
+    EXPECT_EQ(fed[i].teletext, defaults[i].teletext);
+  }
+  if (was)
+    setenv("STELO_MODULE_DIR", kept.c_str(), 1);
+  else
+    unsetenv("STELO_MODULE_DIR");
 }
 
 }  // namespace
