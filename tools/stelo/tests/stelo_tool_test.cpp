@@ -699,7 +699,12 @@ TEST(SteloDesktop, ADoubleClickAndPlusShowTheNextChannel) {
                                     "select 6110 \"C021 - (blank)\"\n"
                                     "press 6130\n"
                                     "shell close <WP_TV> settings\n";
-  const std::string tv = readAll(std::string(STELO_SOURCE_DIR) + "/scenarios/tv.scn");
+  std::string tv = readAll(std::string(STELO_SOURCE_DIR) + "/scenarios/tv.scn");
+  // A clip's picture depends on the moment, which the viewer (the wall
+  // clock) and the runner (the virtual clock) reach differently: compared
+  // here are the board's built-in pictures.
+  for (size_t at = tv.find(" clips="); at != std::string::npos; at = tv.find(" clips="))
+    tv.erase(at, tv.find_first_of(" \n", at + 1) - at);
   std::ofstream(root + "/view.scn") << tv << settings;
   // The same by the runner's verbs, for the picture channel 26 gives.
   std::ofstream(root + "/run.scn")
