@@ -9,16 +9,15 @@
 #include <array>
 #include <cstdint>
 
+#include "stelo/icon16.h"
+
 namespace nb::icons {
 
-constexpr uint32_t kColours[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-                                   0xFFFF00, 0xFFFFFF, 0x808080, 0x000080, 0x800000, 0x800080,
-                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
 enum : uint8_t { kBlack = 0, kBlue = 1, kRed = 2, kWhite = 7, kGrey = 8, kNavy = 9, kPale = 15 };
 
-constexpr uint32_t kSide = 32, kInfoSize = 64, kTableSize = 16 * 4, kStride = 16;
-constexpr uint32_t kOffBits = 14 + kInfoSize + kTableSize, kFileSize = kOffBits + kStride * kSide;
-using IconFile = std::array<uint8_t, kFileSize>;
+using stelo::icon16::kFileSize;
+using stelo::icon16::kSide;
+using IconFile = stelo::icon16::File;
 
 // A 32 x 32 picture of colour indices, y from the bottom.
 struct Picture {
@@ -102,29 +101,9 @@ constexpr Picture Draw(Symbol s) {
   return p;
 }
 
-constexpr void Put32(IconFile& b, uint32_t at, uint32_t v) {
-  for (uint32_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-
-// The picture as a bitmap file: header "BM", the 64-byte information
-// header, the colour table, rows bottom first, two pels a byte.
+// The picture as a bitmap file.
 constexpr IconFile Encode(const Picture& p) {
-  IconFile b{};
-  b[0] = 'B';
-  b[1] = 'M';
-  Put32(b, 2, kFileSize);
-  Put32(b, 10, kOffBits);
-  Put32(b, 14, kInfoSize);
-  Put32(b, 18, kSide);
-  Put32(b, 22, kSide);
-  b[26] = 1;  // planes
-  b[28] = 4;  // bits a pel
-  Put32(b, 14 + 32, 16);
-  for (uint32_t i = 0; i < 16; ++i) Put32(b, 14 + kInfoSize + 4 * i, kColours[i]);
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; x += 2)
-      b[kOffBits + y * kStride + x / 2] = uint8_t(p.pel[y][x] << 4 | p.pel[y][x + 1]);
-  return b;
+  return stelo::icon16::Encode([&p](uint32_t x, uint32_t y) { return p.pel[y][x]; });
 }
 
 inline constexpr IconFile kVerticalScale = Encode(Draw(Symbol::VerticalScale));

@@ -18,6 +18,7 @@
 #include "pages.h"
 #include "platform/resource.h"
 #include "stelo/export.h"
+#include "stelo/icon16.h"
 
 namespace {
 
@@ -48,16 +49,7 @@ constexpr auto kSetupMenu = menu<17>(IDM_MULTIMEDIA_SETUP, "~Multimedia Setup");
 // ---- Pointers: 32 x 32 bitmap files of 16 colours (the default table),
 // rows bottom first. ----
 
-constexpr uint32_t kColours[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-                                   0xFFFF00, 0xFFFFFF, 0x808080, 0x000080, 0x800000, 0x800080,
-                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
-constexpr uint32_t kSide = 32, kInfoSize = 64, kTableSize = 16 * 4, kStride = 16;
-constexpr uint32_t kOffBits = 14 + kInfoSize + kTableSize, kFileSize = kOffBits + kStride * kSide;
-using Pointer = std::array<uint8_t, kFileSize>;
-
-constexpr void put32(Pointer& b, uint32_t at, uint32_t v) {
-  for (uint32_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
+using stelo::icon16::kFileSize;
 
 // The colour of pel (x, y), y from the bottom.
 constexpr uint8_t pel(uint32_t x, uint32_t y, bool lit) {
@@ -78,32 +70,14 @@ constexpr uint8_t pel(uint32_t x, uint32_t y, bool lit) {
   return kCabinet;
 }
 
-constexpr Pointer pointer(bool lit) {
-  Pointer b{};
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(b, 2, kFileSize);
-  b[6] = uint8_t(kSide / 2);  // the hot spot: the centre
-  b[8] = uint8_t(kSide / 2);
-  put32(b, 10, kOffBits);
-  put32(b, 14, kInfoSize);
-  put32(b, 18, kSide);
-  put32(b, 22, kSide);
-  b[26] = 1;              // planes
-  b[28] = 4;              // bits a pel
-  put32(b, 14 + 32, 16);  // colours used
-  for (uint32_t i = 0; i < 16; ++i) put32(b, 14 + kInfoSize + 4 * i, kColours[i]);
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; ++x) {
-      uint8_t c = pel(x, y, lit);
-      uint8_t& byte = b[kOffBits + y * kStride + x / 2];
-      byte = uint8_t(x % 2 ? (byte & 0xF0) | c : (byte & 0x0F) | (c << 4));
-    }
-  return b;
+// The hot spot: the centre.
+constexpr stelo::icon16::File pointer(bool lit) {
+  return stelo::icon16::Encode([lit](uint32_t x, uint32_t y) { return pel(x, y, lit); },
+                               stelo::icon16::kSide / 2, stelo::icon16::kSide / 2);
 }
 
-constexpr Pointer kTelevisionPointer = pointer(false);
-constexpr Pointer kTelevisionOpenPointer = pointer(true);
+constexpr stelo::icon16::File kTelevisionPointer = pointer(false);
+constexpr stelo::icon16::File kTelevisionOpenPointer = pointer(true);
 
 #define STRING(id, text) \
   { RT_STRING, id, sizeof(text), text }

@@ -7,21 +7,13 @@
 
 #include "platform/resource.h"
 #include "stelo/export.h"
+#include "stelo/icon16.h"
 
 namespace {
 constexpr char kFramePakName[] = "Ultimotion Compressor (off-line)";
 constexpr char kLivePakName[] = "Ultimotion Compressor (real-time)";
 
-constexpr uint32_t kColours[16] = {0x000000, 0x0000FF, 0xFF0000, 0xFF00FF, 0x00FF00, 0x00FFFF,
-                                   0xFFFF00, 0xFFFFFF, 0x808080, 0x000080, 0x800000, 0x800080,
-                                   0x008000, 0x008080, 0x808000, 0xCCCCCC};
-constexpr uint32_t kSide = 32, kInfoSize = 64, kTableSize = 16 * 4, kStride = 16;
-constexpr uint32_t kOffBits = 14 + kInfoSize + kTableSize, kFileSize = kOffBits + kStride * kSide;
-using Pointer = std::array<uint8_t, kFileSize>;
-
-constexpr void put32(Pointer& b, uint32_t at, uint32_t v) {
-  for (uint32_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
+using stelo::icon16::kFileSize;
 
 // The setup object's pel (x, y), y from the bottom: a notebook with its
 // binding on the left, three tabs on the right and a picture of colour bars
@@ -46,31 +38,9 @@ constexpr uint8_t setupPel(uint32_t x, uint32_t y) {
   return kWhite;
 }
 
-constexpr Pointer setupPointer() {
-  Pointer b{};
-  b[0] = 'B';
-  b[1] = 'M';
-  put32(b, 2, kFileSize);
-  b[6] = uint8_t(kSide / 2);  // the hot spot: the centre
-  b[8] = uint8_t(kSide / 2);
-  put32(b, 10, kOffBits);
-  put32(b, 14, kInfoSize);
-  put32(b, 18, kSide);
-  put32(b, 22, kSide);
-  b[26] = 1;              // planes
-  b[28] = 4;              // bits a pel
-  put32(b, 14 + 32, 16);  // colours used
-  for (uint32_t i = 0; i < 16; ++i) put32(b, 14 + kInfoSize + 4 * i, kColours[i]);
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; ++x) {
-      const uint8_t c = setupPel(x, y);
-      uint8_t& byte = b[kOffBits + y * kStride + x / 2];
-      byte = uint8_t(x % 2 ? (byte & 0xF0) | c : (byte & 0x0F) | (c << 4));
-    }
-  return b;
-}
-
-constexpr Pointer kSetupPointer = setupPointer();
+// The hot spot: the centre.
+constexpr stelo::icon16::File kSetupPointer =
+    stelo::icon16::Encode(setupPel, stelo::icon16::kSide / 2, stelo::icon16::kSide / 2);
 
 }  // namespace
 
