@@ -28,6 +28,7 @@ extern "C" {
 #include "stelo/picture_range.h"
 #include "tools/common/aviwriter.h"
 #include "tools/ultienc/pack422.h"
+#include "tools/ultienc/y4mfile.h"
 
 namespace {
 
@@ -296,6 +297,113 @@ using Decoder = std::unique_ptr<AVCodecContext, DecoderFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
+// The media library's picture format for a y4m stream's sample layout.
+AVPixelFormat y4mFormat(ultienc::Y4mChroma c) {
+  switch (c) {
+    case ultienc::Y4mChroma::k420: return AV_PIX_FMT_YUV420P;
+    case ultienc::Y4mChroma::k422: return AV_PIX_FMT_YUV422P;
+    case ultienc::Y4mChroma::k444: return AV_PIX_FMT_YUV444P;
+    case ultienc::Y4mChroma::k411: return AV_PIX_FMT_YUV411P;
+    case ultienc::Y4mChroma::kMono: return AV_PIX_FMT_GRAY8;
+  }
+  return AV_PIX_FMT_NONE;
+}
+
+// A y4m input that is a regular file, read in place: each frame's planes are
+// handed to the conversion where they lie in the file's mapping, instead of
+// being copied into a packet and a frame by the media library. The media
+// library has opened the same file and read its header: its picture (size,
+// format, range) must be the one this reader sees, or the file is left to the
+// media library. The frames are the ones the media library gives.
+class InPlaceY4m {
+ public:
+  // Whether the input, opened by the media library as `in` and decoded by
+  // `dctx`, is a y4m file this reader can take.
+  static bool candidate(const std::string& input, const AVFormatContext* in,
+                        const AVCodecContext* dctx) {
+    const char* protocol = avio_find_protocol_name(input.c_str());
+    return std::strcmp(in->iformat->name, "yuv4mpegpipe") == 0 &&
+           dctx->codec_id == AV_CODEC_ID_RAWVIDEO && protocol &&
+           std::strcmp(protocol, "file") == 0 && input != "-" && input.rfind("file:", 0) != 0;
+  }
+
+  // Maps the file and reads its header; false leaves the input to the
+  // media library.
+  bool open(const std::string& input, const AVCodecContext* dctx) {
+    if (!mapping_.open(input.c_str())) return false;
+    size_t n = ultienc::kY4mHeaderMax;
+    const uint8_t* head = mapping_.view(0, n);
+    const char* why = nullptr;
+    if (!head || !ultienc::parseY4mHeader(head, n, stream_, why)) return false;
+    const AVColorRange range = stream_.range == ultienc::Y4mStream::kFull      ? AVCOL_RANGE_JPEG
+                               : stream_.range == ultienc::Y4mStream::kLimited ? AVCOL_RANGE_MPEG
+                                                                              : AVCOL_RANGE_UNSPECIFIED;
+    if (int(stream_.width) != dctx->width || int(stream_.height) != dctx->height ||
+        y4mFormat(stream_.chroma) != dctx->pix_fmt || range != dctx->color_range)
+      return false;
+    mapping_.leastWindow(ultienc::kY4mFrameLineMax + stream_.frameBytes);
+    frame_.reset(av_frame_alloc());
+    if (!frame_) return false;
+    AVFrame* f = frame_.get();
+    f->format = dctx->pix_fmt;
+    f->width = dctx->width;
+    f->height = dctx->height;
+    f->color_range = dctx->color_range;
+    f->colorspace = dctx->colorspace;
+    f->color_primaries = dctx->color_primaries;
+    f->color_trc = dctx->color_trc;
+    f->chroma_location = dctx->chroma_sample_location;
+    f->sample_aspect_ratio = dctx->sample_aspect_ratio;
+    for (int i = 0; i < stream_.planes; ++i) f->linesize[i] = int(stream_.rowBytes[i]);
+    at_ = stream_.headerBytes;
+    return true;
+  }
+
+  // The next frame, its planes in the mapping until the next call; nullptr
+  // at the end of the frames, with why set if the file ends otherwise than
+  // after a whole frame (the frames before are the media library's too), and
+  // failed set if the file could not be read there.
+  AVFrame* next(std::string& why, bool& failed) {
+    size_t n = ultienc::kY4mFrameLineMax + stream_.frameBytes;
+    const uint8_t* p = mapping_.view(at_, n);
+    if (!p && n) {
+      why = "cannot map the input at byte " + std::to_string(at_);
+      failed = true;
+      return nullptr;
+    }
+    size_t planes = 0, next = 0;
+    switch (ultienc::locateY4mFrame(p, n, stream_, planes, next)) {
+      case ultienc::Y4mFrame::kFrame: break;
+      case ultienc::Y4mFrame::kEnd: return nullptr;
+      case ultienc::Y4mFrame::kCutShort:
+        why = "the input ends inside a frame (at byte " + std::to_string(at_) +
+              "); that frame is left out";
+        return nullptr;
+      case ultienc::Y4mFrame::kNotAFrame:
+        why = "the input has no frame at byte " + std::to_string(at_) + "; the rest is left out";
+        return nullptr;
+    }
+    AVFrame* f = frame_.get();
+    const uint8_t* plane = p + planes;
+    for (int i = 0; i < stream_.planes; ++i) {
+      f->data[i] = const_cast<uint8_t*>(plane);
+      plane += stream_.planeBytes[i];
+    }
+    at_ += next;
+    return f;
+  }
+
+ private:
+  ultienc::Y4mMapping mapping_;
+  ultienc::Y4mStream stream_;
+  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame_{nullptr, [](AVFrame* f) {
+                                                          // The planes are the mapping's.
+                                                          for (auto*& d : f->data) d = nullptr;
+                                                          av_frame_free(&f);
+                                                        }};
+  size_t at_ = 0;
+};
+
 // The encodings each coder takes.
 bool coderTakes(const std::string& coder, const std::string& encoding) {
   return coder == "framepak" || encoding != "rgb24";
@@ -440,7 +548,24 @@ int main(int argc, char** argv) {
     return true;
   };
 
+  // A y4m file is read in place; its mapping is set up inside the loop's
+  // time (its pages are brought in by the reads it counts).
+  InPlaceY4m inPlace;
+  const bool mapped = InPlaceY4m::candidate(o.input, in.get(), dctx.get()) &&
+                      inPlace.open(o.input, dctx.get());
   bool done = false;
+  if (mapped) {
+    std::string why;
+    bool failed = false;
+    while (status == 0 && (o.frames < 0 || count < o.frames)) {
+      AVFrame* f = inPlace.next(why, failed);
+      if (!f) break;
+      if (!code(f)) status = 1;
+    }
+    if (failed) status = 1;
+    if (!why.empty()) std::fprintf(stderr, "ultienc: %s: %s\n", o.input.c_str(), why.c_str());
+    done = true;
+  }
   while (!done && status == 0 && av_read_frame(in.get(), pkt.get()) >= 0) {
     if (pkt->stream_index == vs && avcodec_send_packet(dctx.get(), pkt.get()) >= 0) {
       while (avcodec_receive_frame(dctx.get(), frame.get()) >= 0) {
@@ -479,11 +604,13 @@ int main(int argc, char** argv) {
       "frames %ld, key frames %ld, total bytes %llu, average %.1f bytes a frame\n"
       "compress calls %.3f s, %.1f frames per second\n"
       "whole loop %.3f s, %.1f frames per second; per frame: compress %.1f us, read and decode "
-      "%.1f us, convert %.1f us, mux %.1f us\n",
+      "%.1f us, convert %.1f us, mux %.1f us\n"
+      "input %s\n",
       count, keys, static_cast<unsigned long long>(avi.bytes()),
       count ? double(avi.bytes()) / double(count) : 0.0, secs,
       secs > 0 ? double(count) / secs : 0.0, total, total > 0 ? double(count) / total : 0.0,
       secs * perFrame, reading * perFrame, seconds(converting) * perFrame,
-      seconds(muxing) * perFrame);
+      seconds(muxing) * perFrame,
+      mapped ? "read in place (y4m file mapped)" : "read through the media library");
   return status;
 }

@@ -53,10 +53,13 @@ class UltiencTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  int run(const std::string& args, std::string* err = nullptr) {
+  // pipeFrom: a file the program reads through a pipe on its standard input.
+  int run(const std::string& args, std::string* err = nullptr, const std::string& pipeFrom = "") {
     const std::string errFile = (dir / "stderr.txt").string();
     // In the sanitizer build a leak ends the program with 99.
-    const std::string cmd = "ASAN_OPTIONS=exitcode=99 " + std::string(ULTIENC_PATH) + " " + args + " 2>" + errFile;
+    const std::string cmd = (pipeFrom.empty() ? "" : "cat " + pipeFrom + " | ") +
+                            "ASAN_OPTIONS=exitcode=99 " + std::string(ULTIENC_PATH) + " " + args +
+                            " 2>" + errFile;
     const int rc = std::system(cmd.c_str());
     if (err) {
       std::ifstream e(errFile);
@@ -258,6 +261,90 @@ TEST_F(UltiencTest, FiveSixFiveIsTheReductionOfTwentyFourBit) {
     }
     ASSERT_FALSE(frames[0].empty()) << clip;
     EXPECT_TRUE(frames[0] == frames[1]) << clip;
+  }
+}
+
+// A y4m file is read in place, anything else (here the same bytes through a
+// pipe) by the media library: both give the same AVI bytes and exit code,
+// whatever the layout, range, frame lines and damage of the file, for a cut
+// by frame count and a scaled size too. Damage the file's reader sees is
+// named.
+TEST_F(UltiencTest, AFileReadInPlaceCodesAsThroughTheMediaLibrary) {
+  auto frames = [](const std::string& header, int count, size_t frameBytes,
+                   const std::string& line = "FRAME\n") {
+    std::string y4m = header;
+    for (int f = 0; f < count; ++f) {
+      y4m += line;
+      for (size_t i = 0; i < frameBytes; ++i)
+        y4m += char(16 + (i * 7 + size_t(f) * 13 + i / W * 3) % 220);
+    }
+    return y4m;
+  };
+  const size_t f422 = size_t(W) * H * 2, f420 = size_t(W) * H * 3 / 2;
+  const std::string h422 = "YUV4MPEG2 W64 H48 F15:1 Ip A1:1 C422";
+  const std::string good = frames(h422 + " XCOLORRANGE=LIMITED\n", 6, f422);
+  std::string fourthLineBad = good;
+  size_t fourth = 0;
+  for (int i = 0; i < 4; ++i) fourth = fourthLineBad.find("FRAME\n", fourth + 1);
+  fourthLineBad[fourth + 4] = 'X';
+  struct Input {
+    const char* name;
+    std::string bytes;
+    const char* says;  // what the in-place reader names, if anything
+    int whole;         // the frames before what it names
+  } inputs[] = {
+      {"limited422", good, nullptr, 6},
+      {"full422", frames(h422 + " XCOLORRANGE=FULL\n", 6, f422), nullptr, 6},
+      {"unstated422", frames(h422 + "\n", 5, f422), nullptr, 5},
+      {"jpeg420", frames("YUV4MPEG2 W64 H48 F25:1 C420jpeg XCOLORRANGE=FULL\n", 5, f420), nullptr, 5},
+      {"plain444", frames("YUV4MPEG2 W64 H48 F25:1 C444\n", 4, size_t(W) * H * 3), nullptr, 4},
+      {"mono", frames("YUV4MPEG2 W64 H48 F25:1 Cmono\n", 4, size_t(W) * H), nullptr, 4},
+      {"params", frames(h422 + "\n", 5, f422, "FRAME Ib XA=" + std::string(60, 'x') + "\n"),
+       nullptr, 5},
+      {"lastCutShort", good.substr(0, good.size() - 1000), "ends inside a frame", 5},
+      {"lastLineCut", good + "FRAM", "ends inside a frame", 6},
+      {"notAFrame", fourthLineBad, "has no frame at byte", 3},
+      {"lineTooLong", frames(h422 + "\n", 3, f422, "FRAME X" + std::string(90, 'x') + "\n"),
+       "has no frame at byte", 0},
+      // Says four times the pixels its frames carry.
+      {"lyingSize",
+       frames("YUV4MPEG2 W128 H96 F15:1 C422\n", 1, f422) + good.substr(good.find("FRAME")),
+       "has no frame at byte", 1},
+      {"headerOnly", h422 + "\n", nullptr, 0},
+  };
+  struct Args {
+    const char* args;
+    int frames;  // the cut, or -1
+  } argSets[] = {{"--coder livepak --encoding y422 --keyrate 4", -1},
+                 {"--coder livepak --encoding y411 --frames 3", 3},
+                 {"--coder framepak --encoding rgb565 --size 32x24 --frames 2", 2}};
+  auto readFile = [](const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  for (const Input& in : inputs) {
+    const std::string clip = (dir / (std::string(in.name) + ".y4m")).string();
+    std::ofstream(clip, std::ios::binary) << in.bytes;
+    for (const auto& [args, cut] : argSets) {
+      const std::string mappedOut = (dir / "mapped.avi").string(), pipedOut = (dir / "piped.avi").string();
+      std::string mappedErr, pipedErr;
+      const int mappedRc = run(std::string(args) + " " + clip + " " + mappedOut, &mappedErr);
+      const int pipedRc = run(std::string(args) + " pipe:0 " + pipedOut, &pipedErr, clip);
+      EXPECT_EQ(mappedRc, 0) << in.name << " " << args << "\n" << mappedErr;
+      EXPECT_EQ(pipedRc, mappedRc) << in.name << " " << args << "\n" << pipedErr;
+      EXPECT_NE(mappedErr.find("input read in place"), std::string::npos) << in.name << "\n" << mappedErr;
+      EXPECT_NE(pipedErr.find("input read through the media library"), std::string::npos)
+          << in.name << "\n" << pipedErr;
+      if (in.says && (cut < 0 || cut > in.whole))
+        EXPECT_NE(mappedErr.find(in.says), std::string::npos) << in.name << "\n" << mappedErr;
+      else
+        EXPECT_EQ(mappedErr.find("ultienc:"), std::string::npos) << in.name << "\n" << mappedErr;
+      const std::string mapped = readFile(mappedOut), piped = readFile(pipedOut);
+      EXPECT_FALSE(mapped.empty()) << in.name << " " << args;
+      EXPECT_TRUE(mapped == piped) << in.name << " " << args << ": the AVIs differ";
+      fs::remove(mappedOut);
+      fs::remove(pipedOut);
+    }
   }
 }
 
