@@ -335,9 +335,10 @@ class InPlaceY4m {
     const uint8_t* head = mapping_.view(0, n);
     const char* why = nullptr;
     if (!head || !ultienc::parseY4mHeader(head, n, stream_, why)) return false;
-    const AVColorRange range = stream_.range == ultienc::Y4mStream::kFull      ? AVCOL_RANGE_JPEG
-                               : stream_.range == ultienc::Y4mStream::kLimited ? AVCOL_RANGE_MPEG
-                                                                              : AVCOL_RANGE_UNSPECIFIED;
+    const AVColorRange range = stream_.range == ultienc::Y4mStream::kFull ? AVCOL_RANGE_JPEG
+                               : stream_.range == ultienc::Y4mStream::kLimited
+                                   ? AVCOL_RANGE_MPEG
+                                   : AVCOL_RANGE_UNSPECIFIED;
     if (int(stream_.width) != dctx->width || int(stream_.height) != dctx->height ||
         y4mFormat(stream_.chroma) != dctx->pix_fmt || range != dctx->color_range)
       return false;
@@ -396,11 +397,7 @@ class InPlaceY4m {
  private:
   ultienc::Y4mMapping mapping_;
   ultienc::Y4mStream stream_;
-  std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame_{nullptr, [](AVFrame* f) {
-                                                          // The planes are the mapping's.
-                                                          for (auto*& d : f->data) d = nullptr;
-                                                          av_frame_free(&f);
-                                                        }};
+  Frame frame_;  // holds no buffer: its planes point into the mapping
   size_t at_ = 0;
 };
 
@@ -551,8 +548,8 @@ int main(int argc, char** argv) {
   // A y4m file is read in place; its mapping is set up inside the loop's
   // time (its pages are brought in by the reads it counts).
   InPlaceY4m inPlace;
-  const bool mapped = InPlaceY4m::candidate(o.input, in.get(), dctx.get()) &&
-                      inPlace.open(o.input, dctx.get());
+  const bool mapped =
+      InPlaceY4m::candidate(o.input, in.get(), dctx.get()) && inPlace.open(o.input, dctx.get());
   bool done = false;
   if (mapped) {
     std::string why;

@@ -211,7 +211,7 @@ class Y4mMapping {
   bool open(const char* path) {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO does not wait
     if (fd_ < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
     size_ = size_t(st.st_size);
     page_ = size_t(::sysconf(_SC_PAGESIZE));
@@ -238,9 +238,17 @@ class Y4mMapping {
       mapOff_ = off - off % page_;
       mapLen_ = size_ - mapOff_ < window_ ? size_ - mapOff_ : window_;
       if (off - mapOff_ + len > mapLen_) return nullptr;
-      void* m = ::mmap(nullptr, mapLen_, PROT_READ, MAP_PRIVATE, fd_, off_t(mapOff_));
-      if (m == MAP_FAILED) return nullptr;
-      map_ = static_cast<uint8_t*>(m);
+      // A page of zeros follows the window: a converter that reads a little
+      // past a picture's last row (as one reading a library's padded frames
+      // may) reads zeros there, not past the mapping.
+      void* r = ::mmap(nullptr, mapLen_ + page_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (r == MAP_FAILED) return nullptr;
+      map_ = static_cast<uint8_t*>(r);
+      if (::mmap(r, mapLen_, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd_, off_t(mapOff_)) ==
+          MAP_FAILED) {
+        unmap();
+        return nullptr;
+      }
       ::madvise(map_, mapLen_, MADV_SEQUENTIAL);
     }
     const uint8_t* p = map_ + (off - mapOff_);
@@ -262,7 +270,7 @@ class Y4mMapping {
     (void)*reinterpret_cast<const volatile uint8_t*>(last);
   }
   void unmap() {
-    if (map_) ::munmap(map_, mapLen_);
+    if (map_) ::munmap(map_, mapLen_ + page_);
     map_ = nullptr;
   }
   int fd_ = -1;

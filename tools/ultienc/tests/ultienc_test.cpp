@@ -296,7 +296,8 @@ TEST_F(UltiencTest, AFileReadInPlaceCodesAsThroughTheMediaLibrary) {
       {"limited422", good, nullptr, 6},
       {"full422", frames(h422 + " XCOLORRANGE=FULL\n", 6, f422), nullptr, 6},
       {"unstated422", frames(h422 + "\n", 5, f422), nullptr, 5},
-      {"jpeg420", frames("YUV4MPEG2 W64 H48 F25:1 C420jpeg XCOLORRANGE=FULL\n", 5, f420), nullptr, 5},
+      {"jpeg420", frames("YUV4MPEG2 W64 H48 F25:1 C420jpeg XCOLORRANGE=FULL\n", 5, f420), nullptr,
+       5},
       {"plain444", frames("YUV4MPEG2 W64 H48 F25:1 C444\n", 4, size_t(W) * H * 3), nullptr, 4},
       {"mono", frames("YUV4MPEG2 W64 H48 F25:1 Cmono\n", 4, size_t(W) * H), nullptr, 4},
       {"params", frames(h422 + "\n", 5, f422, "FRAME Ib XA=" + std::string(60, 'x') + "\n"),
@@ -326,15 +327,18 @@ TEST_F(UltiencTest, AFileReadInPlaceCodesAsThroughTheMediaLibrary) {
     const std::string clip = (dir / (std::string(in.name) + ".y4m")).string();
     std::ofstream(clip, std::ios::binary) << in.bytes;
     for (const auto& [args, cut] : argSets) {
-      const std::string mappedOut = (dir / "mapped.avi").string(), pipedOut = (dir / "piped.avi").string();
+      const std::string mappedOut = (dir / "mapped.avi").string(),
+                        pipedOut = (dir / "piped.avi").string();
       std::string mappedErr, pipedErr;
       const int mappedRc = run(std::string(args) + " " + clip + " " + mappedOut, &mappedErr);
       const int pipedRc = run(std::string(args) + " pipe:0 " + pipedOut, &pipedErr, clip);
       EXPECT_EQ(mappedRc, 0) << in.name << " " << args << "\n" << mappedErr;
       EXPECT_EQ(pipedRc, mappedRc) << in.name << " " << args << "\n" << pipedErr;
-      EXPECT_NE(mappedErr.find("input read in place"), std::string::npos) << in.name << "\n" << mappedErr;
+      EXPECT_NE(mappedErr.find("input read in place"), std::string::npos) << in.name << "\n"
+                                                                          << mappedErr;
       EXPECT_NE(pipedErr.find("input read through the media library"), std::string::npos)
-          << in.name << "\n" << pipedErr;
+          << in.name << "\n"
+          << pipedErr;
       if (in.says && (cut < 0 || cut > in.whole))
         EXPECT_NE(mappedErr.find(in.says), std::string::npos) << in.name << "\n" << mappedErr;
       else

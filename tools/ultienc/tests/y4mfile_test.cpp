@@ -63,7 +63,8 @@ TEST(Y4mHeader, TakesPlanarLayoutsAndTheirPlaneSizes) {
 }
 
 TEST(Y4mHeader, RefusesWhatItDoesNotTake) {
-  const std::string longLine = "YUV4MPEG2 W64 H48 C422 X" + std::string(ultienc::kY4mHeaderMax, 'a') + "\n";
+  const std::string longLine =
+      "YUV4MPEG2 W64 H48 C422 X" + std::string(ultienc::kY4mHeaderMax, 'a') + "\n";
   const std::string cases[] = {
       "",
       "YUV4MPEG",
@@ -154,42 +155,48 @@ class Y4mMappingTest : public ::testing::Test {
 };
 
 // Views across windows of a page, at the end and past it: the file's bytes,
-// cut at its size.
+// cut at its size, and zeros (not a fault) just past its end, whether that
+// ends a page or not.
 TEST_F(Y4mMappingTest, ViewsHoldTheFilesBytesAndStopAtItsEnd) {
   const size_t page = size_t(::sysconf(_SC_PAGESIZE));
-  std::vector<uint8_t> content(3 * page + 123);
-  for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 31 + i / 251);
-  const std::string path = write("bytes", content);
-  ultienc::Y4mMapping m(page);
-  ASSERT_TRUE(m.open(path.c_str()));
-  m.leastWindow(300);
-  EXPECT_EQ(m.size(), content.size());
-  struct View {
-    size_t off, len, want;
-  } views[] = {
-      {0, 100, 100},
-      {page - 50, 300, 300},  // across a page: a new window
-      {10, 300, 300},         // back to the start
-      {2 * page + 7, 300, 300},
-      {content.size() - 10, 300, 10},
-      {content.size() - 1, 1, 1},
-  };
-  for (const View& v : views) {
-    size_t len = v.len;
-    const uint8_t* p = m.view(v.off, len);
-    ASSERT_NE(p, nullptr) << v.off;
-    ASSERT_EQ(len, v.want) << v.off;
-    EXPECT_TRUE(std::equal(p, p + len, content.begin() + std::ptrdiff_t(v.off))) << v.off;
+  for (size_t size : {3 * page + 123, 3 * page}) {
+    std::vector<uint8_t> content(size);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = uint8_t(i * 31 + i / 251 + 1);
+    const std::string path = write("bytes", content);
+    ultienc::Y4mMapping m(page);
+    ASSERT_TRUE(m.open(path.c_str()));
+    m.leastWindow(300);
+    EXPECT_EQ(m.size(), content.size());
+    struct View {
+      size_t off, len, want;
+    } views[] = {
+        {0, 100, 100},
+        {page - 50, 300, 300},  // across a page: a new window
+        {10, 300, 300},         // back to the start
+        {2 * page + 7, 300, 300},
+        {content.size() - 1, 1, 1},
+        {content.size() - 10, 300, 10},
+    };
+    const uint8_t* p = nullptr;
+    size_t len = 0;
+    for (const View& v : views) {
+      len = v.len;
+      p = m.view(v.off, len);
+      ASSERT_NE(p, nullptr) << size << " " << v.off;
+      ASSERT_EQ(len, v.want) << size << " " << v.off;
+      EXPECT_TRUE(std::equal(p, p + len, content.begin() + std::ptrdiff_t(v.off))) << v.off;
+    }
+    for (size_t i = 0; i < 64; ++i) EXPECT_EQ(p[len + i], 0) << size << " past the end +" << i;
+    for (size_t off : {content.size(), content.size() + 1, size_t(-1)}) {
+      len = 5;
+      EXPECT_EQ(m.view(off, len), nullptr);
+      EXPECT_EQ(len, 0u);
+    }
+    // More than a window holds from there: refused, not cut.
+    len = 2 * page;
+    EXPECT_EQ(m.view(0, len), nullptr);
+    EXPECT_NE(len, 0u);
   }
-  for (size_t off : {content.size(), content.size() + 1, size_t(-1)}) {
-    size_t len = 5;
-    EXPECT_EQ(m.view(off, len), nullptr);
-    EXPECT_EQ(len, 0u);
-  }
-  // More than a window holds from there: refused, not cut.
-  size_t len = 2 * page;
-  EXPECT_EQ(m.view(0, len), nullptr);
-  EXPECT_NE(len, 0u);
 }
 
 TEST_F(Y4mMappingTest, OnlyRegularFilesWithBytesOpen) {
