@@ -212,7 +212,11 @@ class Y4mMapping {
     fd_ = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO does not wait
     if (fd_ < 0) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return false;
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
     size_ = size_t(st.st_size);
     page_ = size_t(::sysconf(_SC_PAGESIZE));
     return true;
@@ -224,10 +228,12 @@ class Y4mMapping {
   size_t size() const { return size_; }
 
   // The bytes [off, off + len) of the file, len cut at the file's end (0
-  // at or past it, with nullptr), their pages present. nullptr with len left
+  // at or past it, with nullptr), their pages present; the end is the one
+  // the file has when a view reaches it. nullptr with len left
   // nonzero: the bytes could not be mapped (len above the least window, or
   // the system refused). The pointer holds until the next call.
   const uint8_t* view(size_t off, size_t& len) {
+    if (off >= size_ || len > size_ - off) measure();
     if (off >= size_) {
       len = 0;
       return nullptr;
@@ -268,6 +274,12 @@ class Y4mMapping {
     for (uintptr_t a = first & ~(kFaultAround - 1); a <= last; a += kFaultAround)
       (void)*reinterpret_cast<const volatile uint8_t*>(a < first ? first : a);
     (void)*reinterpret_cast<const volatile uint8_t*>(last);
+  }
+  // The file's size now: one still being written (a capture to a file) is
+  // read as far as it reaches when a view meets its end, as reads would.
+  void measure() {
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size >= 0) size_ = size_t(st.st_size);
   }
   void unmap() {
     if (map_) ::munmap(map_, mapLen_ + page_);

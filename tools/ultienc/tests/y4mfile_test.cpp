@@ -199,6 +199,26 @@ TEST_F(Y4mMappingTest, ViewsHoldTheFilesBytesAndStopAtItsEnd) {
   }
 }
 
+// A file still being written is read on to the end it has when a view
+// reaches it.
+TEST_F(Y4mMappingTest, AGrowingFileIsReadOnToItsNewEnd) {
+  const std::string path = write("growing", bytes("FRAME\nabc"));
+  ultienc::Y4mMapping m(size_t(::sysconf(_SC_PAGESIZE)));
+  ASSERT_TRUE(m.open(path.c_str()));
+  size_t len = 100;
+  const uint8_t* p = m.view(0, len);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::string(p, p + len), "FRAME\nabc");
+  std::ofstream(path, std::ios::binary | std::ios::app) << "defgh";
+  len = 100;
+  p = m.view(6, len);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::string(p, p + len), "abcdefgh");
+  len = 1;
+  EXPECT_EQ(m.view(14, len), nullptr);
+  EXPECT_EQ(len, 0u);
+}
+
 TEST_F(Y4mMappingTest, OnlyRegularFilesWithBytesOpen) {
   const std::string empty = write("empty", {});
   const std::string fifo = (dir / "fifo").string();
