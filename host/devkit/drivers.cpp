@@ -190,7 +190,7 @@ uint32_t DriverModel::devHlp(DevHlpRegs& r) {
       case DevHlp_PhysToGDTSelector: {
         // Over a device's window the selector reaches what the window shows.
         uint32_t offset = 0;
-        uint8_t* const* view = r.b ? mem.window(r.a, r.b, &offset) : nullptr;
+        stelo::WindowView* view = r.b ? mem.window(r.a, r.b, &offset) : nullptr;
         uint8_t* host = r.b && !view ? mem.physical(r.a, r.b) : nullptr;
         if ((!host && !view) || !mem.descriptor(uint16_t(r.c))) {
           rc = ERROR_INVALID_PARAMETER;

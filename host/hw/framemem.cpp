@@ -74,7 +74,7 @@ Yuv pixel(const PictureSource& s, uint32_t frame, uint32_t x, uint32_t y, uint32
 }  // namespace
 
 FrameMemory::FrameMemory(CaptureBoard& board)
-    : board_(board), mem_(kSize, 0), hidden_(kBankSize, 0xFF), shown_(hidden_.data()) {}
+    : board_(board), mem_(kSize, 0), hidden_(kBankSize, 0xFF), view_{hidden_.data()} {}
 
 void FrameMemory::reset() {
   std::fill(mem_.begin(), mem_.end(), 0);
@@ -222,12 +222,19 @@ bool FrameMemory::windowVisible() const {
 uint8_t FrameMemory::bank() const { return board_.vp().reg(vpreg::BANK_SELECT); }
 
 void FrameMemory::present() {
+  const bool wasHidden = view_.bytes == hidden_.data();
+  if (wasHidden && view_.handedOut) hiddenWritable_ = true;
+  view_.handedOut = false;
   if (windowVisible()) {
-    shown_ = mem_.data() + size_t(bank() % kBanks) * kBankSize;
+    view_.bytes = mem_.data() + size_t(bank() % kBanks) * kBankSize;
   } else {
-    // Whatever was written through the hidden window is gone.
-    if (shown_ != hidden_.data()) std::fill(hidden_.begin(), hidden_.end(), uint8_t(0xFF));
-    shown_ = hidden_.data();
+    // Whatever was written through the hidden window is gone (nothing was
+    // when no pointer into it was handed out).
+    if (!wasHidden && hiddenWritable_) {
+      std::fill(hidden_.begin(), hidden_.end(), uint8_t(0xFF));
+      hiddenWritable_ = false;
+    }
+    view_.bytes = hidden_.data();
   }
 }
 

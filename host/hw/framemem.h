@@ -54,6 +54,8 @@
 #include <memory>
 #include <vector>
 
+#include "host/hw/window_view.h"
+
 namespace stelo {
 
 class CaptureBoard;
@@ -95,12 +97,12 @@ class FrameMemory {
   void written(uint8_t reg, uint8_t value);
   uint8_t status(uint8_t modelBits);
 
-  // What the memory window shows: *view() points at the 0x8000 bytes the
-  // window shows now, the selected bank of frame memory itself (so that a
+  // What the memory window shows: view()->bytes points at the 0x8000 bytes
+  // the window shows now, the selected bank of frame memory itself (so that a
   // read through the window reads frame memory, and a bank switch moves no
   // bytes), or bytes of 0xFF while MEMORY_ACCESS is clear. The machine maps
   // the window's physical range to it.
-  uint8_t* const* view() const { return &shown_; }
+  WindowView* view() { return &view_; }
 
   const uint8_t* data() const { return mem_.data(); }
   // The size of the last acquired frame.
@@ -132,7 +134,8 @@ class FrameMemory {
   CaptureBoard& board_;
   std::vector<uint8_t> mem_;
   std::vector<uint8_t> hidden_;  // what the window shows while not visible
-  uint8_t* shown_ = nullptr;
+  WindowView view_;
+  bool hiddenWritable_ = false;  // a pointer into hidden_ was handed out since its fill
   uint32_t width_ = 0, height_ = 0, frames_ = 0;
   PictureSource lastSource_{};
   bool ready_ = false;

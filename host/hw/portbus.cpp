@@ -7,10 +7,23 @@ namespace stelo {
 
 void PortBus::claim(uint16_t first, uint16_t last, PortDevice* device) {
   ranges_.push_back({first, last, device});
+  mapPorts();
 }
 
 void PortBus::release(PortDevice* device) {
   std::erase_if(ranges_, [&](const Range& r) { return r.device == device; });
+  mapPorts();
+}
+
+void PortBus::mapPorts() {
+  std::fill(owner_.begin(), owner_.end(), uint8_t(0));
+  // Where claims overlap, the earlier one answers; a claim past the table's
+  // reach answers through find()'s search.
+  for (size_t i = std::min(ranges_.size(), size_t(0xFF)); i-- > 0;) {
+    const Range& r = ranges_[i];
+    if (r.first <= r.last)
+      std::fill(owner_.begin() + r.first, owner_.begin() + r.last + 1, uint8_t(i + 1));
+  }
 }
 
 void PortBus::setQuiet(uint16_t port, bool quiet) {

@@ -55,10 +55,15 @@ class PortBus {
   std::vector<uint16_t> quiet_;
   bool recording_ = true;
   std::function<void(const Access&)> hook_;
+  // Each port's claim (its place in ranges_, plus one; 0 none), made from
+  // the claims.
+  std::vector<uint8_t> owner_ = std::vector<uint8_t>(0x10000);
+  void mapPorts();
   // Both run at every access: inline.
-  PortDevice* find(uint16_t port) {
-    for (const Range& r : ranges_)
-      if (port >= r.first && port <= r.last) return r.device;
+  PortDevice* find(uint16_t port) const {
+    if (uint8_t k = owner_[port]) return ranges_[k - 1u].device;
+    for (size_t i = 0xFF; i < ranges_.size(); ++i)
+      if (port >= ranges_[i].first && port <= ranges_[i].last) return ranges_[i].device;
     return nullptr;
   }
   void record(uint16_t port, bool write, uint8_t value) {

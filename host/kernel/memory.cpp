@@ -75,7 +75,7 @@ uint32_t roundUp(uint32_t size) { return (size + 0xFFF) & ~0xFFFu; }
 
 uint8_t* arenaBase() { return arena().base; }
 
-Memory::Memory(Faults& faults) : faults_(faults) { arena(); }
+Memory::Memory(Faults& faults) : faults_(faults), descriptors_(kSelectors) { arena(); }
 
 Memory::~Memory() {
   for (auto& [at, block] : blocks_) arena().give(at, block.size);
@@ -185,23 +185,26 @@ uint32_t Memory::alias(uint32_t linear, uint32_t length) {
 
 bool Memory::unalias(uint32_t aliasLinear) { return aliases_.erase(aliasLinear) != 0; }
 
-void Memory::setDescriptor(uint16_t selector, const Descriptor& d) {
-  descriptors_[uint16_t(selector & ~3u)] = d;
+Memory::Descriptor& Memory::slot(uint16_t selector) {
+  std::unique_ptr<Descriptor>& d = descriptors_[selector >> 2];
+  if (!d) d = std::make_unique<Descriptor>();
+  return *d;
 }
+
+void Memory::setDescriptor(uint16_t selector, const Descriptor& d) { slot(selector) = d; }
 
 const Memory::Descriptor* Memory::descriptor(uint16_t selector) const {
-  auto it = descriptors_.find(uint16_t(selector & ~3u));
-  return it == descriptors_.end() ? nullptr : &it->second;
+  return descriptors_[selector >> 2].get();
 }
 
-void Memory::freeSelector(uint16_t selector) { descriptors_.erase(uint16_t(selector & ~3u)); }
+void Memory::freeSelector(uint16_t selector) { descriptors_[selector >> 2].reset(); }
 
 uint16_t Memory::allocGdtSelector() {
   while (nextGdt_ < 0xFFF8) {
     uint16_t s = nextGdt_;
     nextGdt_ = uint16_t(nextGdt_ + 8);
-    if (!descriptors_.count(s)) {
-      descriptors_[s] = Descriptor{};  // reserved, not present until set
+    if (!descriptor(s)) {
+      slot(s) = Descriptor{};  // reserved, not present until set
       return s;
     }
   }
@@ -212,8 +215,8 @@ uint16_t Memory::allocLdtSelector() {
   for (uint32_t tries = 0; tries < 0x2000; ++tries) {
     uint16_t s = nextLdt_;
     nextLdt_ = uint16_t(nextLdt_ < 0xFFF0 ? nextLdt_ + 8 : kFirstDynamicLdt);
-    if (!descriptors_.count(uint16_t(s & ~3u))) {
-      descriptors_[uint16_t(s & ~3u)] = Descriptor{};
+    if (!descriptor(s)) {
+      slot(s) = Descriptor{};
       return s;
     }
   }
@@ -229,7 +232,7 @@ uint16_t Memory::makeLdtSelector(uint8_t* host, uint32_t base, uint32_t length, 
   uint16_t s = allocLdtSelector();
   if (!s) return 0;
   setDescriptor(s, Descriptor{host, base, length ? length - 1 : 0, access, false, false, owner});
-  if (!length) descriptors_[uint16_t(s & ~3u)].access &= uint8_t(~kPresent);
+  if (!length) slot(s).access &= uint8_t(~kPresent);
   return s;
 }
 
@@ -254,7 +257,11 @@ uint8_t* Memory::resolve(uint16_t selector, uint32_t offset, uint32_t length) co
     // Offsets are linear addresses in this process.
     return const_cast<Memory*>(this)->at(offset, length);
   }
-  uint8_t* const host = d->view ? *d->view + d->viewOffset : d->host;
+  uint8_t* host = d->host;
+  if (d->view) {
+    d->view->handedOut = true;
+    host = d->view->bytes ? d->view->bytes + d->viewOffset : nullptr;
+  }
   if (!host) return nullptr;
   if (length && uint64_t(offset) + length - 1 > d->limit) return nullptr;
   if (!length && offset > uint64_t(d->limit) + 1) return nullptr;
@@ -265,11 +272,11 @@ void Memory::mapPhysical(uint32_t physical, uint32_t length, uint8_t* host) {
   physical_.push_back({physical, length, host});
 }
 
-void Memory::mapWindow(uint32_t physical, uint32_t length, uint8_t* const* view) {
+void Memory::mapWindow(uint32_t physical, uint32_t length, WindowView* view) {
   windows_.push_back({physical, length, view});
 }
 
-uint8_t* const* Memory::window(uint32_t physical, uint32_t length, uint32_t* offset) const {
+WindowView* Memory::window(uint32_t physical, uint32_t length, uint32_t* offset) const {
   for (auto& w : windows_)
     if (physical >= w.start && uint64_t(physical) + length <= uint64_t(w.start) + w.length) {
       *offset = physical - w.start;

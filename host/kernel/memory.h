@@ -7,8 +7,11 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include "host/hw/window_view.h"
 
 namespace stelo {
 
@@ -44,9 +47,9 @@ class Memory {
     bool flat = false;        // offsets are linear addresses
     bool tiled = false;       // a tile of the linear space: bytes through at()
     Owner owner = kSystem;    // a tile's bytes belong to the owners of its blocks
-    // A device window's: offset 0 lives at *view + viewOffset, wherever the
-    // device shows it at the time of the access (host is then null).
-    uint8_t* const* view = nullptr;
+    // A device window's: offset 0 lives at view->bytes + viewOffset, wherever
+    // the device shows it at the time of the access (host is then null).
+    WindowView* view = nullptr;
     uint32_t viewOffset = 0;
   };
 
@@ -119,11 +122,12 @@ class Memory {
   void mapPhysical(uint32_t physical, uint32_t length, uint8_t* host);
   uint8_t* physical(uint32_t physical, uint32_t length) const;
   // A device window over a physical range, ahead of the ranges above: its
-  // bytes lie at *view, which the device moves (a bank switch). window()
+  // bytes lie at view->bytes, which the device moves (a bank switch); a
+  // selector's access through it marks the view handed out. window()
   // gives the view holding [physical, physical + length) and the offset into
   // it, or null.
-  void mapWindow(uint32_t physical, uint32_t length, uint8_t* const* view);
-  uint8_t* const* window(uint32_t physical, uint32_t length, uint32_t* offset) const;
+  void mapWindow(uint32_t physical, uint32_t length, WindowView* view);
+  WindowView* window(uint32_t physical, uint32_t length, uint32_t* offset) const;
 
  private:
   Faults& faults_;
@@ -138,7 +142,10 @@ class Memory {
   Owner program_ = kFirstProgram;
   Owner lastProgram_ = kFirstProgram;
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> aliases_;  // alias -> (linear, size)
-  std::map<uint16_t, Descriptor> descriptors_;
+  // Both tables by selector without its privilege bits: a slot each.
+  static constexpr size_t kSelectors = 0x10000 >> 2;
+  std::vector<std::unique_ptr<Descriptor>> descriptors_;
+  Descriptor& slot(uint16_t selector);  // made when empty
   std::map<uint32_t, std::pair<uint8_t*, uint32_t>> external_;  // linear -> (host, size)
   struct PhysRange {
     uint32_t start, length;
@@ -147,7 +154,7 @@ class Memory {
   std::vector<PhysRange> physical_;
   struct WindowRange {
     uint32_t start, length;
-    uint8_t* const* view;
+    WindowView* view;
   };
   std::vector<WindowRange> windows_;
   uint16_t nextGdt_ = 0x0300;

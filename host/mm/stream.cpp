@@ -21,6 +21,7 @@ StreamHandler::StreamHandler(MachineBase& m) : m_(m) {
 StreamHandler::~StreamHandler() {
   if (abandoned_) return;
   close();
+  if (packetLinear_) m_.service<DriverModel>().releaseBuffer({packetLinear_, packetSel_});
   m_.service<Kernel>().unregisterFarCode(reportFar_);
   for (auto& [linear, size] : owned_) m_.service<Kernel>().memory().free(linear);
 }
@@ -54,9 +55,22 @@ uint32_t StreamHandler::call(uint32_t cmd, std::span<const Field> fields,
                              std::span<const Field> written) {
   if (!driver_ || !driver_->image) return ERROR_INVALID_HANDLE;
   DriverModel& dm = m_.service<DriverModel>();
-  DriverModel::KernelBuffer b = dm.kernelBuffer(kPacketSize);
-  uint8_t* p = m_.service<Kernel>().memory().at(b.linear, kPacketSize);
-  if (!p) return ERROR_NOT_ENOUGH_MEMORY;
+  // One packet serves every command; a command the driver's report makes
+  // while another is under way gets a packet of its own.
+  const bool nested = packetInUse_;
+  if (!nested && !packetLinear_) {
+    const DriverModel::KernelBuffer made = dm.kernelBuffer(kPacketSize);
+    packetLinear_ = made.linear;
+    packetSel_ = made.sel;
+  }
+  const DriverModel::KernelBuffer b =
+      nested ? dm.kernelBuffer(kPacketSize) : DriverModel::KernelBuffer{packetLinear_, packetSel_};
+  uint8_t* p = b.linear ? m_.service<Kernel>().memory().at(b.linear, kPacketSize) : nullptr;
+  if (!p) {
+    if (nested) dm.releaseBuffer(b);
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+  packetInUse_ = true;
   std::memset(p, junk, kPacketSize);
   put32(p + VCA_SP_COMMAND, cmd);
   for (auto& [offset, value] : fields)
@@ -64,6 +78,7 @@ uint32_t StreamHandler::call(uint32_t cmd, std::span<const Field> fields,
   std::array<uint8_t, kPacketSize> before;
   std::memcpy(before.data(), p, kPacketSize);
   uint32_t rc = dm.call(*driver_, get16(driver_->image->data + DH_IDC), b.far());
+  packetInUse_ = nested;
   packet_.assign(p, p + kPacketSize);
   // Bytes the command may write are not junk the driver must leave alone.
   std::array<bool, kPacketSize> mayChange{};
@@ -73,7 +88,7 @@ uint32_t StreamHandler::call(uint32_t cmd, std::span<const Field> fields,
     for (uint32_t i = offset; i < offset + 4 && i < kPacketSize; ++i) mayChange[i] = true;
   for (uint32_t i = 4; i < kPacketSize; ++i)
     if (!mayChange[i] && packet_[i] != before[i]) ++junkWrites_;
-  dm.releaseBuffer(b);
+  if (nested) dm.releaseBuffer(b);
   if (m_.log().recording()) {
     char text[64];
     std::snprintf(text, sizeof text, "command %u -> %u", cmd, rc);

@@ -139,6 +139,10 @@ class StreamHandler {
   std::vector<std::pair<uint32_t, uint32_t>> filled_;  // buffers back from the driver
   uint32_t junkWrites_ = 0;
   bool abandoned_ = false;
+  // The commands' packet in kernel memory, made at the first command.
+  uint32_t packetLinear_ = 0;
+  uint16_t packetSel_ = 0;
+  bool packetInUse_ = false;
 
   // (offset, value) of a field to fill, or (offset, length) a command may write.
   using Field = std::pair<uint32_t, uint32_t>;

@@ -25,7 +25,7 @@ struct WindowRig {
   WindowRig() {
     Memory& mem = m.kernel().memory();
     uint32_t offset = 0;
-    uint8_t* const* view = mem.window(m.config().memoryWindow, FrameMemory::kBankSize, &offset);
+    stelo::WindowView* view = mem.window(m.config().memoryWindow, FrameMemory::kBankSize, &offset);
     EXPECT_NE(view, nullptr);
     sel = mem.allocGdtSelector();
     Memory::Descriptor d{nullptr, m.config().memoryWindow, FrameMemory::kBankSize - 1,
@@ -62,6 +62,17 @@ TEST(MemoryWindow, ShowsTheSelectedBankOrOnes) {
   r.vp(stelo::vpreg::MEMORY_CONTROL, stelo::vpreg::MEMORY_ACCESS);
   r.vp(stelo::vpreg::MEMORY_CONTROL, 0);
   EXPECT_EQ(r.window()[7], 0xFF);
+  // Also when the pointer was taken at the start of a hidden spell that a
+  // bank switch went through, and when shown and hidden twice since.
+  uint8_t* hidden = r.window();
+  r.vp(stelo::vpreg::BANK_SELECT, 2);
+  hidden[9] = 0x34;
+  for (int twice = 0; twice < 2; ++twice) {
+    r.vp(stelo::vpreg::MEMORY_CONTROL, stelo::vpreg::MEMORY_ACCESS);
+    EXPECT_EQ(r.window(), r.bank(2));
+    r.vp(stelo::vpreg::MEMORY_CONTROL, 0);
+  }
+  EXPECT_EQ(r.window()[9], 0xFF);
 }
 
 TEST(MemoryWindow, UnrecordedMachineKeepsNoLogOfTheAccesses) {
