@@ -141,10 +141,33 @@ size_t Memory::freeProgram(Owner program) {
   return n;
 }
 
+uint32_t Memory::freeMappedRange(uint32_t length) const {
+  // The lowest stretch above the arena that no alias or external range
+  // holds, with a page between it and the next: an alias's addresses are
+  // given back when it is removed.
+  const uint64_t need = uint64_t(roundUp(length)) + 0x1000;
+  uint64_t a = kMappedBase;
+  for (bool moved = true; moved && a + need <= kMappedEnd;) {
+    moved = false;
+    auto pastBlocker = [&](const auto& ranges) {
+      auto it = ranges.upper_bound(uint32_t(a + need - 1));
+      if (it == ranges.begin()) return;
+      --it;
+      const uint64_t end = uint64_t(it->first) + roundUp(it->second.second) + 0x1000;
+      if (end > a) {
+        a = end;
+        moved = true;
+      }
+    };
+    pastBlocker(aliases_);
+    pastBlocker(external_);
+  }
+  return a + need <= kMappedEnd ? uint32_t(a) : 0;
+}
+
 uint32_t Memory::mapExternal(uint8_t* host, uint32_t length) {
-  uint32_t a = nextAlias_;
-  nextAlias_ += roundUp(length) + 0x1000;
-  external_[a] = {host, length};
+  const uint32_t a = freeMappedRange(length);
+  if (a) external_[a] = {host, length};
   return a;
 }
 
@@ -177,9 +200,8 @@ uint8_t* Memory::at(uint32_t linear, uint32_t length) {
 
 uint32_t Memory::alias(uint32_t linear, uint32_t length) {
   if (!at(linear, length)) return 0;
-  uint32_t a = nextAlias_;
-  nextAlias_ += roundUp(length) + 0x1000;
-  aliases_[a] = {linear, length};
+  const uint32_t a = freeMappedRange(length);
+  if (a) aliases_[a] = {linear, length};
   return a;
 }
 

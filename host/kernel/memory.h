@@ -160,7 +160,10 @@ class Memory {
   uint16_t nextGdt_ = 0x0300;
   static constexpr uint16_t kFirstDynamicLdt = 0xC007;  // above the tiles
   uint16_t nextLdt_ = kFirstDynamicLdt;
-  uint32_t nextAlias_ = 0xA0000000u;
+  // Where aliases and external ranges are placed: above the arena and the
+  // programs' tiles.
+  static constexpr uint64_t kMappedBase = 0xA0000000u, kMappedEnd = 0xFFFFF000u;
+  uint32_t freeMappedRange(uint32_t length) const;  // 0 when none is left
 };
 
 // The process-wide arena all machines allocate from.

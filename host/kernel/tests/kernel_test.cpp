@@ -210,6 +210,52 @@ TEST(Memory, MachinesGiveTheirBlocksBack) {
   DosFreeMem(p);
 }
 
+TEST(Memory, AliasesGiveTheirAddressesBack) {
+  // A driver maps a program's buffer globally for every still capture and
+  // frees the mapping after it: far more captures than the aliases' range
+  // holds at once never run it out, nor wrap into the programs' memory.
+  Machine m;
+  Memory& mem = m.kernel().memory();
+  PVOID p = nullptr;
+  const uint32_t frame = 640 * 480 * 2;
+  ASSERT_EQ(DosAllocMem(&p, frame, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+  const uint32_t lin = uint32_t(uintptr_t(p));
+  const uint32_t first = mem.alias(lin, frame);
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(mem.unalias(first));
+  for (int capture = 0; capture < 10000; ++capture) {
+    const uint32_t a = mem.alias(lin, frame);
+    ASSERT_EQ(a, first) << capture;
+    ASSERT_TRUE(mem.unalias(a));
+  }
+  // Live ones lie apart, each reaching its own bytes; a freed one's place is
+  // taken again, and an external range keeps clear of them.
+  const uint32_t a = mem.alias(lin, frame), b = mem.alias(lin + 8, 100);
+  ASSERT_NE(a, 0u);
+  ASSERT_NE(b, 0u);
+  EXPECT_GE(b, a + frame);
+  EXPECT_EQ(mem.at(b, 1), static_cast<uint8_t*>(p) + 8);
+  EXPECT_EQ(mem.at(a + frame - 1, 1), static_cast<uint8_t*>(p) + frame - 1);
+  EXPECT_TRUE(mem.unalias(a));
+  uint8_t host[16] = {};
+  const uint32_t x = mem.mapExternal(host, sizeof host);
+  EXPECT_EQ(x, a);
+  EXPECT_EQ(mem.at(x + 2, 1), host + 2);
+  const uint32_t c = mem.alias(lin, frame);
+  EXPECT_TRUE(c >= b + 100 || c + frame <= x) << std::hex << c;
+  EXPECT_EQ(mem.at(b, 1), static_cast<uint8_t*>(p) + 8);
+  DosFreeMem(p);
+  // The range full, a mapping is refused rather than placed anywhere.
+  const uint32_t big = 1u << 26;
+  ASSERT_EQ(DosAllocMem(&p, big, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+  std::vector<uint32_t> live;
+  while (uint32_t more = mem.alias(uint32_t(uintptr_t(p)), big)) live.push_back(more);
+  EXPECT_GT(live.size(), 10u);
+  EXPECT_LE(uint64_t(live.back()) + big, 0xFFFFF000u);
+  for (uint32_t l : live) EXPECT_TRUE(mem.unalias(l));
+  DosFreeMem(p);
+}
+
 TEST(Clock, TimersFallDueInOrder) {
   Clock c;
   std::vector<std::string> order;
