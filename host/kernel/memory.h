@@ -145,7 +145,8 @@ class Memory {
   // Both tables by selector without its privilege bits: a slot each.
   static constexpr size_t kSelectors = 0x10000 >> 2;
   std::vector<std::unique_ptr<Descriptor>> descriptors_;
-  Descriptor& slot(uint16_t selector);  // made when empty
+  // A selector's slot, made when empty.
+  Descriptor& slot(uint16_t selector);
   std::map<uint32_t, std::pair<uint8_t*, uint32_t>> external_;  // linear -> (host, size)
   struct PhysRange {
     uint32_t start, length;
