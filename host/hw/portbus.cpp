@@ -36,7 +36,7 @@ void PortBus::recordAccess(uint16_t port, bool write, uint8_t value) {
   log_.push_back({now_ ? now_->load() : 0, port, write, value});
 }
 
-uint8_t PortBus::in(uint16_t port) {
+uint8_t PortBus::inTraced(uint16_t port) {
   if (hook_) hook_({now_ ? now_->load() : 0, port, false, 0});
   PortDevice* d = find(port);
   uint8_t v = d ? d->read(port) : 0xFF;
@@ -44,7 +44,7 @@ uint8_t PortBus::in(uint16_t port) {
   return v;
 }
 
-void PortBus::out(uint16_t port, uint8_t value) {
+void PortBus::outTraced(uint16_t port, uint8_t value) {
   if (hook_) hook_({now_ ? now_->load() : 0, port, true, value});
   record(port, true, value);
   if (PortDevice* d = find(port)) d->write(port, value);

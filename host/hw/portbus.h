@@ -32,8 +32,17 @@ class PortBus {
 
   void claim(uint16_t first, uint16_t last, PortDevice* device);
   void release(PortDevice* device);
-  uint8_t in(uint16_t port);
-  void out(uint16_t port, uint8_t value);
+  // A driver makes an access for every register it touches: without a hook
+  // or a log to keep, both are a look-up and the device's call, inline.
+  uint8_t in(uint16_t port) {
+    if (hook_ || recording_) return inTraced(port);
+    PortDevice* d = find(port);
+    return d ? d->read(port) : 0xFF;
+  }
+  void out(uint16_t port, uint8_t value) {
+    if (hook_ || recording_) return outTraced(port, value);
+    if (PortDevice* d = find(port)) d->write(port, value);
+  }
 
   const std::vector<Access>& log() const { return log_; }
   void clearLog() { log_.clear(); }
@@ -59,6 +68,8 @@ class PortBus {
   // the claims.
   std::vector<uint8_t> owner_ = std::vector<uint8_t>(0x10000);
   void mapPorts();
+  uint8_t inTraced(uint16_t port);
+  void outTraced(uint16_t port, uint8_t value);
   // Both run at every access: inline.
   PortDevice* find(uint16_t port) const {
     if (uint8_t k = owner_[port]) return ranges_[k - 1u].device;

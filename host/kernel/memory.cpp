@@ -172,6 +172,8 @@ uint32_t Memory::mapExternal(uint8_t* host, uint32_t length) {
 }
 
 uint8_t* Memory::at(uint32_t linear, uint32_t length) {
+  // Aliases and external ranges lie above the arena's blocks.
+  if (linear < kMappedBase) return blockBytes(linear, length);
   auto x = external_.upper_bound(linear);
   if (x != external_.begin()) {
     --x;
@@ -190,6 +192,10 @@ uint8_t* Memory::at(uint32_t linear, uint32_t length) {
       return at(a->second.first + off, length);
     }
   }
+  return blockBytes(linear, length);
+}
+
+uint8_t* Memory::blockBytes(uint32_t linear, uint32_t length) const {
   auto it = blocks_.upper_bound(linear);
   if (it == blocks_.begin()) return nullptr;
   --it;

@@ -138,6 +138,7 @@ class Memory {
   };
   std::map<uint32_t, Block> blocks_;  // by linear address
   const Block* blockAt(uint32_t linear) const;
+  uint8_t* blockBytes(uint32_t linear, uint32_t length) const;  // in one block, else null
   uint32_t allocFor(Owner owner, uint32_t size, const char* faultName);
   Owner program_ = kFirstProgram;
   Owner lastProgram_ = kFirstProgram;
@@ -164,6 +165,7 @@ class Memory {
   // Where aliases and external ranges are placed: above the arena and the
   // programs' tiles.
   static constexpr uint64_t kMappedBase = 0xA0000000u, kMappedEnd = 0xFFFFF000u;
+  static_assert(uint64_t(kArenaBase) + kArenaSize <= kMappedBase);
   uint32_t freeMappedRange(uint32_t length) const;  // 0 when none is left
 };
 
