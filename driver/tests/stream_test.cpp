@@ -506,3 +506,26 @@ TEST(Stream, ALongRunGivesWhatMillisecondStepsGive) {
     EXPECT_TRUE(whole.frames == steps.frames);
   }
 }
+
+TEST(Stream, AnOlderMachinesTicksReachItsOwnBoard) {
+  // Platform calls on a thread no machine owns reach the newest machine;
+  // the driver of an older one, run by its own clock, still works its own
+  // board: its ports, its frame memory and its stream's buffers.
+  StreamRig r;
+  r.start(2);
+  r.sh.run(200);
+  ASSERT_FALSE(r.filled().empty());
+  stelo::Machine newer;
+  newer.ports().clearLog();
+  r.m.ports().clearLog();
+  r.sh.takeReports();
+  r.sh.clearFrames();
+  r.sh.run(500);
+  EXPECT_GE(r.filled().size(), 5u);
+  ASSERT_FALSE(r.sh.frames().empty());
+  EXPECT_FALSE(r.m.ports().log().empty());
+  EXPECT_TRUE(newer.ports().log().empty()) << newer.ports().log().size() << " accesses";
+  const std::vector<uint8_t>& frame = r.sh.frames().back().data;
+  const uint8_t* memory = r.frames().data();
+  EXPECT_TRUE(std::equal(frame.begin(), frame.end(), memory)) << "the frame is the board's picture";
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
@@ -42,6 +43,10 @@ uint32_t DriverModel::call(DeviceDriver& d, uint16_t offset, uint32_t argument) 
   }
   DeviceDriver* prev = running_;
   running_ = &d;
+  // The driver's code works its own machine, also on a thread whose platform
+  // calls would otherwise reach another one (the newest machine alive).
+  std::optional<MachineBase::ThreadScope> own;
+  if (MachineBase::currentOrNull() != &m_) own.emplace(m_);
   DriverCallScope scope(m_, k_);
   uint32_t r = fn(argument);
   running_ = prev;

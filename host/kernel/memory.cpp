@@ -145,7 +145,8 @@ uint32_t Memory::freeMappedRange(uint32_t length) const {
   // The lowest stretch above the arena that no alias or external range
   // holds, with a page between it and the next: an alias's addresses are
   // given back when it is removed.
-  const uint64_t need = uint64_t(roundUp(length)) + 0x1000;
+  auto span = [](uint64_t bytes) { return ((bytes + 0xFFF) & ~uint64_t(0xFFF)) + 0x1000; };
+  const uint64_t need = span(length);
   uint64_t a = kMappedBase;
   for (bool moved = true; moved && a + need <= kMappedEnd;) {
     moved = false;
@@ -153,7 +154,7 @@ uint32_t Memory::freeMappedRange(uint32_t length) const {
       auto it = ranges.upper_bound(uint32_t(a + need - 1));
       if (it == ranges.begin()) return;
       --it;
-      const uint64_t end = uint64_t(it->first) + roundUp(it->second.second) + 0x1000;
+      const uint64_t end = it->first + span(it->second.second);
       if (end > a) {
         a = end;
         moved = true;
