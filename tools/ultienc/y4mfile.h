@@ -233,7 +233,11 @@ class Y4mMapping {
   // nonzero: the bytes could not be mapped (len above the least window, or
   // the system refused). The pointer holds until the next call.
   const uint8_t* view(size_t off, size_t& len) {
-    if (off >= size_ || len > size_ - off) measure();
+    // The file's size now, at every view: bytes another program cut off the
+    // file are not read (reading them through the mapping would end this
+    // program), and a window reaching past the new end is mapped again.
+    measure();
+    if (map_ && size_ < mapOff_ + mapLen_) unmap();
     if (off >= size_) {
       len = 0;
       return nullptr;
@@ -276,7 +280,8 @@ class Y4mMapping {
     (void)*reinterpret_cast<const volatile uint8_t*>(last);
   }
   // The file's size now: one still being written (a capture to a file) is
-  // read as far as it reaches when a view meets its end, as reads would.
+  // read as far as it reaches, as reads would; one cut short, as far as it
+  // still holds.
   void measure() {
     struct stat st {};
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_size >= 0) size_ = size_t(st.st_size);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -217,6 +218,29 @@ TEST_F(Y4mMappingTest, AGrowingFileIsReadOnToItsNewEnd) {
   len = 1;
   EXPECT_EQ(m.view(14, len), nullptr);
   EXPECT_EQ(len, 0u);
+}
+
+// A file another program cuts short while it is read is read as far as it
+// still reaches: the bytes cut off are never touched through the mapping
+// (which would end the program), and just past the new end lie zeros.
+TEST_F(Y4mMappingTest, AFileCutShortIsReadToItsNewEnd) {
+  const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+  std::vector<uint8_t> content(4 * page, 0x5A);
+  const std::string path = write("shrinking", content);
+  ultienc::Y4mMapping m(4 * page);
+  ASSERT_TRUE(m.open(path.c_str()));
+  size_t len = 100;
+  ASSERT_NE(m.view(0, len), nullptr);
+  std::filesystem::resize_file(path, page + 10);
+  len = 100;
+  EXPECT_EQ(m.view(2 * page, len), nullptr);
+  EXPECT_EQ(len, 0u);
+  len = 100;
+  const uint8_t* p = m.view(page, len);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(len, 10u);
+  EXPECT_TRUE(std::all_of(p, p + len, [](uint8_t b) { return b == 0x5A; }));
+  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(p[len + i], 0) << "past the new end +" << i;
 }
 
 TEST_F(Y4mMappingTest, OnlyRegularFilesWithBytesOpen) {
