@@ -617,12 +617,7 @@ TEST(ScreenInfo, WrongSizeStillOverwritesTheSavedPalette) {
 TEST(ScreenInfo, TheOverlayScalingFollowsTheScreenAtOnce) {
   Client c;
   ASSERT_EQ(c.ioctl(0x7C, screenInfo(800, 600, 256)).status, 0x0100);
-  Bytes window(32, 0);
-  stelo::put32(window.data() + 16, 100);  // x
-  stelo::put32(window.data() + 20, 200);  // y from the top
-  stelo::put32(window.data() + 24, 150);  // height
-  stelo::put32(window.data() + 28, 300);  // width
-  ASSERT_EQ(c.ioctl(0x6E, window).status, 0x0100);
+  ASSERT_EQ(c.ioctl(0x6E, windowRequest(100, 200, 300, 150)).status, 0x0100);
   EXPECT_EQ(c.variable("SCALEHORIZ"), 1u);
   EXPECT_EQ(c.vp16(0xB0), 30 + 100);
   EXPECT_EQ(c.vp16(0xB4), 30 + 400);
@@ -663,12 +658,7 @@ TEST(DeviceInfo, ScalingForTheScreenPlacesTheWindowAgain) {
   // full size, as they say.
   c.setVariable("SCALEHORIZ", 1);
   c.setVariable("SCALEVERT", 1);
-  Bytes window(32, 0);
-  stelo::put32(window.data() + 16, 120);  // x
-  stelo::put32(window.data() + 20, 200);  // y from the top
-  stelo::put32(window.data() + 24, 150);  // height
-  stelo::put32(window.data() + 28, 300);  // width
-  ASSERT_EQ(c.ioctl(0x6E, window).status, 0x0100);
+  ASSERT_EQ(c.ioctl(0x6E, windowRequest(120, 200, 300, 150)).status, 0x0100);
   ASSERT_EQ(c.vp16(0xB0), 30 + 120);
   ASSERT_EQ(c.vp16(0xB4), 30 + 420);
   deviceInfo(c);
