@@ -1,6 +1,21 @@
-// Planar 4:2:2 rows into the coders' layout (Y0 U Y1 V per pixel pair), each
-// sample brought from studio to the coders' full range on the way, or kept
-// as it is for full-range input.
+// Planar 4:2:2 and 4:2:0 rows into the coders' layout (Y0 U Y1 V per pixel
+// pair), each sample brought from studio to the coders' full range on the
+// way, or kept as it is for full-range input.
+//
+// 4:2:0 chroma is first brought to every row, in the source's range, by the
+// triangle filter of its vertical siting (a blend of the chroma row nearest
+// the output row and the next nearest, in quarters, edges clamped):
+//   centred between its two rows (most 4:2:0: the y4m default, MPEG-2's):
+//     row 2k   (3 C[k] + C[k-1] + 2) >> 2
+//     row 2k+1 (3 C[k] + C[k+1] + 2) >> 2
+//   on the upper of its two rows:
+//     row 2k   C[k]
+//     row 2k+1 (C[k] + C[k+1] + 1) >> 1 = (2 C[k] + 2 C[k+1] + 2) >> 2
+// and then mapped to full range like 4:2:2 chroma.
+//
+// The coders' 4:1:1 form (two bytes a pixel) is made from a row so packed,
+// in place: each run of four pixels takes the rounded average of its two
+// chroma samples, U and V each (see y411Row).
 //
 // The studio-to-full maps are the tables of stelo/picture_range.h. A table
 // look-up per byte costs a load and a byte store for each of the four bytes
@@ -33,24 +48,66 @@ namespace ultienc {
 
 enum class PackBuild { kBest, kSse2, kTable };
 
+// The input planes' chroma: a row for every row (4:2:2), or a row for every
+// two, sited centred between them or on the upper one (4:2:0).
+enum class Chroma { k422, k420Centred, k420Upper };
+
+// The coders' layout the rows are packed into.
+enum class Layout { kY422, kY411 };
+
 namespace pack_detail {
 
+// A row's chroma: the samples of the nearest chroma row, or (kBlend) a blend
+// of them and the next nearest row's, near weighing `near` quarters.
+struct ChromaRows {
+  const uint8_t *U, *V;
+  const uint8_t *farU = nullptr, *farV = nullptr;
+  int near = 4;
+};
+
+template <bool kBlend>
+inline uint8_t chromaAt(const uint8_t* C, const uint8_t* far, int near, size_t x) {
+  if constexpr (kBlend)
+    return uint8_t((near * C[x] + (4 - near) * far[x] + 2) >> 2);
+  else
+    return C[x];
+}
+
 // The reference: pairs from `from` on, through the tables.
-template <bool kStudio>
-inline void tableRow(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* out,
-                     size_t from, size_t pairs) {
+template <bool kStudio, bool kBlend>
+inline void tableRow(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t from,
+                     size_t pairs) {
   for (size_t x = from; x < pairs; ++x) {
     uint8_t* o = out + 4 * x;
+    const uint8_t u = chromaAt<kBlend>(c.U, c.farU, c.near, x);
+    const uint8_t v = chromaAt<kBlend>(c.V, c.farV, c.near, x);
     if constexpr (kStudio) {
       o[0] = stelo::kStudioLumaToFull[Y[2 * x]];
-      o[1] = stelo::kStudioChromaToFull[U[x]];
+      o[1] = stelo::kStudioChromaToFull[u];
       o[2] = stelo::kStudioLumaToFull[Y[2 * x + 1]];
-      o[3] = stelo::kStudioChromaToFull[V[x]];
+      o[3] = stelo::kStudioChromaToFull[v];
     } else {
       o[0] = Y[2 * x];
-      o[1] = U[x];
+      o[1] = u;
       o[2] = Y[2 * x + 1];
-      o[3] = V[x];
+      o[3] = v;
+    }
+  }
+}
+
+// Four pixels a run, from their Y0 U Y1 V Y2 U' Y3 V' in place: luma in bits
+// 7-1 of each pixel's first byte; bits 7-6 and 5-4 of its second carry two
+// bits of the run's signed U and V (its average less 128), the run's first
+// pixel the most significant.
+inline void tableY411(uint8_t* row, size_t from, size_t runs) {
+  for (size_t j = from; j < runs; ++j) {
+    uint8_t* p = row + 8 * j;
+    const uint8_t u = uint8_t(((p[1] + p[5] + 1) >> 1) - 128);
+    const uint8_t v = uint8_t(((p[3] + p[7] + 1) >> 1) - 128);
+    for (int k = 0; k < 4; ++k) {
+      const int sh = 6 - 2 * k;
+      p[2 * k] = uint8_t(p[2 * k] & 0xFE);
+      p[2 * k + 1] = uint8_t(((u >> sh) & 3) << 6 | ((v >> sh) & 3) << 4);
     }
   }
 }
@@ -68,20 +125,35 @@ inline __m128i chroma16(__m128i v) {
       _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(255)), _mm_set1_epi16(223)), 5);
   return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(37450))), 2);
 }
+// The blend of 16-bit lanes: (near * a + (4 - near) * b + 2) >> 2.
+inline __m128i blend16(__m128i a, __m128i b, __m128i nearW, __m128i farW) {
+  return _mm_srli_epi16(
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, nearW), _mm_mullo_epi16(b, farW)),
+                    _mm_set1_epi16(2)),
+      2);
+}
 
 // Eight pairs a step: luma in the low byte of each 16-bit lane, the chroma
 // (U0 V0 U1 V1 ...) in the high one, which is the coders' byte order.
-template <bool kStudio>
-inline void sse2Row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* out,
-                    size_t pairs) {
+template <bool kStudio, bool kBlend>
+inline void sse2Row(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs) {
   const __m128i zero = _mm_setzero_si128();
+  const __m128i nearW = _mm_set1_epi16(short(c.near)), farW = _mm_set1_epi16(short(4 - c.near));
+  auto chroma = [&](const uint8_t* U, const uint8_t* V, size_t x) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + x)),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + x)));
+  };
   size_t x = 0;
   for (; x + 8 <= pairs; x += 8) {
     const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x));
-    const __m128i uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + x)),
-                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + x)));
+    const __m128i uv = chroma(c.U, c.V, x);
     __m128i yl = _mm_unpacklo_epi8(y8, zero), yh = _mm_unpackhi_epi8(y8, zero);
     __m128i cl = _mm_unpacklo_epi8(uv, zero), ch = _mm_unpackhi_epi8(uv, zero);
+    if constexpr (kBlend) {
+      const __m128i far = chroma(c.farU, c.farV, x);
+      cl = blend16(cl, _mm_unpacklo_epi8(far, zero), nearW, farW);
+      ch = blend16(ch, _mm_unpackhi_epi8(far, zero), nearW, farW);
+    }
     if constexpr (kStudio) {
       yl = luma16(yl);
       yh = luma16(yh);
@@ -93,7 +165,7 @@ inline void sse2Row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x + 16),
                      _mm_or_si128(yh, _mm_slli_epi16(ch, 8)));
   }
-  tableRow<kStudio>(Y, U, V, out, x, pairs);
+  tableRow<kStudio, kBlend>(Y, c, out, x, pairs);
 }
 
 #define ULTIENC_AVX2 __attribute__((target("avx2")))
@@ -111,20 +183,33 @@ ULTIENC_AVX2 inline __m256i chroma16x2(__m256i v) {
       _mm256_add_epi16(_mm256_mullo_epi16(e, _mm256_set1_epi16(255)), _mm256_set1_epi16(223)), 5);
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(short(37450))), 2);
 }
+ULTIENC_AVX2 inline __m256i blend16x2(__m256i a, __m256i b, __m256i nearW, __m256i farW) {
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, nearW), _mm256_mullo_epi16(b, farW)),
+                       _mm256_set1_epi16(2)),
+      2);
+}
 
 // Sixteen pairs a step, the same lanes twice as wide.
-template <bool kStudio>
-ULTIENC_AVX2 void avx2Row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* out,
-                          size_t pairs) {
+template <bool kStudio, bool kBlend>
+ULTIENC_AVX2 void avx2Row(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs) {
+  const __m256i nearW = _mm256_set1_epi16(short(c.near)),
+                farW = _mm256_set1_epi16(short(4 - c.near));
   size_t x = 0;
   for (; x + 16 <= pairs; x += 16) {
-    const __m128i u8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(U + x));
-    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(V + x));
+    const __m128i u8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.U + x));
+    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.V + x));
     __m256i ya = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x)));
     __m256i yb =
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x + 16)));
     __m256i ca = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, v8));
     __m256i cb = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(u8, v8));
+    if constexpr (kBlend) {
+      const __m128i fu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.farU + x));
+      const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.farV + x));
+      ca = blend16x2(ca, _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(fu, fv)), nearW, farW);
+      cb = blend16x2(cb, _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(fu, fv)), nearW, farW);
+    }
     if constexpr (kStudio) {
       ya = luma16x2(ya);
       yb = luma16x2(yb);
@@ -136,7 +221,55 @@ ULTIENC_AVX2 void avx2Row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, 
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x + 32),
                         _mm256_or_si256(yb, _mm256_slli_epi16(cb, 8)));
   }
-  sse2Row<kStudio>(Y + 2 * x, U + x, V + x, out + 4 * x, pairs - x);
+  ChromaRows rest{c.U + x, c.V + x, kBlend ? c.farU + x : nullptr, kBlend ? c.farV + x : nullptr,
+                  c.near};
+  sse2Row<kStudio, kBlend>(Y + 2 * x, rest, out + 4 * x, pairs - x);
+}
+
+// Two runs a step in 16-bit lanes (pixel i: Y | C << 8): the runs' U and V
+// averaged and spread over their four lanes, the signed value times 1, 4,
+// 16 and 64 brings each pixel's two bits to bits 7-6.
+inline __m128i y411Lanes(__m128i p) {
+  const __m128i c = _mm_srli_epi16(p, 8);  // U V U' V' of each run
+  const __m128i swapped =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2));
+  const __m128i mean = _mm_xor_si128(_mm_avg_epu16(c, swapped), _mm_set1_epi16(0x80));
+  const __m128i u = _mm_shufflehi_epi16(_mm_shufflelo_epi16(mean, 0x00), 0x00);
+  const __m128i v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(mean, 0x55), 0x55);
+  const __m128i scale = _mm_setr_epi16(1, 4, 16, 64, 1, 4, 16, 64), top = _mm_set1_epi16(0xC0);
+  const __m128i bits =
+      _mm_or_si128(_mm_and_si128(_mm_mullo_epi16(u, scale), top),
+                   _mm_srli_epi16(_mm_and_si128(_mm_mullo_epi16(v, scale), top), 2));
+  return _mm_or_si128(_mm_and_si128(p, _mm_set1_epi16(0xFE)), _mm_slli_epi16(bits, 8));
+}
+inline void sse2Y411(uint8_t* row, size_t runs) {
+  size_t j = 0;
+  for (; j + 2 <= runs; j += 2) {
+    __m128i* p = reinterpret_cast<__m128i*>(row + 8 * j);
+    _mm_storeu_si128(p, y411Lanes(_mm_loadu_si128(p)));
+  }
+  tableY411(row, j, runs);
+}
+ULTIENC_AVX2 inline void avx2Y411(uint8_t* row, size_t runs) {
+  const __m256i scale = _mm256_setr_epi16(1, 4, 16, 64, 1, 4, 16, 64, 1, 4, 16, 64, 1, 4, 16, 64);
+  const __m256i top = _mm256_set1_epi16(0xC0);
+  size_t j = 0;
+  for (; j + 4 <= runs; j += 4) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + 8 * j);
+    const __m256i p = _mm256_loadu_si256(at);
+    const __m256i c = _mm256_srli_epi16(p, 8);
+    const __m256i swapped = _mm256_shufflehi_epi16(
+        _mm256_shufflelo_epi16(c, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2));
+    const __m256i mean = _mm256_xor_si256(_mm256_avg_epu16(c, swapped), _mm256_set1_epi16(0x80));
+    const __m256i u = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(mean, 0x00), 0x00);
+    const __m256i v = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(mean, 0x55), 0x55);
+    const __m256i bits =
+        _mm256_or_si256(_mm256_and_si256(_mm256_mullo_epi16(u, scale), top),
+                        _mm256_srli_epi16(_mm256_and_si256(_mm256_mullo_epi16(v, scale), top), 2));
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi16(0xFE)),
+                                            _mm256_slli_epi16(bits, 8)));
+  }
+  sse2Y411(row + 8 * j, runs - j);
 }
 
 inline bool processorHasAvx2() {
@@ -148,16 +281,37 @@ inline bool processorHasAvx2() {
 }
 #endif
 
-template <bool kStudio>
-inline void row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* out, size_t pairs,
+template <bool kStudio, bool kBlend>
+inline void row(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs,
                 PackBuild build) {
 #ifdef ULTIENC_X86
-  if (build == PackBuild::kBest && processorHasAvx2()) return avx2Row<kStudio>(Y, U, V, out, pairs);
-  if (build != PackBuild::kTable) return sse2Row<kStudio>(Y, U, V, out, pairs);
+  if (build == PackBuild::kBest && processorHasAvx2())
+    return avx2Row<kStudio, kBlend>(Y, c, out, pairs);
+  if (build != PackBuild::kTable) return sse2Row<kStudio, kBlend>(Y, c, out, pairs);
 #else
   (void)build;
 #endif
-  tableRow<kStudio>(Y, U, V, out, 0, pairs);
+  tableRow<kStudio, kBlend>(Y, c, out, 0, pairs);
+}
+
+inline void y411Row(uint8_t* row, size_t runs, PackBuild build) {
+#ifdef ULTIENC_X86
+  if (build == PackBuild::kBest && processorHasAvx2()) return avx2Y411(row, runs);
+  if (build != PackBuild::kTable) return sse2Y411(row, runs);
+#else
+  (void)build;
+#endif
+  tableY411(row, 0, runs);
+}
+
+inline void anyRow(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs, bool studio,
+                   Layout layout, PackBuild build) {
+  const bool blend = c.near != 4;
+  if (studio)
+    blend ? row<true, true>(Y, c, out, pairs, build) : row<true, false>(Y, c, out, pairs, build);
+  else
+    blend ? row<false, true>(Y, c, out, pairs, build) : row<false, false>(Y, c, out, pairs, build);
+  if (layout == Layout::kY411) y411Row(out, pairs / 2, build);
 }
 
 }  // namespace pack_detail
@@ -166,10 +320,47 @@ inline void row(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* o
 // each; out gets 4 * pairs bytes. studio: the samples are studio range.
 inline void packRow422(const uint8_t* Y, const uint8_t* U, const uint8_t* V, uint8_t* out,
                        size_t pairs, bool studio, PackBuild build = PackBuild::kBest) {
-  if (studio)
-    pack_detail::row<true>(Y, U, V, out, pairs, build);
-  else
-    pack_detail::row<false>(Y, U, V, out, pairs, build);
+  pack_detail::anyRow(Y, {U, V}, out, pairs, studio, Layout::kY422, build);
+}
+
+// Rows packed as Y422 (in the coders' range) into the coders' 4:1:1 form in
+// place, `runs` runs of four pixels end to end.
+inline void y411FromY422(uint8_t* bytes, size_t runs, PackBuild build = PackBuild::kBest) {
+  pack_detail::y411Row(bytes, runs, build);
+}
+
+// A planar picture's planes, rows `stride` bytes apart.
+struct Planes {
+  const uint8_t *Y, *U, *V;
+  ptrdiff_t yStride, uStride, vStride;
+};
+
+// A picture of `rows` rows of `pairs` pixel pairs (its chroma planes `pairs`
+// samples wide, of rows or (rows + 1) / 2 rows) into rows of 4 * pairs
+// bytes, `outStride` apart. 4:1:1 wants an even number of pairs.
+inline void packFrame(const Planes& in, Chroma chroma, uint8_t* out, ptrdiff_t outStride,
+                      size_t pairs, size_t rows, bool studio, Layout layout = Layout::kY422,
+                      PackBuild build = PackBuild::kBest) {
+  const size_t chromaRows = chroma == Chroma::k422 ? rows : (rows + 1) / 2;
+  for (size_t r = 0; r < rows; ++r) {
+    const size_t k = chroma == Chroma::k422 ? r : r / 2;
+    // The other chroma row the output row leans on, clamped at the edges.
+    size_t far = k;
+    int near = 4;
+    if (chroma == Chroma::k420Centred) {
+      near = 3;
+      far = r % 2 ? (k + 1 < chromaRows ? k + 1 : k) : (k ? k - 1 : 0);
+    } else if (chroma == Chroma::k420Upper && r % 2) {
+      near = 2;
+      far = k + 1 < chromaRows ? k + 1 : k;
+    }
+    if (far == k) near = 4;  // the blend of a row with itself
+    const pack_detail::ChromaRows c{
+        in.U + ptrdiff_t(k) * in.uStride, in.V + ptrdiff_t(k) * in.vStride,
+        in.U + ptrdiff_t(far) * in.uStride, in.V + ptrdiff_t(far) * in.vStride, near};
+    pack_detail::anyRow(in.Y + ptrdiff_t(r) * in.yStride, c, out + ptrdiff_t(r) * outStride, pairs,
+                        studio, layout, build);
+  }
 }
 
 }  // namespace ultienc

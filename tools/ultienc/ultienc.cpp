@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,28 +108,11 @@ ULONG encodingCode(const std::string& e) {
 }
 
 // The scaler's output for an encoding. 5-6-5 is made from 24-bit RGB by
-// dropping the low bits (see reduceTo565), so the scaler gives 24 bits.
+// dropping the low bits (see reduceTo565), so the scaler gives 24 bits; 4:1:1
+// is made from packed 4:2:2 (pack422.h).
 AVPixelFormat scaledFormat(const std::string& e) {
   if (e == "rgb565" || e == "rgb24") return AV_PIX_FMT_BGR24;
-  if (e == "y411") return AV_PIX_FMT_YUV411P;
   return AV_PIX_FMT_YUYV422;
-}
-
-// Packs a planar 4:1:1 picture into two bytes a pixel: luma in bits 7-1 of
-// byte 0; bits 7-6 and 5-4 of byte 1 carry two bits of the run's signed U and
-// V, the run's first pixel the most significant.
-void packY411(const AVFrame* f, int w, int h, uint8_t* out) {
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* Y = f->data[0] + y * f->linesize[0];
-    const uint8_t* U = f->data[1] + y * f->linesize[1];
-    const uint8_t* V = f->data[2] + y * f->linesize[2];
-    for (int x = 0; x < w; ++x) {
-      const int k = x % 4, sh = 6 - 2 * k;
-      const uint8_t u = uint8_t(U[x / 4] - 128), v = uint8_t(V[x / 4] - 128);
-      *out++ = uint8_t(Y[x] & 0xFE);
-      *out++ = uint8_t(((u >> sh) & 3) << 6 | ((v >> sh) & 3) << 4);
-    }
-  }
 }
 
 // 24-bit pixels (blue, green, red) to 5-6-5 words, low byte first, by
@@ -151,7 +135,8 @@ void reduceTo565(const uint8_t* bgr, size_t pixels, uint8_t* out) {
 // RGB first. Contexts are made again only when the input changes.
 class FrameConverter {
  public:
-  FrameConverter(int w, int h, AVPixelFormat dst) : w_(w), h_(h), dst_(dst) {}
+  FrameConverter(int w, int h, AVPixelFormat dst, ultienc::Layout layout)
+      : w_(w), h_(h), dst_(dst), layout_(layout) {}
   ~FrameConverter() {
     sws_freeContext(direct_);
     sws_freeContext(fromRgb_);
@@ -160,15 +145,22 @@ class FrameConverter {
   // Converts f into the planes given.
   bool convert(const AVFrame* f, uint8_t* const planes[4], const int strides[4]) {
     if (!prepare(f)) return false;
-    if (packs422_) {
-      pack422(f, planes[0], strides[0]);
+    if (packs_) {
+      const ultienc::Planes in{f->data[0],     f->data[1],     f->data[2],
+                               f->linesize[0], f->linesize[1], f->linesize[2]};
+      ultienc::packFrame(in, *packs_, planes[0], strides[0], size_t(w_ / 2), size_t(h_), !full_,
+                         layout_);
       return true;
     }
-    if (!viaRgb_)
-      return sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
-    return sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data, rgb_->linesize) ==
-               h_ &&
-           sws_scale(fromRgb_, rgb_->data, rgb_->linesize, 0, h_, planes, strides) == h_;
+    const bool scaled =
+        viaRgb_ ? sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data,
+                            rgb_->linesize) == h_ &&
+                      sws_scale(fromRgb_, rgb_->data, rgb_->linesize, 0, h_, planes, strides) == h_
+                : sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
+    if (scaled && layout_ == ultienc::Layout::kY411)
+      for (int y = 0; y < h_; ++y)
+        ultienc::y411FromY422(planes[0] + ptrdiff_t(y) * strides[0], size_t(w_ / 4));
+    return scaled;
   }
 
  private:
@@ -195,21 +187,36 @@ class FrameConverter {
   bool prepare(const AVFrame* f) {
     const int space = swsSpace(f->colorspace);
     const bool full = fullRange(f);
-    if ((direct_ || packs422_) && f->width == inW_ && f->height == inH_ && f->format == inFormat_ &&
-        space == space_ && full == full_)
+    if ((direct_ || packs_) && f->width == inW_ && f->height == inH_ && f->format == inFormat_ &&
+        space == space_ && full == full_ && f->chroma_location == siting_)
       return true;
     inW_ = f->width;
     inH_ = f->height;
     inFormat_ = f->format;
     space_ = space;
     full_ = full;
+    siting_ = f->chroma_location;
     const AVPixelFormat src = AVPixelFormat(f->format);
-    // 4:2:2 planar input of the frame size in the coders' matrix needs no
-    // scaler: its samples go into the coders' layout through the range
-    // tables, in one pass.
-    packs422_ = dst_ == AV_PIX_FMT_YUYV422 && inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601 &&
-                (src == AV_PIX_FMT_YUV422P || src == AV_PIX_FMT_YUVJ422P);
-    if (packs422_) return true;
+    // 4:2:2 and 4:2:0 planar input of the frame size in the coders' matrix
+    // needs no scaler: its samples go into the coders' layout through the
+    // range tables in one pass, 4:2:0 chroma brought to every row on the way
+    // by the filter of its siting (pack422.h). 4:2:0 sited elsewhere than
+    // centred between its rows or on the upper one is left to the scaler.
+    packs_.reset();
+    if (dst_ == AV_PIX_FMT_YUYV422 && inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601) {
+      if (src == AV_PIX_FMT_YUV422P || src == AV_PIX_FMT_YUVJ422P) packs_ = ultienc::Chroma::k422;
+      if (src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P) {
+        switch (siting_) {
+          case AVCHROMA_LOC_UNSPECIFIED:
+          case AVCHROMA_LOC_LEFT:
+          case AVCHROMA_LOC_CENTER: packs_ = ultienc::Chroma::k420Centred; break;
+          case AVCHROMA_LOC_TOPLEFT:
+          case AVCHROMA_LOC_TOP: packs_ = ultienc::Chroma::k420Upper; break;
+          default: break;
+        }
+      }
+    }
+    if (packs_) return true;
     viaRgb_ = isYuv(src) && isYuv(dst_) && space != SWS_CS_ITU601;
     const AVPixelFormat first = viaRgb_ ? AV_PIX_FMT_RGB24 : dst_;
     sws_freeContext(direct_);
@@ -226,14 +233,6 @@ class FrameConverter {
       if (!fromRgb_ || !setRanges(fromRgb_, SWS_CS_ITU601, true, dst_)) return false;
     }
     return true;
-  }
-  // Planar 4:2:2 to Y0 U Y1 V in the coders' range (pack422.h).
-  void pack422(const AVFrame* f, uint8_t* out, int stride) const {
-    for (int y = 0; y < h_; ++y)
-      ultienc::packRow422(f->data[0] + ptrdiff_t(y) * f->linesize[0],
-                          f->data[1] + ptrdiff_t(y) * f->linesize[1],
-                          f->data[2] + ptrdiff_t(y) * f->linesize[2], out + ptrdiff_t(y) * stride,
-                          size_t(w_ / 2), !full_);
   }
   // A scaler told both ranges before it is set up: one set up without them
   // may take a path that copies the samples unchanged (4:2:2 planar to packed
@@ -265,12 +264,14 @@ class FrameConverter {
 
   const int w_, h_;
   const AVPixelFormat dst_;
+  const ultienc::Layout layout_;   // of the 4:2:2 the scaler or the packing gives
   SwsContext* direct_ = nullptr;   // input to the coders' layout, or to RGB
   SwsContext* fromRgb_ = nullptr;  // RGB to the coders' layout
   AVFrame* rgb_ = nullptr;
   bool viaRgb_ = false;
-  bool packs422_ = false;  // packed by pack422, without a scaler
+  std::optional<ultienc::Chroma> packs_;  // packed by pack422.h, without a scaler
   int inW_ = 0, inH_ = 0, inFormat_ = -1, space_ = -1;
+  AVChromaLocation siting_ = AVCHROMA_LOC_UNSPECIFIED;
   bool full_ = false;
 };
 
@@ -475,19 +476,15 @@ int main(int argc, char** argv) {
   if (!avi.open(o.output, W, H, rate.num, rate.den)) return fail(avi.error());
 
   // Every frame is read, decoded and converted into buffers made once: the
-  // scaler writes the coders' layout straight into the source buffer (4:1:1
-  // goes through planes, then is packed; 5-6-5 through 24-bit, then reduced).
+  // packing or the scaler writes the coders' layout straight into the source
+  // buffer (4:1:1 made from 4:2:2 there in place; 5-6-5 through 24-bit, then
+  // reduced).
   const AVPixelFormat fmt = scaledFormat(o.encoding);
-  FrameConverter converter(W, H, fmt);
-  Frame frame(av_frame_alloc()), planar(av_frame_alloc());
+  FrameConverter converter(W, H, fmt,
+                           o.encoding == "y411" ? ultienc::Layout::kY411 : ultienc::Layout::kY422);
+  Frame frame(av_frame_alloc());
   Packet pkt(av_packet_alloc());
-  if (!frame || !planar || !pkt) return fail("out of memory");
-  if (fmt == AV_PIX_FMT_YUV411P) {
-    planar->format = fmt;
-    planar->width = W;
-    planar->height = H;
-    if (av_frame_get_buffer(planar.get(), 32) < 0) return fail("out of memory");
-  }
+  if (!frame || !pkt) return fail("out of memory");
   const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
   std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   std::vector<uint8_t> rgb24(o.encoding == "rgb565" ? size_t(W) * H * 3 : 0);
@@ -508,10 +505,7 @@ int main(int argc, char** argv) {
 
   auto code = [&](AVFrame* f) -> bool {
     const Nanos c0 = now();
-    if (fmt == AV_PIX_FMT_YUV411P) {
-      if (!converter.convert(f, planar->data, planar->linesize)) return false;
-      packY411(planar.get(), W, H, src.data());
-    } else if (!rgb24.empty()) {
+    if (!rgb24.empty()) {
       uint8_t* const planes[4] = {rgb24.data(), nullptr, nullptr, nullptr};
       const int strides[4] = {W * 3, 0, 0, 0};
       if (!converter.convert(f, planes, strides)) return false;

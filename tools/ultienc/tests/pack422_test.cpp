@@ -1,10 +1,12 @@
-// The 4:2:2 packing's vector builds against the range tables: every byte
-// value in every lane position, studio and full range, rows whose length
-// leaves a tail for the narrower loops.
+// The 4:2:2 and 4:2:0 packings' vector builds against the range tables, the
+// chroma filter and the 4:1:1 form written out plainly: every byte value in
+// every lane position, studio and full range, rows whose length leaves a tail
+// for the narrower loops, frames of a few rows for the edges.
 #include "tools/ultienc/pack422.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -52,6 +54,109 @@ TEST(Pack422, EveryBuildGivesTheTablesValues) {
               << int(build);
       }
     }
+}
+
+// A planar picture, its rows padded past their samples so that a plane or a
+// stride taken for another shows.
+struct Picture {
+  size_t pairs, rows, chromaRows;
+  ptrdiff_t yStride, cStride;
+  std::vector<uint8_t> Y, U, V;
+};
+
+Picture noisePicture(size_t pairs, size_t rows, size_t chromaRows, unsigned seed) {
+  Picture p{pairs, rows, chromaRows, ptrdiff_t(2 * pairs + 5), ptrdiff_t(pairs + 3), {}, {}, {}};
+  unsigned s = seed * 2654435761u + 1;
+  auto noise = [&](size_t n) {
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v) {
+      s = s * 1103515245u + 12345u;
+      b = uint8_t(s >> 23);
+    }
+    return v;
+  };
+  p.Y = noise(size_t(p.yStride) * rows);
+  p.U = noise(size_t(p.cStride) * chromaRows);
+  p.V = noise(size_t(p.cStride) * chromaRows);
+  return p;
+}
+
+// Output row r's chroma at x in the source range: 4:2:2 the row's own, 4:2:0
+// by the filter of its siting, chroma rows past the edges taken as the edge
+// row.
+int chromaOf(const Picture& p, const std::vector<uint8_t>& C, size_t r, size_t x,
+             ultienc::Chroma chroma) {
+  auto at = [&](long k) {
+    k = std::clamp(k, 0L, long(p.chromaRows) - 1);
+    return int(C[size_t(k * p.cStride) + x]);
+  };
+  const long k = long(r / 2);
+  switch (chroma) {
+    case ultienc::Chroma::k422: return at(long(r));
+    case ultienc::Chroma::k420Centred:
+      return r % 2 ? (3 * at(k) + at(k + 1) + 2) >> 2 : (3 * at(k) + at(k - 1) + 2) >> 2;
+    case ultienc::Chroma::k420Upper: return r % 2 ? (at(k) + at(k + 1) + 1) >> 1 : at(k);
+  }
+  return -1;
+}
+
+// The coders' 4:1:1 of a Y422 row, pixel by pixel: luma with its low bit
+// cleared, then two bits of the run's U and V (each the rounded mean of the
+// run's two, less 128), the run's first pixel the most significant.
+std::vector<uint8_t> y411Of(const uint8_t* y422, size_t pairs) {
+  std::vector<uint8_t> out;
+  for (size_t x = 0; x < 2 * pairs; ++x) {
+    const uint8_t* run = y422 + 8 * (x / 4);
+    const uint8_t u = uint8_t((run[1] + run[5] + 1) / 2 - 128);
+    const uint8_t v = uint8_t((run[3] + run[7] + 1) / 2 - 128);
+    const int sh = 6 - 2 * int(x % 4);
+    out.push_back(uint8_t(y422[2 * x] & 0xFE));
+    out.push_back(uint8_t(((u >> sh) & 3) << 6 | ((v >> sh) & 3) << 4));
+  }
+  return out;
+}
+
+TEST(PackFrame, EveryBuildGivesTheFilterAndTheTablesValues) {
+  using ultienc::Chroma;
+  using ultienc::Layout;
+  for (size_t pairs : {size_t(2), size_t(7), size_t(8), size_t(15), size_t(16), size_t(17),
+                       size_t(22), size_t(40), size_t(162), size_t(163)})
+    for (size_t rows : {size_t(1), size_t(2), size_t(3), size_t(6), size_t(9)})
+      for (Chroma chroma : {Chroma::k422, Chroma::k420Centred, Chroma::k420Upper})
+        for (Layout layout : {Layout::kY422, Layout::kY411})
+          for (bool studio : {true, false}) {
+            if (layout == Layout::kY411 && pairs % 2) continue;
+            const size_t chromaRows = chroma == Chroma::k422 ? rows : (rows + 1) / 2;
+            const Picture p = noisePicture(pairs, rows, chromaRows, unsigned(pairs * 31 + rows));
+            const ptrdiff_t outStride = ptrdiff_t(4 * pairs + 3);
+            std::vector<uint8_t> want(size_t(outStride) * rows, 0xEE);
+            auto luma = [&](int v) { return studio ? stelo::kStudioLumaToFull[size_t(v)] : v; };
+            auto full = [&](int v) { return studio ? stelo::kStudioChromaToFull[size_t(v)] : v; };
+            for (size_t r = 0; r < rows; ++r) {
+              uint8_t* o = want.data() + ptrdiff_t(r) * outStride;
+              for (size_t x = 0; x < pairs; ++x) {
+                const uint8_t* y = p.Y.data() + ptrdiff_t(r) * p.yStride + 2 * x;
+                o[4 * x] = uint8_t(luma(y[0]));
+                o[4 * x + 1] = uint8_t(full(chromaOf(p, p.U, r, x, chroma)));
+                o[4 * x + 2] = uint8_t(luma(y[1]));
+                o[4 * x + 3] = uint8_t(full(chromaOf(p, p.V, r, x, chroma)));
+              }
+              if (layout == Layout::kY411) {
+                const std::vector<uint8_t> y411 = y411Of(o, pairs);
+                std::copy(y411.begin(), y411.end(), o);
+              }
+            }
+            const ultienc::Planes in{p.Y.data(), p.U.data(), p.V.data(),
+                                     p.yStride,  p.cStride,  p.cStride};
+            for (PackBuild build : {PackBuild::kBest, PackBuild::kSse2, PackBuild::kTable}) {
+              std::vector<uint8_t> out(want.size(), 0xEE);
+              ultienc::packFrame(in, chroma, out.data(), outStride, pairs, rows, studio, layout,
+                                 build);
+              EXPECT_EQ(out, want)
+                  << "pairs " << pairs << " rows " << rows << " chroma " << int(chroma)
+                  << " layout " << int(layout) << " studio " << studio << " build " << int(build);
+            }
+          }
 }
 
 }  // namespace

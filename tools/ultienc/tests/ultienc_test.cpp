@@ -7,17 +7,20 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace {
@@ -78,7 +81,8 @@ struct ReadBack {
 };
 
 // Reads the AVI and decodes every frame; each frame's luma goes to check
-// (frame number, luma plane, its stride).
+// (frame number, luma plane, its stride), or the whole frame (frame number,
+// the frame).
 template <class Check>
 bool decodeAll(const std::string& path, ReadBack& r, Check check) {
   AVFormatContext* in = nullptr;
@@ -100,7 +104,10 @@ bool decodeAll(const std::string& path, ReadBack& r, Check check) {
     if (avcodec_send_packet(c, p) < 0 || avcodec_receive_frame(c, fr) < 0) {
       good = false;
     } else {
-      check(r.frames, fr->data[0], fr->linesize[0]);
+      if constexpr (std::is_invocable_v<Check, int, const AVFrame*>)
+        check(r.frames, static_cast<const AVFrame*>(fr));
+      else
+        check(r.frames, fr->data[0], fr->linesize[0]);
       ++r.frames;
       av_frame_unref(fr);
     }
@@ -225,6 +232,107 @@ TEST_F(UltiencTest, BlackGreyAndWhiteComeBackAtStudioLevels) {
     }
 }
 
+// Every decoded frame's planes, end to end.
+std::vector<std::vector<uint8_t>> decodedPictures(const std::string& path) {
+  std::vector<std::vector<uint8_t>> pictures;
+  ReadBack r;
+  decodeAll(path, r, [&](int, const AVFrame* f) {
+    std::vector<uint8_t>& pic = pictures.emplace_back();
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+    for (int i = 0; i < 3 && d; ++i) {
+      const int w = i ? AV_CEIL_RSHIFT(f->width, d->log2_chroma_w) : f->width;
+      const int h = i ? AV_CEIL_RSHIFT(f->height, d->log2_chroma_h) : f->height;
+      for (int y = 0; y < h; ++y)
+        pic.insert(pic.end(), f->data[i] + y * f->linesize[i], f->data[i] + y * f->linesize[i] + w);
+    }
+  });
+  if (!r.ok) pictures.clear();
+  return pictures;
+}
+
+// The decoded chroma of the picture's middle block (U, V).
+std::pair<int, int> middleChroma(const std::vector<uint8_t>& pic) {
+  const size_t cw = W / 4, ch = H / 4, at = (ch / 2) * cw + cw / 2;
+  return {pic[size_t(W) * H + at], pic[size_t(W) * H + cw * ch + at]};
+}
+
+// 4:2:0 chroma reaches the coders brought to every row by the filter of its
+// siting: the clip codes to the very frames of a 4:2:2 clip holding the
+// chroma the filter gives, and to other frames than the 4:2:2 clips of the
+// other siting's filter or of U and V swapped (so the pattern tells them
+// apart). A flat chroma comes back on the side of neutral it was on.
+TEST_F(UltiencTest, FourTwoZeroChromaIsBroughtToEveryRowByItsSiting) {
+  enum Siting { kCentred, kUpper };
+  // Chroma rows that change from row to row, unlike in U and V, and along
+  // the row too; luma a gradient.
+  auto chroma = [](int plane, int x, int k) {
+    return plane ? 128 + (k * 53 + x * 7) % 89 - 44 : 128 + (k * 37 + x * 11) % 97 - 48;
+  };
+  // Output row r's chroma by a siting's filter, chroma rows past the edges
+  // taken as the edge row.
+  auto upsampled = [&](int plane, int x, int r, Siting siting) {
+    auto at = [&](int k) { return chroma(plane, x, std::clamp(k, 0, H / 2 - 1)); };
+    const int k = r / 2;
+    if (siting == kCentred)
+      return r % 2 ? (3 * at(k) + at(k + 1) + 2) >> 2 : (3 * at(k) + at(k - 1) + 2) >> 2;
+    return r % 2 ? (at(k) + at(k + 1) + 1) >> 1 : at(k);
+  };
+  auto writeClip = [&](const std::string& path, const std::string& tags, bool c420, auto chromaAt) {
+    std::ofstream y4m(path, std::ios::binary);
+    y4m << "YUV4MPEG2 W" << W << " H" << H << " F15:1 Ip A1:1" << tags << "\n";
+    for (int f = 0; f < 2; ++f) {
+      y4m << "FRAME\n";
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) y4m.put(char(lumaAt(x, y, f)));
+      for (int plane = 0; plane < 2; ++plane)
+        for (int r = 0; r < (c420 ? H / 2 : H); ++r)
+          for (int x = 0; x < W / 2; ++x) y4m.put(char(chromaAt(plane, x, r)));
+    }
+  };
+  struct Case {
+    const char* name;
+    const char* tags;  // the 4:2:0 clip's sample layout and range
+    Siting siting;
+  } cases[] = {
+      {"jpeg", " C420jpeg", kCentred}, {"mpeg2", " C420mpeg2 XCOLORRANGE=LIMITED", kCentred},
+      {"unstated", "", kCentred},      {"full", " C420jpeg XCOLORRANGE=FULL", kCentred},
+      {"paldv", " C420paldv", kUpper},
+  };
+  for (const char* args : {"--coder livepak --encoding y422 --keyrate 1",
+                           "--coder livepak --encoding y411 --keyrate 1",
+                           "--coder framepak --encoding y422 --keyrate 1"})
+    for (const Case& c : cases) {
+      const std::string range =
+          std::string(c.tags).find("FULL") != std::string::npos ? " XCOLORRANGE=FULL" : "";
+      auto code = [&](const std::string& name, const std::string& tags, bool c420, auto chromaAt) {
+        const std::string clip = (dir / (name + ".y4m")).string(),
+                          out = (dir / (name + ".avi")).string();
+        writeClip(clip, tags, c420, chromaAt);
+        std::string err;
+        EXPECT_EQ(run(std::string(args) + " " + clip + " " + out, &err), 0) << err;
+        return decodedPictures(out);
+      };
+      const auto got = code("c420", c.tags, true, chroma);
+      auto as422 = [&](Siting siting, bool swapped) {
+        return code("c422", " C422" + range, false, [&](int plane, int x, int r) {
+          return upsampled(swapped ? 1 - plane : plane, x, r, siting);
+        });
+      };
+      ASSERT_EQ(got.size(), 2u) << c.name << " " << args;
+      EXPECT_TRUE(got == as422(c.siting, false)) << c.name << " " << args;
+      EXPECT_FALSE(got == as422(c.siting == kCentred ? kUpper : kCentred, false))
+          << c.name << " " << args;
+      EXPECT_FALSE(got == as422(c.siting, true)) << c.name << " " << args;
+      // U well above neutral, V well below.
+      const auto flat =
+          code("flat", c.tags, true, [](int plane, int, int) { return plane ? 70 : 190; });
+      ASSERT_EQ(flat.size(), 2u) << c.name << " " << args;
+      const auto [u, v] = middleChroma(flat[0]);
+      EXPECT_GT(u, 150) << c.name << " " << args;
+      EXPECT_LT(v, 106) << c.name << " " << args;
+    }
+}
+
 // The AVI's frames as they were written.
 std::vector<std::vector<uint8_t>> readPackets(const std::string& path) {
   std::vector<std::vector<uint8_t>> frames;
@@ -298,6 +406,9 @@ TEST_F(UltiencTest, AFileReadInPlaceCodesAsThroughTheMediaLibrary) {
       {"unstated422", frames(h422 + "\n", 5, f422), nullptr, 5},
       {"jpeg420", frames("YUV4MPEG2 W64 H48 F25:1 C420jpeg XCOLORRANGE=FULL\n", 5, f420), nullptr,
        5},
+      {"mpeg2420", frames("YUV4MPEG2 W64 H48 F25:1 C420mpeg2\n", 4, f420), nullptr, 4},
+      {"paldv420", frames("YUV4MPEG2 W64 H48 F25:1 C420paldv XCOLORRANGE=LIMITED\n", 4, f420),
+       nullptr, 4},
       {"plain444", frames("YUV4MPEG2 W64 H48 F25:1 C444\n", 4, size_t(W) * H * 3), nullptr, 4},
       {"mono", frames("YUV4MPEG2 W64 H48 F25:1 Cmono\n", 4, size_t(W) * H), nullptr, 4},
       {"params", frames(h422 + "\n", 5, f422, "FRAME Ib XA=" + std::string(60, 'x') + "\n"),
