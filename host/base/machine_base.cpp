@@ -37,6 +37,7 @@ bool aliveLocked(MachineBase* m, uint64_t serial) {
 // to "which machine" until something changes.
 std::atomic<uint64_t> MachineBase::generation_{1};
 STELO_FAST_TLS constinit thread_local MachineBase::CurrentAnswer MachineBase::tAnswer_{};
+STELO_FAST_TLS constinit thread_local void* MachineBase::tCallContext_ = nullptr;
 
 MachineBase::MachineBase() {
   log_.setTime(&clock_.nowUsRef());
@@ -85,14 +86,18 @@ void bindThread(MachineBase* m, uint64_t serial) {
   tMachine = m;
   tSerial = serial;
   MachineBase::tAnswer_.generation = 0;  // answer afresh
+  MachineBase::tCallContext_ = nullptr;  // found in another machine, or for another call
 }
 
 MachineBase::ThreadScope::ThreadScope(MachineBase& m)
-    : previous_(tMachine), previousSerial_(tSerial) {
+    : previous_(tMachine), previousSerial_(tSerial), previousContext_(tCallContext_) {
   bindThread(&m, m.serial_);
 }
 
-MachineBase::ThreadScope::~ThreadScope() { bindThread(previous_, previousSerial_); }
+MachineBase::ThreadScope::~ThreadScope() {
+  bindThread(previous_, previousSerial_);
+  tCallContext_ = previousContext_;
+}
 
 std::thread MachineBase::startThread(std::function<void()> fn) {
   MachineBase* self = this;

@@ -76,7 +76,22 @@ class MachineBase {
    private:
     MachineBase* previous_;
     uint64_t previousSerial_;
+    void* previousContext_;
   };
+
+  // What a call into the current machine's code found for the platform
+  // calls made within it (a driver's call: its kernel and port bus), so that
+  // they need not ask which machine is current at every port access. The
+  // caller sets it once its thread's current machine is the one it found
+  // them in; any change of the thread's machine hides it (null) until that
+  // change is undone, so a context seen is always the current machine's.
+  static void* callContext() { return tCallContext_; }
+  // Sets the context and gives the one it replaces (to be set back after).
+  static void* setCallContext(void* context) {
+    void* previous = tCallContext_;
+    tCallContext_ = context;
+    return previous;
+  }
 
   // Starts a thread that runs fn with this machine as its current one, as
   // the system starts a thread for a program of the machine.
@@ -117,6 +132,7 @@ class MachineBase {
     uint64_t generation;
   };
   __attribute__((tls_model("initial-exec"))) static constinit thread_local CurrentAnswer tAnswer_;
+  __attribute__((tls_model("initial-exec"))) static constinit thread_local void* tCallContext_;
   static std::atomic<uint64_t> generation_;  // counts every change of the machines alive
   static MachineBase* currentAfresh();
   friend void bindThread(MachineBase* m, uint64_t serial);

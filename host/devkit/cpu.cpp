@@ -17,21 +17,25 @@ namespace {
 __attribute__((tls_model("initial-exec"))) thread_local DriverCallContext tDriverCall;
 }  // namespace
 
-DriverCallScope::DriverCallScope(MachineBase& m, Kernel& kernel) : previous_(tDriverCall) {
+// Made once the thread's current machine is m (DriverModel::call).
+DriverCallScope::DriverCallScope(MachineBase& m, Kernel& kernel)
+    : previous_(tDriverCall), previousContext_(MachineBase::callContext()) {
   tDriverCall = {&m, &kernel, m.findService<PortBus>()};
+  MachineBase::setCallContext(&tDriverCall);
 }
-DriverCallScope::~DriverCallScope() { tDriverCall = previous_; }
+DriverCallScope::~DriverCallScope() {
+  tDriverCall = previous_;
+  MachineBase::setCallContext(previousContext_);
+}
 
 }  // namespace stelo
 
 namespace {
 using stelo::tDriverCall;
 
-// Within a driver call of the current machine, what the call found.
-bool inDriverCall() {
-  MachineBase* m = MachineBase::currentOrNull();
-  return m && m == tDriverCall.machine;
-}
+// Within a driver call, while the thread's machine is still the call's, what
+// the call found (the thread's call context is then the driver call's).
+bool inDriverCall() { return MachineBase::callContext() == &tDriverCall; }
 Kernel& K() {
   return inDriverCall() ? *tDriverCall.kernel : MachineBase::current().service<Kernel>();
 }

@@ -19,9 +19,11 @@ class PortBus;
 
 // What a driver's code reaches at every port access and every change of the
 // interrupt flag (host/devkit/cpu.cpp): found once for the length of a call
-// into the driver rather than at each access. The processor operations use it
-// only while the calling thread's current machine is the one it was found
-// in; otherwise they look the machine's services up as any call does.
+// into the driver rather than at each access, and made the thread's call
+// context (MachineBase::callContext) for the call: the processor operations
+// use it only while it is, that is while the thread's machine has not
+// changed since; otherwise they look the machine's services up as any call
+// does.
 struct DriverCallContext {
   MachineBase* machine = nullptr;
   Kernel* kernel = nullptr;
@@ -36,6 +38,7 @@ class DriverCallScope {
 
  private:
   DriverCallContext previous_;
+  void* previousContext_;
 };
 
 class DeviceDriver : public DriverDevice {

@@ -268,4 +268,45 @@ TEST_F(Lock, RefusedRangesLeaveTheHandleAlone) {
   EXPECT_EQ(lock(buffer, 0x1000, 0x10), uint32_t(ERROR_INVALID_PARAMETER)) << "no handle memory";
 }
 
+// ---- The processor's port accesses within a driver call ----
+
+// A port that remembers what was written to it, on one machine's bus.
+struct Latch : PortDevice {
+  std::vector<uint8_t> written;
+  void reset() override { written.clear(); }
+  uint8_t read(uint16_t) override { return written.empty() ? 0 : written.back(); }
+  void write(uint16_t, uint8_t value) override { written.push_back(value); }
+};
+
+// A driver call keeps its machine's bus for its port accesses; a change of
+// the thread's machine inside it is followed at once, and undone with it.
+TEST(DriverCall, PortAccessesReachTheThreadsCurrentMachine) {
+  Machine a, b;
+  Latch atA, atB;
+  a.ports().claim(0x2F0, 0x2F0, &atA);
+  b.ports().claim(0x2F0, 0x2F0, &atB);
+  {
+    MachineBase::ThreadScope onA(a);
+    DriverCallScope call(a, a.kernel());
+    cpu_outb(0x2F0, 1);
+    {
+      MachineBase::ThreadScope onB(b);
+      cpu_outb(0x2F0, 2);
+      EXPECT_EQ(cpu_inb(0x2F0), 2);
+      EXPECT_EQ(cpu_cli(), 0x0200u) << "b's own interrupt flag";
+      EXPECT_FALSE(b.kernel().interruptsEnabled());
+      EXPECT_TRUE(a.kernel().interruptsEnabled());
+      cpu_restore_flags(0x0200);
+    }
+    cpu_outb(0x2F0, 3);
+    EXPECT_EQ(cpu_inb(0x2F0), 3);
+  }
+  // Past the call, on a thread no machine owns: the newest machine's bus.
+  cpu_outb(0x2F0, 4);
+  EXPECT_EQ(atA.written, (std::vector<uint8_t>{1, 3}));
+  EXPECT_EQ(atB.written, (std::vector<uint8_t>{2, 4}));
+  a.ports().release(&atA);
+  b.ports().release(&atB);
+}
+
 }  // namespace
