@@ -16,14 +16,22 @@ void PortBus::release(PortDevice* device) {
 }
 
 void PortBus::mapPorts() {
-  std::fill(owner_.begin(), owner_.end(), uint8_t(0));
+  owner_.fill(0);
+  claimant_.fill(nullptr);
   // Where claims overlap, the earlier one answers; a claim past the table's
-  // reach answers through find()'s search.
+  // reach answers through findPastTable's search.
   for (size_t i = std::min(ranges_.size(), size_t(0xFF)); i-- > 0;) {
     const Range& r = ranges_[i];
+    claimant_[i + 1] = r.device;
     if (r.first <= r.last)
       std::fill(owner_.begin() + r.first, owner_.begin() + r.last + 1, uint8_t(i + 1));
   }
+}
+
+PortDevice* PortBus::findPastTable(uint16_t port) const {
+  for (size_t i = 0xFF; i < ranges_.size(); ++i)
+    if (port >= ranges_[i].first && port <= ranges_[i].last) return ranges_[i].device;
+  return nullptr;
 }
 
 void PortBus::setQuiet(uint16_t port, bool quiet) {

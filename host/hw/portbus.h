@@ -2,6 +2,7 @@
 // port reads 0xFF and ignores writes. Every access is logged with its virtual
 // time, so tests and scenarios can read what the driver did.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,12 +36,12 @@ class PortBus {
   // A driver makes an access for every register it touches: without a hook
   // or a log to keep, both are a look-up and the device's call, inline.
   uint8_t in(uint16_t port) {
-    if (hook_ || recording_) return inTraced(port);
+    if (traced_) return inTraced(port);
     PortDevice* d = find(port);
     return d ? d->read(port) : 0xFF;
   }
   void out(uint16_t port, uint8_t value) {
-    if (hook_ || recording_) return outTraced(port, value);
+    if (traced_) return outTraced(port, value);
     if (PortDevice* d = find(port)) d->write(port, value);
   }
 
@@ -49,9 +50,15 @@ class PortBus {
   // Ports whose accesses are not kept in the log (the bus-delay port, say).
   void setQuiet(uint16_t port, bool quiet);
   // Off: no access is kept in the log (a speed measurement).
-  void setRecording(bool on) { recording_ = on; }
+  void setRecording(bool on) {
+    recording_ = on;
+    traced_ = recording_ || hook_;
+  }
   // Runs before every access (a test uses it to inject a timer tick at a chosen access).
-  void setHook(std::function<void(const Access&)> hook) { hook_ = std::move(hook); }
+  void setHook(std::function<void(const Access&)> hook) {
+    hook_ = std::move(hook);
+    traced_ = recording_ || hook_;
+  }
 
  private:
   struct Range {
@@ -63,20 +70,22 @@ class PortBus {
   std::vector<Access> log_;
   std::vector<uint16_t> quiet_;
   bool recording_ = true;
+  bool traced_ = true;  // a hook or a log: accesses go the traced way
   std::function<void(const Access&)> hook_;
-  // Each port's claim (its place in ranges_, plus one; 0 none), made from
-  // the claims.
-  std::vector<uint8_t> owner_ = std::vector<uint8_t>(0x10000);
+  // Each port's claim (its place in ranges_, plus one; 0 none) and each
+  // such place's device, made from the claims; both held in the bus itself,
+  // so that an access finds its device in two loads from the bus.
+  std::array<uint8_t, 0x10000> owner_{};
+  std::array<PortDevice*, 0x100> claimant_{};
   void mapPorts();
   uint8_t inTraced(uint16_t port);
   void outTraced(uint16_t port, uint8_t value);
   // Both run at every access: inline.
   PortDevice* find(uint16_t port) const {
-    if (uint8_t k = owner_[port]) return ranges_[k - 1u].device;
-    for (size_t i = 0xFF; i < ranges_.size(); ++i)
-      if (port >= ranges_[i].first && port <= ranges_[i].last) return ranges_[i].device;
-    return nullptr;
+    if (uint8_t k = owner_[port]) return claimant_[k];
+    return findPastTable(port);
   }
+  PortDevice* findPastTable(uint16_t port) const;
   void record(uint16_t port, bool write, uint8_t value) {
     if (recording_) recordAccess(port, write, value);
   }
