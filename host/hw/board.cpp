@@ -125,7 +125,7 @@ void CaptureBoard::write(uint16_t port, uint8_t value) {
       break;
     case kReg1:
       reg1_ = value;
-      reg1Writes_.push_back(value);
+      if (recording_) reg1Writes_.push_back(value);
       break;
     case kReg2:
       writeReg2(value);
@@ -152,7 +152,7 @@ uint32_t CaptureBoard::Synthesiser::divider() const {
 void CaptureBoard::writeReg2(uint8_t value) {
   bool rising = !(reg2_ & kReg2Clock) && (value & kReg2Clock);
   reg2_ = value;
-  reg2Writes_.push_back(value);
+  if (recording_) reg2Writes_.push_back(value);
   synth_.dividerSelect = uint8_t(value >> 6);
   if (!rising || !(value & kReg2TransferEnable)) return;
   synth_.shift = (synth_.shift >> 1) | (uint64_t((value & kReg2Data) ? 1 : 0) << 55);

@@ -104,8 +104,14 @@ class CaptureBoard : public PortDevice {
   bool hasTuner() const { return hasTuner_; }
   uint8_t reg1() const { return reg1_; }  // last written
   uint8_t reg2() const { return reg2_; }
+  // Every value written to each register, kept while the board records
+  // (as the video processor keeps its writes).
   const std::vector<uint8_t>& reg1Writes() const { return reg1Writes_; }
   const std::vector<uint8_t>& reg2Writes() const { return reg2Writes_; }
+  void setRecording(bool on) {
+    recording_ = on;
+    vp_.setRecording(on);
+  }
   const Synthesiser& synthesiser() const { return synth_; }
 
   // The input the decoder has selected (0-3), and whether it carries a signal.
@@ -131,6 +137,7 @@ class CaptureBoard : public PortDevice {
   FrameMemory frames_{*this};
   uint8_t reg1_ = 0, reg2_ = 0;
   std::vector<uint8_t> reg1Writes_, reg2Writes_;
+  bool recording_ = true;
   Synthesiser synth_;
   uint64_t reg6WrittenUs_ = 0;
   bool reg6Written_ = false;

@@ -66,7 +66,7 @@ Machine& Machine::current() {
 void Machine::setRecording(bool on) {
   log().setRecording(on);
   ports_->setRecording(on);
-  if (board_) board_->vp().setRecording(on);
+  if (board_) board_->setRecording(on);
 }
 
 Machine* Machine::currentOrNull() { return dynamic_cast<Machine*>(MachineBase::currentOrNull()); }

@@ -81,15 +81,27 @@ TEST(MemoryWindow, UnrecordedMachineKeepsNoLogOfTheAccesses) {
   r.m.log().add("test", "dropped");
   r.vp(stelo::vpreg::MEMORY_CONTROL, stelo::vpreg::MEMORY_ACCESS);
   r.vp(stelo::vpreg::BANK_SELECT, 3);
+  const uint16_t reg1 = uint16_t(r.m.config().portBase + stelo::CaptureBoard::kReg1);
+  const uint16_t reg2 = uint16_t(r.m.config().portBase + stelo::CaptureBoard::kReg2);
+  for (int k = 0; k < 100; ++k) {
+    r.m.ports().out(reg1, uint8_t(k));
+    r.m.ports().out(reg2, uint8_t(k));
+  }
   EXPECT_EQ(r.window(), r.bank(3)) << "the window follows the registers all the same";
+  EXPECT_EQ(r.m.board()->reg1(), 99) << "and the board its registers";
+  EXPECT_EQ(r.m.board()->reg2(), 99);
   EXPECT_TRUE(r.m.ports().log().empty());
   EXPECT_TRUE(r.m.board()->vp().writes().empty());
+  EXPECT_TRUE(r.m.board()->reg1Writes().empty());
+  EXPECT_TRUE(r.m.board()->reg2Writes().empty());
   EXPECT_EQ(r.m.log().count("test"), 0u);
   // Recording again, the next accesses are logged.
   r.m.setRecording(true);
   r.vp(stelo::vpreg::BANK_SELECT, 4);
+  r.m.ports().out(reg2, 0x42);
   r.m.log().add("test", "kept");
-  EXPECT_EQ(r.m.ports().log().size(), 2u);
+  EXPECT_EQ(r.m.ports().log().size(), 3u);
+  EXPECT_EQ(r.m.board()->reg2Writes(), std::vector<uint8_t>{0x42});
   ASSERT_EQ(r.m.board()->vp().writes().size(), 1u);
   EXPECT_EQ(r.m.board()->vp().writes()[0].value, 4);
   EXPECT_EQ(r.m.log().count("test"), 1u);
