@@ -15,7 +15,16 @@
 //
 // The coders' 4:1:1 form (two bytes a pixel) is made from a row so packed,
 // in place: each run of four pixels takes the rounded average of its two
-// chroma samples, U and V each (see y411Row).
+// chroma samples, U and V each (see y411Row). So are RGB pixels, both of a
+// pair from its chroma, by the full-range BT.601 matrix in fixed point
+// (u = U - 128, v = V - 128; m(c, k) = floor(c k / 512), k the coefficient
+// times 1024; each term rounded, halves up):
+//   R = Y + (m(v, 1436) + 1) >> 1                      1.402 v
+//   G = Y - (m(u, 352) + m(v, 731) + 1) >> 1           0.344136 u + 0.714136 v
+//   B = Y + (m(u, 1815) + 1) >> 1                      1.772 u
+// clamped to 0-255, then 5-6-5 by dropping each one's low bits (the
+// reduction the coders' own 24-bit input makes) or kept as 24 bits (blue,
+// green, red).
 //
 // The studio-to-full maps are the tables of stelo/picture_range.h. A table
 // look-up per byte costs a load and a byte store for each of the four bytes
@@ -52,8 +61,9 @@ enum class PackBuild { kBest, kSse2, kTable };
 // two, sited centred between them or on the upper one (4:2:0).
 enum class Chroma { k422, k420Centred, k420Upper };
 
-// The coders' layout the rows are packed into.
-enum class Layout { kY422, kY411 };
+// The coders' layout the rows are packed into: 4 bytes a pixel pair, or 6
+// for 24-bit RGB.
+enum class Layout { kY422, kY411, kRgb565, kBgr24 };
 
 namespace pack_detail {
 
@@ -108,6 +118,50 @@ inline void tableY411(uint8_t* row, size_t from, size_t runs) {
       const int sh = 6 - 2 * k;
       p[2 * k] = uint8_t(p[2 * k] & 0xFE);
       p[2 * k + 1] = uint8_t(((u >> sh) & 3) << 6 | ((v >> sh) & 3) << 4);
+    }
+  }
+}
+
+// The matrix's terms for a pair's chroma (see the top of the file).
+struct RgbTerms {
+  int r, g, b;
+};
+inline RgbTerms rgbTerms(int U, int V) {
+  const int u = U - 128, v = V - 128;
+  auto m = [](int c, int k) { return (c * 128 * k) >> 16; };  // as the vector lanes
+  return {(m(v, 1436) + 1) >> 1, (m(u, 352) + m(v, 731) + 1) >> 1, (m(u, 1815) + 1) >> 1};
+}
+inline int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+// Pairs from `from` on, from their Y0 U Y1 V in place into 5-6-5 words, low
+// byte first.
+inline void table565(uint8_t* row, size_t from, size_t pairs) {
+  for (size_t x = from; x < pairs; ++x) {
+    uint8_t* p = row + 4 * x;
+    const RgbTerms t = rgbTerms(p[1], p[3]);
+    const int y[2] = {p[0], p[2]};
+    for (int i = 0; i < 2; ++i) {
+      const int r = clampByte(y[i] + t.r), g = clampByte(y[i] - t.g), b = clampByte(y[i] + t.b);
+      p[2 * i] = uint8_t((g >> 2 & 7) << 5 | b >> 3);
+      p[2 * i + 1] = uint8_t((r & 0xF8) | g >> 5);
+    }
+  }
+}
+
+// A row of Y0 U Y1 V held in the last 4 * pairs bytes of a 6 * pairs row
+// into blue, green, red from the row's start: a pair is read before its
+// bytes, which end at or before the next pair's, are written.
+inline void tableBgr24(uint8_t* row, size_t pairs) {
+  const uint8_t* in = row + 2 * pairs;
+  for (size_t x = 0; x < pairs; ++x) {
+    const uint8_t y0 = in[4 * x], u = in[4 * x + 1], y1 = in[4 * x + 2], v = in[4 * x + 3];
+    const RgbTerms t = rgbTerms(u, v);
+    uint8_t* o = row + 6 * x;
+    for (int y : {int(y0), int(y1)}) {
+      o[0] = uint8_t(clampByte(y + t.b));
+      o[1] = uint8_t(clampByte(y - t.g));
+      o[2] = uint8_t(clampByte(y + t.r));
+      o += 3;
     }
   }
 }
@@ -272,6 +326,71 @@ ULTIENC_AVX2 inline void avx2Y411(uint8_t* row, size_t runs) {
   sse2Y411(row + 8 * j, runs - j);
 }
 
+// Four pairs a step (pixel i: Y | C << 8, C = U V U' V' ...): the pair's
+// chroma spread over both its lanes, the terms by the signed high product
+// (c * 128 times k, over 65536), the sums clamped, the 5-6-5 word built in
+// the lane.
+inline __m128i rgb565Lanes(__m128i p) {
+  const __m128i y = _mm_and_si128(p, _mm_set1_epi16(0xFF));
+  const __m128i c = _mm_slli_epi16(_mm_sub_epi16(_mm_srli_epi16(p, 8), _mm_set1_epi16(128)), 7);
+  const __m128i u =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(2, 2, 0, 0)), _MM_SHUFFLE(2, 2, 0, 0));
+  const __m128i v =
+      _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128(), max = _mm_set1_epi16(255);
+  auto term = [&](__m128i t) { return _mm_srai_epi16(_mm_add_epi16(t, one), 1); };
+  const __m128i dr = term(_mm_mulhi_epi16(v, _mm_set1_epi16(1436)));
+  const __m128i dg = term(_mm_add_epi16(_mm_mulhi_epi16(u, _mm_set1_epi16(352)),
+                                        _mm_mulhi_epi16(v, _mm_set1_epi16(731))));
+  const __m128i db = term(_mm_mulhi_epi16(u, _mm_set1_epi16(1815)));
+  auto clamp = [&](__m128i t) { return _mm_min_epi16(_mm_max_epi16(t, zero), max); };
+  const __m128i r = clamp(_mm_add_epi16(y, dr)), g = clamp(_mm_sub_epi16(y, dg)),
+                b = clamp(_mm_add_epi16(y, db));
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(r, _mm_set1_epi16(0xF8)), 8),
+                                   _mm_slli_epi16(_mm_and_si128(g, _mm_set1_epi16(0xFC)), 3)),
+                      _mm_srli_epi16(b, 3));
+}
+inline void sse2Rgb565(uint8_t* row, size_t pairs) {
+  size_t x = 0;
+  for (; x + 4 <= pairs; x += 4) {
+    __m128i* p = reinterpret_cast<__m128i*>(row + 4 * x);
+    _mm_storeu_si128(p, rgb565Lanes(_mm_loadu_si128(p)));
+  }
+  table565(row, x, pairs);
+}
+ULTIENC_AVX2 inline __m256i term16x2(__m256i t) {
+  return _mm256_srai_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), 1);
+}
+ULTIENC_AVX2 inline __m256i clamp16x2(__m256i t) {
+  return _mm256_min_epi16(_mm256_max_epi16(t, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+}
+ULTIENC_AVX2 inline void avx2Rgb565(uint8_t* row, size_t pairs) {
+  size_t x = 0;
+  for (; x + 8 <= pairs; x += 8) {
+    __m256i* at = reinterpret_cast<__m256i*>(row + 4 * x);
+    const __m256i p = _mm256_loadu_si256(at);
+    const __m256i y = _mm256_and_si256(p, _mm256_set1_epi16(0xFF));
+    const __m256i c =
+        _mm256_slli_epi16(_mm256_sub_epi16(_mm256_srli_epi16(p, 8), _mm256_set1_epi16(128)), 7);
+    const __m256i u = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, _MM_SHUFFLE(2, 2, 0, 0)),
+                                             _MM_SHUFFLE(2, 2, 0, 0));
+    const __m256i v = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(c, _MM_SHUFFLE(3, 3, 1, 1)),
+                                             _MM_SHUFFLE(3, 3, 1, 1));
+    const __m256i dr = term16x2(_mm256_mulhi_epi16(v, _mm256_set1_epi16(1436)));
+    const __m256i dg = term16x2(_mm256_add_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(352)),
+                                                 _mm256_mulhi_epi16(v, _mm256_set1_epi16(731))));
+    const __m256i db = term16x2(_mm256_mulhi_epi16(u, _mm256_set1_epi16(1815)));
+    const __m256i r = clamp16x2(_mm256_add_epi16(y, dr)), g = clamp16x2(_mm256_sub_epi16(y, dg)),
+                  b = clamp16x2(_mm256_add_epi16(y, db));
+    _mm256_storeu_si256(
+        at, _mm256_or_si256(
+                _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(r, _mm256_set1_epi16(0xF8)), 8),
+                                _mm256_slli_epi16(_mm256_and_si256(g, _mm256_set1_epi16(0xFC)), 3)),
+                _mm256_srli_epi16(b, 3)));
+  }
+  sse2Rgb565(row + 4 * x, pairs - x);
+}
+
 inline bool processorHasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -304,14 +423,28 @@ inline void y411Row(uint8_t* row, size_t runs, PackBuild build) {
   tableY411(row, 0, runs);
 }
 
-inline void anyRow(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs, bool studio,
+inline void rgb565Row(uint8_t* row, size_t pairs, PackBuild build) {
+#ifdef ULTIENC_X86
+  if (build == PackBuild::kBest && processorHasAvx2()) return avx2Rgb565(row, pairs);
+  if (build != PackBuild::kTable) return sse2Rgb565(row, pairs);
+#else
+  (void)build;
+#endif
+  table565(row, 0, pairs);
+}
+
+inline void anyRow(const uint8_t* Y, const ChromaRows& c, uint8_t* dest, size_t pairs, bool studio,
                    Layout layout, PackBuild build) {
   const bool blend = c.near != 4;
+  // 24-bit pixels are made from the 4:2:2 packed at the row's end.
+  uint8_t* out = layout == Layout::kBgr24 ? dest + 2 * pairs : dest;
   if (studio)
     blend ? row<true, true>(Y, c, out, pairs, build) : row<true, false>(Y, c, out, pairs, build);
   else
     blend ? row<false, true>(Y, c, out, pairs, build) : row<false, false>(Y, c, out, pairs, build);
   if (layout == Layout::kY411) y411Row(out, pairs / 2, build);
+  if (layout == Layout::kRgb565) rgb565Row(out, pairs, build);
+  if (layout == Layout::kBgr24) tableBgr24(dest, pairs);
 }
 
 }  // namespace pack_detail
@@ -337,7 +470,8 @@ struct Planes {
 
 // A picture of `rows` rows of `pairs` pixel pairs (its chroma planes `pairs`
 // samples wide, of rows or (rows + 1) / 2 rows) into rows of 4 * pairs
-// bytes, `outStride` apart. 4:1:1 wants an even number of pairs.
+// bytes (6 * pairs for 24-bit RGB), `outStride` apart. 4:1:1 wants an even
+// number of pairs.
 inline void packFrame(const Planes& in, Chroma chroma, uint8_t* out, ptrdiff_t outStride,
                       size_t pairs, size_t rows, bool studio, Layout layout = Layout::kY422,
                       PackBuild build = PackBuild::kBest) {

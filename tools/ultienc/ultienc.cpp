@@ -107,12 +107,20 @@ ULONG encodingCode(const std::string& e) {
   return ENC_Y422;
 }
 
-// The scaler's output for an encoding. 5-6-5 is made from 24-bit RGB by
+// The coders' layout of an encoding.
+ultienc::Layout layoutOf(const std::string& e) {
+  if (e == "rgb565") return ultienc::Layout::kRgb565;
+  if (e == "rgb24") return ultienc::Layout::kBgr24;
+  if (e == "y411") return ultienc::Layout::kY411;
+  return ultienc::Layout::kY422;
+}
+
+// The scaler's output for a layout. 5-6-5 is made from 24-bit RGB by
 // dropping the low bits (see reduceTo565), so the scaler gives 24 bits; 4:1:1
 // is made from packed 4:2:2 (pack422.h).
-AVPixelFormat scaledFormat(const std::string& e) {
-  if (e == "rgb565" || e == "rgb24") return AV_PIX_FMT_BGR24;
-  return AV_PIX_FMT_YUYV422;
+AVPixelFormat scaledFormat(ultienc::Layout l) {
+  return l == ultienc::Layout::kRgb565 || l == ultienc::Layout::kBgr24 ? AV_PIX_FMT_BGR24
+                                                                       : AV_PIX_FMT_YUYV422;
 }
 
 // 24-bit pixels (blue, green, red) to 5-6-5 words, low byte first, by
@@ -128,38 +136,49 @@ void reduceTo565(const uint8_t* bgr, size_t pixels, uint8_t* out) {
   }
 }
 
-// The scaler of every frame into the coders' layout, range and matrix: full
-// range with the BT.601 matrix (see host/include/stelo/picture_range.h), whatever
-// the input's format, range and matrix. The scaler converts the range from
-// YUV to YUV but not the matrix, so an input of another matrix goes through
-// RGB first. Contexts are made again only when the input changes.
+// Every frame into the coders' layout, range and matrix: full range with
+// the BT.601 matrix (see host/include/stelo/picture_range.h), whatever the
+// input's format, range and matrix. Planar 4:2:2 and 4:2:0 of the frame
+// size in that matrix are packed by pack422.h; anything else goes through
+// the scaler, which converts the range from YUV to YUV but not the matrix,
+// so an input of another matrix goes through RGB first. Contexts are made
+// again only when the input changes.
 class FrameConverter {
  public:
-  FrameConverter(int w, int h, AVPixelFormat dst, ultienc::Layout layout)
-      : w_(w), h_(h), dst_(dst), layout_(layout) {}
+  FrameConverter(int w, int h, ultienc::Layout layout)
+      : w_(w), h_(h), dst_(scaledFormat(layout)), layout_(layout) {}
   ~FrameConverter() {
     sws_freeContext(direct_);
     sws_freeContext(fromRgb_);
     av_frame_free(&rgb_);
   }
-  // Converts f into the planes given.
-  bool convert(const AVFrame* f, uint8_t* const planes[4], const int strides[4]) {
+  // The bytes of a converted frame.
+  size_t frameBytes() const {
+    return size_t(w_) * size_t(h_) * (layout_ == ultienc::Layout::kBgr24 ? 3 : 2);
+  }
+  // Converts f into out, frameBytes() long.
+  bool convert(const AVFrame* f, uint8_t* out) {
     if (!prepare(f)) return false;
+    const int stride = int(frameBytes() / size_t(h_));
     if (packs_) {
       const ultienc::Planes in{f->data[0],     f->data[1],     f->data[2],
                                f->linesize[0], f->linesize[1], f->linesize[2]};
-      ultienc::packFrame(in, *packs_, planes[0], strides[0], size_t(w_ / 2), size_t(h_), !full_,
-                         layout_);
+      ultienc::packFrame(in, *packs_, out, stride, size_t(w_ / 2), size_t(h_), !full_, layout_);
       return true;
     }
+    // 5-6-5 through 24-bit, then reduced.
+    const bool reduces = layout_ == ultienc::Layout::kRgb565;
+    if (reduces) bgr24_.resize(size_t(w_) * size_t(h_) * 3);
+    uint8_t* const planes[4] = {reduces ? bgr24_.data() : out, nullptr, nullptr, nullptr};
+    const int strides[4] = {reduces ? w_ * 3 : stride, 0, 0, 0};
     const bool scaled =
         viaRgb_ ? sws_scale(direct_, f->data, f->linesize, 0, f->height, rgb_->data,
                             rgb_->linesize) == h_ &&
                       sws_scale(fromRgb_, rgb_->data, rgb_->linesize, 0, h_, planes, strides) == h_
                 : sws_scale(direct_, f->data, f->linesize, 0, f->height, planes, strides) == h_;
     if (scaled && layout_ == ultienc::Layout::kY411)
-      for (int y = 0; y < h_; ++y)
-        ultienc::y411FromY422(planes[0] + ptrdiff_t(y) * strides[0], size_t(w_ / 4));
+      ultienc::y411FromY422(out, size_t(w_ / 4) * size_t(h_));
+    if (scaled && reduces) reduceTo565(bgr24_.data(), size_t(w_) * size_t(h_), out);
     return scaled;
   }
 
@@ -203,7 +222,7 @@ class FrameConverter {
     // by the filter of its siting (pack422.h). 4:2:0 sited elsewhere than
     // centred between its rows or on the upper one is left to the scaler.
     packs_.reset();
-    if (dst_ == AV_PIX_FMT_YUYV422 && inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601) {
+    if (inW_ == w_ && inH_ == h_ && space == SWS_CS_ITU601) {
       if (src == AV_PIX_FMT_YUV422P || src == AV_PIX_FMT_YUVJ422P) packs_ = ultienc::Chroma::k422;
       if (src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P) {
         switch (siting_) {
@@ -264,7 +283,8 @@ class FrameConverter {
 
   const int w_, h_;
   const AVPixelFormat dst_;
-  const ultienc::Layout layout_;   // of the 4:2:2 the scaler or the packing gives
+  const ultienc::Layout layout_;
+  std::vector<uint8_t> bgr24_;     // the scaler's 24 bits, for 5-6-5
   SwsContext* direct_ = nullptr;   // input to the coders' layout, or to RGB
   SwsContext* fromRgb_ = nullptr;  // RGB to the coders' layout
   AVFrame* rgb_ = nullptr;
@@ -477,17 +497,13 @@ int main(int argc, char** argv) {
 
   // Every frame is read, decoded and converted into buffers made once: the
   // packing or the scaler writes the coders' layout straight into the source
-  // buffer (4:1:1 made from 4:2:2 there in place; 5-6-5 through 24-bit, then
-  // reduced).
-  const AVPixelFormat fmt = scaledFormat(o.encoding);
-  FrameConverter converter(W, H, fmt,
-                           o.encoding == "y411" ? ultienc::Layout::kY411 : ultienc::Layout::kY422);
+  // buffer.
+  FrameConverter converter(W, H, layoutOf(o.encoding));
   Frame frame(av_frame_alloc());
   Packet pkt(av_packet_alloc());
   if (!frame || !pkt) return fail("out of memory");
-  const size_t bpp = o.encoding == "rgb24" ? 3 : 2;
-  std::vector<uint8_t> src(size_t(W) * H * bpp), dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
-  std::vector<uint8_t> rgb24(o.encoding == "rgb565" ? size_t(W) * H * 3 : 0);
+  std::vector<uint8_t> src(converter.frameBytes()),
+      dst(stelo::CodecCaller::maxFrameBytes(ULONG(W), ULONG(H)));
   long count = 0, keys = 0;
   // Processor time in the compress calls, in the conversion and in the
   // muxer; the rest of the loop's time is reading and decoding the input.
@@ -505,16 +521,7 @@ int main(int argc, char** argv) {
 
   auto code = [&](AVFrame* f) -> bool {
     const Nanos c0 = now();
-    if (!rgb24.empty()) {
-      uint8_t* const planes[4] = {rgb24.data(), nullptr, nullptr, nullptr};
-      const int strides[4] = {W * 3, 0, 0, 0};
-      if (!converter.convert(f, planes, strides)) return false;
-      reduceTo565(rgb24.data(), size_t(W) * H, src.data());
-    } else {
-      uint8_t* const planes[4] = {src.data(), nullptr, nullptr, nullptr};
-      const int strides[4] = {W * int(bpp), 0, 0, 0};
-      if (!converter.convert(f, planes, strides)) return false;
-    }
+    if (!converter.convert(f, src.data())) return false;
     ULONG len = ULONG(dst.size()), flags = 0;
     const Nanos t0 = now();
     converting += t0 - c0;

@@ -116,6 +116,26 @@ std::vector<uint8_t> y411Of(const uint8_t* y422, size_t pairs) {
   return out;
 }
 
+// A Y422 row's pixels in RGB, both of a pair from its chroma: the full-range
+// BT.601 matrix, its coefficients in 1024ths, each term's 512ths floored and
+// then rounded halves up, the sums clamped. Blue, green, red.
+std::vector<int> rgbOf(const uint8_t* y422, size_t pairs) {
+  std::vector<int> bgr;
+  auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+  auto part = [](int c, int k) { return (c * k) >> 9; };
+  for (size_t x = 0; x < pairs; ++x) {
+    const int u = y422[4 * x + 1] - 128, v = y422[4 * x + 3] - 128;
+    const int r = (part(v, 1436) + 1) >> 1, g = (part(u, 352) + part(v, 731) + 1) >> 1,
+              b = (part(u, 1815) + 1) >> 1;
+    for (int y : {int(y422[4 * x]), int(y422[4 * x + 2])}) {
+      bgr.push_back(clamp(y + b));
+      bgr.push_back(clamp(y - g));
+      bgr.push_back(clamp(y + r));
+    }
+  }
+  return bgr;
+}
+
 TEST(PackFrame, EveryBuildGivesTheFilterAndTheTablesValues) {
   using ultienc::Chroma;
   using ultienc::Layout;
@@ -123,12 +143,12 @@ TEST(PackFrame, EveryBuildGivesTheFilterAndTheTablesValues) {
                        size_t(22), size_t(40), size_t(162), size_t(163)})
     for (size_t rows : {size_t(1), size_t(2), size_t(3), size_t(6), size_t(9)})
       for (Chroma chroma : {Chroma::k422, Chroma::k420Centred, Chroma::k420Upper})
-        for (Layout layout : {Layout::kY422, Layout::kY411})
+        for (Layout layout : {Layout::kY422, Layout::kY411, Layout::kRgb565, Layout::kBgr24})
           for (bool studio : {true, false}) {
             if (layout == Layout::kY411 && pairs % 2) continue;
             const size_t chromaRows = chroma == Chroma::k422 ? rows : (rows + 1) / 2;
             const Picture p = noisePicture(pairs, rows, chromaRows, unsigned(pairs * 31 + rows));
-            const ptrdiff_t outStride = ptrdiff_t(4 * pairs + 3);
+            const ptrdiff_t outStride = ptrdiff_t((layout == Layout::kBgr24 ? 6 : 4) * pairs + 3);
             std::vector<uint8_t> want(size_t(outStride) * rows, 0xEE);
             auto luma = [&](int v) { return studio ? stelo::kStudioLumaToFull[size_t(v)] : v; };
             auto full = [&](int v) { return studio ? stelo::kStudioChromaToFull[size_t(v)] : v; };
@@ -144,6 +164,21 @@ TEST(PackFrame, EveryBuildGivesTheFilterAndTheTablesValues) {
               if (layout == Layout::kY411) {
                 const std::vector<uint8_t> y411 = y411Of(o, pairs);
                 std::copy(y411.begin(), y411.end(), o);
+              }
+              if (layout == Layout::kRgb565 || layout == Layout::kBgr24) {
+                const std::vector<int> bgr = rgbOf(o, pairs);
+                for (size_t i = 0; i < 2 * pairs; ++i) {
+                  const int b = bgr[3 * i], g = bgr[3 * i + 1], red = bgr[3 * i + 2];
+                  if (layout == Layout::kBgr24) {
+                    o[3 * i] = uint8_t(b);
+                    o[3 * i + 1] = uint8_t(g);
+                    o[3 * i + 2] = uint8_t(red);
+                  } else {
+                    const int word = (red >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+                    o[2 * i] = uint8_t(word & 0xFF);
+                    o[2 * i + 1] = uint8_t(word >> 8);
+                  }
+                }
               }
             }
             const ultienc::Planes in{p.Y.data(), p.U.data(), p.V.data(),

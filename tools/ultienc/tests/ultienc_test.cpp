@@ -300,6 +300,7 @@ TEST_F(UltiencTest, FourTwoZeroChromaIsBroughtToEveryRowByItsSiting) {
   };
   for (const char* args : {"--coder livepak --encoding y422 --keyrate 1",
                            "--coder livepak --encoding y411 --keyrate 1",
+                           "--coder livepak --encoding rgb565 --keyrate 1",
                            "--coder framepak --encoding y422 --keyrate 1"})
     for (const Case& c : cases) {
       const std::string range =
