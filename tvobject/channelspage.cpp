@@ -412,8 +412,9 @@ MRESULT ChannelPageDlgProc(HWND page, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_FOCUSCHANGE:
       if (d) return PageFocusChange(d, page, mp1, mp2);
       break;
+    case WM_MOVE:
     case WM_WINDOWPOSCHANGED:
-      if (d) return PageMoved(d, page, mp1, mp2);
+      if (d) return PageMoved(d, page, msg, mp1, mp2);
       break;
     case WM_CONTROLPOINTER:
       if (ULONG hint = hintFor(SHORT1FROMMP(mp1), d)) ShowPageHint(page, hint);

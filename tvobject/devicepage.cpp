@@ -185,8 +185,9 @@ MRESULT DevicePageDlgProc(HWND page, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_FOCUSCHANGE:
       if (d) return PageFocusChange(d, page, mp1, mp2);
       break;
+    case WM_MOVE:
     case WM_WINDOWPOSCHANGED:
-      if (d) return PageMoved(d, page, mp1, mp2);
+      if (d) return PageMoved(d, page, msg, mp1, mp2);
       break;
     case WM_CONTROLPOINTER: ShowPageHint(page, hintFor(SHORT1FROMMP(mp1))); break;
     case WM_MOUSEMOVE: ShowPageHint(page, IDS_HINT_DEVICE_PAGE); break;

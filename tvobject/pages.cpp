@@ -201,11 +201,14 @@ MRESULT PageFocusChange(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
   return result;
 }
 
-MRESULT PageMoved(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2) {
-  MRESULT result = WinDefDlgProc(page, WM_WINDOWPOSCHANGED, mp1, mp2);
+MRESULT PageMoved(TVPAGEDATA* data, HWND page, ULONG message, MPARAM mp1, MPARAM mp2) {
+  MRESULT result = WinDefDlgProc(page, message, mp1, mp2);
   // The notebook places a page after its initialisation put the video
-  // where the page then was: the video follows the page's preview.
-  if ((LONGFROMMP(mp2) & SWP_MOVE) && data->preview &&
+  // where the page then was, and the user drags the settings frame (the
+  // page hears WM_MOVE when the window it sits in moves): the video
+  // follows the page's preview on the screen.
+  const bool moved = message == WM_MOVE || (LONGFROMMP(mp2) & SWP_MOVE);
+  if (moved && data->preview &&
       WinQueryWindow(data->preview, QW_PARENT) == WinWindowFromID(page, IDC_VIDEO_AREA))
     putPreviewVideo(data, page);
   return result;

@@ -107,9 +107,10 @@ MRESULT PaintPage(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2);
 // to the page that gains the focus (with the device's destination) and
 // leaves the one that loses it for the object window.
 MRESULT PageFocusChange(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2);
-// A page's WM_WINDOWPOSCHANGED: after the default processing, a page that
-// moved with the preview in its video area puts the device's video there.
-MRESULT PageMoved(TVPAGEDATA* data, HWND page, MPARAM mp1, MPARAM mp2);
+// A page's WM_WINDOWPOSCHANGED and WM_MOVE: after the default processing,
+// a page that moved on the screen (itself, or with the window it sits in)
+// with the preview in its video area puts the device's video there.
+MRESULT PageMoved(TVPAGEDATA* data, HWND page, ULONG message, MPARAM mp1, MPARAM mp2);
 // A device status read as a decimal number (0 when it is none).
 LONG QueryDeviceNumber(HWND window, const char* format, PCSZ alias);
 // Copies a string of this library into a field of size bytes.

@@ -313,7 +313,9 @@ MRESULT titleProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 void registerFrameClass(WindowSystem& ws) {
-  ws.registerClass(WC_FRAME, frameProc, CS_SAVEBITS | WS_CLIPCHILDREN, 8, true);
+  // A frame hears WM_MOVE when its place on the screen changes, also when a
+  // window it sits in moves (a dialog that is a notebook's page).
+  ws.registerClass(WC_FRAME, frameProc, CS_MOVENOTIFY | CS_SAVEBITS | WS_CLIPCHILDREN, 8, true);
   ws.registerClass(WC_TITLEBAR, titleProc, 0, 0, true);
 }
 

@@ -16,6 +16,8 @@
 #include "host/vcai/requests.h"
 #include "host/win/help.h"
 #include "host/win/msgbox.h"
+#include "platform/vca.h"
+#include "stelo/bytes.h"
 #include "tvobject/tests/pagesrig.h"
 
 using tvtest::PagesRig;
@@ -712,6 +714,40 @@ TEST(TvPages, TheHintLineNamesTheControlUnderThePointer) {
 
 // ---- The pictures ----
 
+// A window's rectangle on the screen, lower-left origin.
+RECTL ScreenRectOf(HWND window) {
+  RECTL r{};
+  WinQueryWindowRect(window, &r);
+  WinMapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+  return r;
+}
+
+// The Device page's video area on the screen: outside it a pale band of 3,
+// then 4 of the dark side at the left and the top, of the light side at the
+// bottom and the right; inside, the station's picture, neither the key
+// colour nor one colour, to every edge of the area.
+void ExpectTheStationInsideTheBevel(PagesRig& r, HWND dev) {
+  HWND area = WinWindowFromID(dev, IDC_VIDEO_AREA);
+  RECTL a{};
+  WinQueryWindowRect(area, &a);
+  const LONG midY = (a.yBottom + a.yTop) / 2, midX = (a.xLeft + a.xRight) / 2;
+  for (LONG i = 1; i <= 7; ++i) {
+    const uint32_t pale = 0xCCCCCC, dark = 0x808080, light = 0xFFFFFF;
+    EXPECT_EQ(r.pixelOf(area, -i, midY), i > 4 ? pale : dark) << i;
+    EXPECT_EQ(r.pixelOf(area, midX, a.yTop - 1 + i), i > 4 ? pale : dark) << i;
+    EXPECT_EQ(r.pixelOf(area, midX, -i), i > 4 ? pale : light) << i;
+    EXPECT_EQ(r.pixelOf(area, a.xRight - 1 + i, midY), i > 4 ? pale : light) << i;
+  }
+  std::set<uint32_t> colours;
+  for (LONG y = 0; y < a.yTop; y += 9)
+    for (LONG x = 0; x < a.xRight; x += 7) colours.insert(r.pixelOf(area, x, y));
+  for (LONG i = 0; i < a.xRight; ++i) colours.insert(r.pixelOf(area, i, a.yTop - 1));
+  for (LONG i = 0; i < a.yTop; ++i) colours.insert(r.pixelOf(area, 0, i));
+  EXPECT_GE(colours.size(), 2u);
+  EXPECT_EQ(colours.count(uint32_t(r.data()->keyColour)), 0u);
+  EXPECT_EQ(colours.count(0xCCCCCCu), 0u);
+}
+
 TEST(TvPages, ThePreviewShowsTheStationInsideASevenPelBevel) {
   PagesRig r(false, stelo::BoardModel::Solstrand, 800, 600);
   HWND frame = r.openSettings();
@@ -721,30 +757,46 @@ TEST(TvPages, ThePreviewShowsTheStationInsideASevenPelBevel) {
   // Time for the board to show the station's frames.
   r.ws().advance(200);
   r.screenshot(frame, testing::TempDir() + "tvpages_device.png");
-  HWND area = WinWindowFromID(dev, IDC_VIDEO_AREA);
-  RECTL a{};
-  WinQueryWindowRect(area, &a);
-  const LONG midY = (a.yBottom + a.yTop) / 2, midX = (a.xLeft + a.xRight) / 2;
-  // Outside the area: a pale band of 3, then 4 of the dark side at the
-  // left and the top, of the light side at the bottom and the right.
-  for (LONG i = 1; i <= 7; ++i) {
-    const uint32_t pale = 0xCCCCCC, dark = 0x808080, light = 0xFFFFFF;
-    EXPECT_EQ(r.pixelOf(area, -i, midY), i > 4 ? pale : dark) << i;
-    EXPECT_EQ(r.pixelOf(area, midX, a.yTop - 1 + i), i > 4 ? pale : dark) << i;
-    EXPECT_EQ(r.pixelOf(area, midX, -i), i > 4 ? pale : light) << i;
-    EXPECT_EQ(r.pixelOf(area, a.xRight - 1 + i, midY), i > 4 ? pale : light) << i;
+  // The picture reaches every edge: the notebook placed the page after its
+  // initialisation put the video where the page was before.
+  ExpectTheStationInsideTheBevel(r, dev);
+}
+
+// The user drags the settings frame elsewhere (a drag ends in a move of the
+// frame): the video goes along into the moved video area, on each page
+// that shows it, and is no longer where the area was.
+TEST(TvPages, TheVideoFollowsTheSettingsFrameWhenItIsMoved) {
+  PagesRig r(false, stelo::BoardModel::Solstrand, 800, 600);
+  HWND frame = r.openSettings();
+  ASSERT_NE(frame, 0u);
+  for (const char* tab : {"Device", "Channels"}) {
+    HWND page = r.turnTo(tab);
+    ASSERT_NE(page, 0u) << tab;
+    HWND area = WinWindowFromID(page, IDC_VIDEO_AREA);
+    const RECTL before = ScreenRectOf(area);
+    SWP swp{};
+    WinQueryWindowPos(frame, &swp);
+    const bool device = std::string(tab) == "Device";
+    const LONG dx = device ? 300 : -200, dy = device ? 120 : -100;
+    r.onWindowThread([&] { WinSetWindowPos(frame, 0, swp.x + dx, swp.y + dy, 0, 0, SWP_MOVE); });
+    r.ws().advance(200);
+    r.screenshot(HWND_DESKTOP, testing::TempDir() + "tvpages_moved_" + tab + ".png");
+    const RECTL after = ScreenRectOf(area);
+    ASSERT_EQ(after.xLeft, before.xLeft + dx) << tab;
+    ASSERT_EQ(after.yBottom, before.yBottom + dy) << tab;
+    // The driver was last asked for the area's new place (y from the top,
+    // the frame's own width from the area's right and top edges).
+    const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const stelo::VcaiRequest* last = nullptr;
+    for (const auto& q : stelo::vcaiRequests(*r.m))
+      if (q.function == VCA_FN_WINDOW) last = &q;
+    ASSERT_NE(last, nullptr);
+    ASSERT_GE(last->dataSent.size(), size_t(VCA_WR_Y + 4));
+    EXPECT_EQ(int32_t(stelo::get32(last->dataSent.data() + VCA_WR_X)), after.xLeft) << tab;
+    EXPECT_EQ(int32_t(stelo::get32(last->dataSent.data() + VCA_WR_Y)), cyScreen - (after.yTop + 8))
+        << tab;
+    ExpectTheStationInsideTheBevel(r, page);
   }
-  // Inside: the station's picture, neither the key colour nor one colour,
-  // to every edge of the area (the notebook placed the page after its
-  // initialisation put the video where the page was before).
-  std::set<uint32_t> colours;
-  for (LONG y = 0; y < a.yTop; y += 9)
-    for (LONG x = 0; x < a.xRight; x += 7) colours.insert(r.pixelOf(area, x, y));
-  for (LONG i = 0; i < a.xRight; ++i) colours.insert(r.pixelOf(area, i, a.yTop - 1));
-  for (LONG i = 0; i < a.yTop; ++i) colours.insert(r.pixelOf(area, 0, i));
-  EXPECT_GE(colours.size(), 2u);
-  EXPECT_EQ(colours.count(uint32_t(r.data()->keyColour)), 0u);
-  EXPECT_EQ(colours.count(0xCCCCCCu), 0u);
 }
 
 }  // namespace

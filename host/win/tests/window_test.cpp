@@ -1,5 +1,6 @@
 // Painting, positions and the rectangle rule (rules R3, R4, R5), and
 // subclassing (part of R10).
+#include <algorithm>
 #include <vector>
 
 #include "fixture.h"
@@ -113,6 +114,43 @@ TEST_F(Painting, R4_PositionCallsLetTheWindowAdjustThenTellWhatChanged) {
   for (ULONG msg : received(w))
     if (msg != WM_PAINT) got.push_back(msg);
   EXPECT_EQ(got, (std::vector<ULONG>{WM_ADJUSTWINDOWPOS, WM_SIZE, WM_WINDOWPOSCHANGED}));
+}
+
+// A frame sitting in another window (a dialog made a notebook's page) is
+// told when that window's move takes it elsewhere on the screen, shown or
+// hidden; windows whose class does not ask (the client, the dialog's
+// controls) are not, and a size that leaves the origin tells nothing.
+TEST_F(Painting, R4_AFrameInsideAMovedWindowHearsWM_MOVE) {
+  ASSERT_TRUE(WinRegisterClass(hab, "QuietClient", testProc, 0, 0));
+  ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "QuietClient", "Frame", 0, 0, 0,
+                                  &client);
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(WinSetWindowPos(frame, 0, 10, 10, 500, 400, SWP_MOVE | SWP_SIZE));
+  HWND shown = WinLoadDlg(client, client, WinDefDlgProc, module(), 100, nullptr);
+  HWND hidden = WinLoadDlg(client, client, WinDefDlgProc, module(), 100, nullptr);
+  ASSERT_NE(shown, 0u);
+  ASSERT_NE(hidden, 0u);
+  WinShowWindow(shown, TRUE);
+  const HWND control = WinWindowFromID(shown, 102);
+  auto moves = [&](HWND h) {
+    const std::vector<ULONG> got = received(h);
+    return std::count(got.begin(), got.end(), ULONG(WM_MOVE));
+  };
+  traceOn();
+  ASSERT_TRUE(WinSetWindowPos(frame, 0, 60, 30, 0, 0, SWP_MOVE));
+  EXPECT_EQ(moves(frame), 1);
+  EXPECT_EQ(moves(shown), 1);
+  EXPECT_EQ(moves(hidden), 1);
+  EXPECT_EQ(moves(client), 0);
+  EXPECT_EQ(moves(control), 0);
+  // A size from the lower left corner keeps every origin where it was.
+  traceOn();
+  ASSERT_TRUE(WinSetWindowPos(frame, 0, 0, 0, 450, 400, SWP_SIZE));
+  EXPECT_EQ(moves(shown), 0);
+  EXPECT_EQ(moves(hidden), 0);
+  WinDestroyWindow(frame);
 }
 
 TEST_F(Painting, R5_OriginLowerLeftAndTheEdgesOfARectangle) {
