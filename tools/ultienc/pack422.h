@@ -179,12 +179,15 @@ inline __m128i chroma16(__m128i v) {
       _mm_add_epi16(_mm_mullo_epi16(e, _mm_set1_epi16(255)), _mm_set1_epi16(223)), 5);
   return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(short(37450))), 2);
 }
-// The blend of 16-bit lanes: (near * a + (4 - near) * b + 2) >> 2.
-inline __m128i blend16(__m128i a, __m128i b, __m128i nearW, __m128i farW) {
-  return _mm_srli_epi16(
-      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, nearW), _mm_mullo_epi16(b, farW)),
-                    _mm_set1_epi16(2)),
-      2);
+// The blend of bytes, (near * a + (4 - near) * b + 2) >> 2 for near 2 or 3,
+// by rounded means: (2a + 2b + 2) >> 2 is the mean of a and b rounded up;
+// (3a + b + 2) >> 2 the mean rounded up of a and the floor of a and b's mean
+// (a + b even: exact; odd: 3a + b + 1 is even, so adding 1 more reaches no
+// multiple of 4).
+inline __m128i blend8(__m128i a, __m128i b, int near) {
+  const __m128i mean = _mm_avg_epu8(a, b);
+  if (near == 2) return mean;
+  return _mm_avg_epu8(a, _mm_sub_epi8(mean, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))));
 }
 
 // Eight pairs a step: luma in the low byte of each 16-bit lane, the chroma
@@ -192,22 +195,20 @@ inline __m128i blend16(__m128i a, __m128i b, __m128i nearW, __m128i farW) {
 template <bool kStudio, bool kBlend>
 inline void sse2Row(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i nearW = _mm_set1_epi16(short(c.near)), farW = _mm_set1_epi16(short(4 - c.near));
-  auto chroma = [&](const uint8_t* U, const uint8_t* V, size_t x) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + x)),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + x)));
+  auto load8 = [](const uint8_t* C, size_t x) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(C + x));
   };
   size_t x = 0;
   for (; x + 8 <= pairs; x += 8) {
     const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x));
-    const __m128i uv = chroma(c.U, c.V, x);
+    __m128i u8 = load8(c.U, x), v8 = load8(c.V, x);
+    if constexpr (kBlend) {
+      u8 = blend8(u8, load8(c.farU, x), c.near);
+      v8 = blend8(v8, load8(c.farV, x), c.near);
+    }
+    const __m128i uv = _mm_unpacklo_epi8(u8, v8);
     __m128i yl = _mm_unpacklo_epi8(y8, zero), yh = _mm_unpackhi_epi8(y8, zero);
     __m128i cl = _mm_unpacklo_epi8(uv, zero), ch = _mm_unpackhi_epi8(uv, zero);
-    if constexpr (kBlend) {
-      const __m128i far = chroma(c.farU, c.farV, x);
-      cl = blend16(cl, _mm_unpacklo_epi8(far, zero), nearW, farW);
-      ch = blend16(ch, _mm_unpackhi_epi8(far, zero), nearW, farW);
-    }
     if constexpr (kStudio) {
       yl = luma16(yl);
       yh = luma16(yh);
@@ -237,33 +238,25 @@ ULTIENC_AVX2 inline __m256i chroma16x2(__m256i v) {
       _mm256_add_epi16(_mm256_mullo_epi16(e, _mm256_set1_epi16(255)), _mm256_set1_epi16(223)), 5);
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(short(37450))), 2);
 }
-ULTIENC_AVX2 inline __m256i blend16x2(__m256i a, __m256i b, __m256i nearW, __m256i farW) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, nearW), _mm256_mullo_epi16(b, farW)),
-                       _mm256_set1_epi16(2)),
-      2);
-}
 
 // Sixteen pairs a step, the same lanes twice as wide.
 template <bool kStudio, bool kBlend>
 ULTIENC_AVX2 void avx2Row(const uint8_t* Y, const ChromaRows& c, uint8_t* out, size_t pairs) {
-  const __m256i nearW = _mm256_set1_epi16(short(c.near)),
-                farW = _mm256_set1_epi16(short(4 - c.near));
+  auto load16 = [](const uint8_t* C, size_t x) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(C + x));
+  };
   size_t x = 0;
   for (; x + 16 <= pairs; x += 16) {
-    const __m128i u8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.U + x));
-    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.V + x));
+    __m128i u8 = load16(c.U, x), v8 = load16(c.V, x);
+    if constexpr (kBlend) {
+      u8 = blend8(u8, load16(c.farU, x), c.near);
+      v8 = blend8(v8, load16(c.farV, x), c.near);
+    }
     __m256i ya = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x)));
     __m256i yb =
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y + 2 * x + 16)));
     __m256i ca = _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(u8, v8));
     __m256i cb = _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(u8, v8));
-    if constexpr (kBlend) {
-      const __m128i fu = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.farU + x));
-      const __m128i fv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.farV + x));
-      ca = blend16x2(ca, _mm256_cvtepu8_epi16(_mm_unpacklo_epi8(fu, fv)), nearW, farW);
-      cb = blend16x2(cb, _mm256_cvtepu8_epi16(_mm_unpackhi_epi8(fu, fv)), nearW, farW);
-    }
     if constexpr (kStudio) {
       ya = luma16x2(ya);
       yb = luma16x2(yb);
@@ -304,24 +297,31 @@ inline void sse2Y411(uint8_t* row, size_t runs) {
   }
   tableY411(row, j, runs);
 }
+// The same four runs a step with byte shuffles: each run's U and V averaged
+// byte-wise with the samples four bytes on, then spread to its four lanes;
+// the scale 1, 4, 16, 64 times 256 (U) or 64 (V) puts each pixel's two bits
+// at bits 15-14 and 13-12.
 ULTIENC_AVX2 inline void avx2Y411(uint8_t* row, size_t runs) {
-  const __m256i scale = _mm256_setr_epi16(1, 4, 16, 64, 1, 4, 16, 64, 1, 4, 16, 64, 1, 4, 16, 64);
-  const __m256i top = _mm256_set1_epi16(0xC0);
+  constexpr char z = char(0x80);  // a zero byte
+  const __m256i toU = _mm256_setr_epi8(1, z, 1, z, 1, z, 1, z, 9, z, 9, z, 9, z, 9, z,  //
+                                       1, z, 1, z, 1, z, 1, z, 9, z, 9, z, 9, z, 9, z);
+  const __m256i toV = _mm256_setr_epi8(3, z, 3, z, 3, z, 3, z, 11, z, 11, z, 11, z, 11, z,  //
+                                       3, z, 3, z, 3, z, 3, z, 11, z, 11, z, 11, z, 11, z);
+  const __m256i scaleU = _mm256_setr_epi16(256, 1024, 4096, 16384, 256, 1024, 4096, 16384, 256,
+                                           1024, 4096, 16384, 256, 1024, 4096, 16384);
+  const __m256i scaleV = _mm256_setr_epi16(64, 256, 1024, 4096, 64, 256, 1024, 4096, 64, 256, 1024,
+                                           4096, 64, 256, 1024, 4096);
   size_t j = 0;
   for (; j + 4 <= runs; j += 4) {
     __m256i* at = reinterpret_cast<__m256i*>(row + 8 * j);
     const __m256i p = _mm256_loadu_si256(at);
-    const __m256i c = _mm256_srli_epi16(p, 8);
-    const __m256i swapped = _mm256_shufflehi_epi16(
-        _mm256_shufflelo_epi16(c, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2));
-    const __m256i mean = _mm256_xor_si256(_mm256_avg_epu16(c, swapped), _mm256_set1_epi16(0x80));
-    const __m256i u = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(mean, 0x00), 0x00);
-    const __m256i v = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(mean, 0x55), 0x55);
-    const __m256i bits =
-        _mm256_or_si256(_mm256_and_si256(_mm256_mullo_epi16(u, scale), top),
-                        _mm256_srli_epi16(_mm256_and_si256(_mm256_mullo_epi16(v, scale), top), 2));
-    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi16(0xFE)),
-                                            _mm256_slli_epi16(bits, 8)));
+    const __m256i mean =
+        _mm256_xor_si256(_mm256_avg_epu8(p, _mm256_srli_si256(p, 4)), _mm256_set1_epi8(z));
+    const __m256i u = _mm256_mullo_epi16(_mm256_shuffle_epi8(mean, toU), scaleU);
+    const __m256i v = _mm256_mullo_epi16(_mm256_shuffle_epi8(mean, toV), scaleV);
+    const __m256i bits = _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi16(short(0xC000))),
+                                         _mm256_and_si256(v, _mm256_set1_epi16(0x3000)));
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(p, _mm256_set1_epi16(0xFE)), bits));
   }
   sse2Y411(row + 8 * j, runs - j);
 }

@@ -194,4 +194,35 @@ TEST(PackFrame, EveryBuildGivesTheFilterAndTheTablesValues) {
           }
 }
 
+// Every pair of values in two chroma rows, blended by both sitings' filters
+// in every build (the vector builds blend bytes by rounded means).
+TEST(PackFrame, EveryPairOfChromaValuesBlendsAsTheFilterSays) {
+  using ultienc::Chroma;
+  const size_t pairs = 65536, rows = 4;
+  Picture p{pairs, rows, 2, ptrdiff_t(2 * pairs), ptrdiff_t(pairs), {}, {}, {}};
+  p.Y.assign(2 * pairs * rows, 128);
+  p.U.resize(2 * pairs);
+  for (size_t x = 0; x < pairs; ++x) {
+    p.U[x] = uint8_t(x >> 8);
+    p.U[pairs + x] = uint8_t(x);
+  }
+  p.V = p.U;
+  std::reverse(p.V.begin(), p.V.end());
+  const ultienc::Planes in{p.Y.data(), p.U.data(), p.V.data(), p.yStride, p.cStride, p.cStride};
+  for (Chroma chroma : {Chroma::k420Centred, Chroma::k420Upper})
+    for (PackBuild build : {PackBuild::kBest, PackBuild::kSse2, PackBuild::kTable}) {
+      std::vector<uint8_t> out(4 * pairs * rows);
+      ultienc::packFrame(in, chroma, out.data(), ptrdiff_t(4 * pairs), pairs, rows, false,
+                         ultienc::Layout::kY422, build);
+      size_t wrong = 0;
+      for (size_t r = 0; r < rows; ++r)
+        for (size_t x = 0; x < pairs; ++x) {
+          const uint8_t* o = out.data() + 4 * (r * pairs + x);
+          wrong += o[1] != chromaOf(p, p.U, r, x, chroma);
+          wrong += o[3] != chromaOf(p, p.V, r, x, chroma);
+        }
+      EXPECT_EQ(wrong, 0u) << "chroma " << int(chroma) << " build " << int(build);
+    }
+}
+
 }  // namespace
