@@ -528,4 +528,11 @@ TEST(Stream, AnOlderMachinesTicksReachItsOwnBoard) {
   const std::vector<uint8_t>& frame = r.sh.frames().back().data;
   const uint8_t* memory = r.frames().data();
   EXPECT_TRUE(std::equal(frame.begin(), frame.end(), memory)) << "the frame is the board's picture";
+  // A stream handler of the older machine opens and closes its own device.
+  r.sh.control(StreamHandler::STOP);
+  StreamHandler again(r.m);
+  EXPECT_EQ(again.open(r.name), 0u);
+  EXPECT_EQ(again.registerStream(kHandle + 1), 0u);
+  again.close();
+  EXPECT_EQ(again.open("NOSUCH$"), uint32_t(ERROR_FILE_NOT_FOUND));
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -77,6 +78,19 @@ class MachineBase {
     MachineBase* previous_;
     uint64_t previousSerial_;
     void* previousContext_;
+  };
+  // Makes m the calling thread's current machine while it lives, unless it
+  // already is: for a call into m's own code, or a service of m that makes
+  // platform calls, from a thread whose calls would otherwise reach another
+  // machine (on a thread no machine owns, the newest alive).
+  class OwnScope {
+   public:
+    explicit OwnScope(MachineBase& m) {
+      if (currentOrNull() != &m) scope_.emplace(m);
+    }
+
+   private:
+    std::optional<ThreadScope> scope_;
   };
 
   // What a call into the current machine's code found for the platform

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "host/base/machine_base.h"
 #include "host/kernel/files.h"
@@ -45,8 +44,7 @@ uint32_t DriverModel::call(DeviceDriver& d, uint16_t offset, uint32_t argument) 
   running_ = &d;
   // The driver's code works its own machine, also on a thread whose platform
   // calls would otherwise reach another one (the newest machine alive).
-  std::optional<MachineBase::ThreadScope> own;
-  if (MachineBase::currentOrNull() != &m_) own.emplace(m_);
+  MachineBase::OwnScope own(m_);
   DriverCallScope scope(m_, k_);
   uint32_t r = fn(argument);
   running_ = prev;

@@ -27,6 +27,8 @@ StreamHandler::~StreamHandler() {
 }
 
 uint32_t StreamHandler::open(const std::string& deviceName) {
+  // The device is opened in this handler's machine, whichever the thread's is.
+  MachineBase::OwnScope own(m_);
   close();
   HFILE h = 0;
   ULONG action = 0;
@@ -47,6 +49,7 @@ uint32_t StreamHandler::open(const std::string& deviceName) {
 }
 
 void StreamHandler::close() {
+  MachineBase::OwnScope own(m_);
   if (file_) DosClose(file_);
   file_ = 0;
 }
