@@ -1,6 +1,8 @@
 // The capture path per frame, through the driver, against a plain copy of the
 // same bytes measured in the same run ("x_copy", with copy_ns; processor time
-// of the running thread, bench/copy_ratio.h).
+// of the running thread, bench/copy_ratio.h). Every frame is the same work, so
+// both are timed in stretches taken in turn, and the ratio is that of their
+// medians ("x_copy_mean": the loop's mean over the same copy).
 //
 // still/WxH: a program's capture request, DosDevIOCtl with packets the
 // program made once (the driver's lock of the buffer, the set-up, the
@@ -68,7 +70,7 @@ void BM_StillCapture(benchmark::State& state, uint32_t w, uint32_t h) {
   stelo::put32(want + 36, w);
   drvtest::ProgramBuffer record(sizeof want);
   int64_t frames = 0;
-  const bench::LoopTimer timer;
+  bench::LoopTimer timer(bytes);
   for (auto _ : state) {
     std::memcpy(record.p, want, sizeof want);
     ULONG length = sizeof want;
@@ -79,6 +81,7 @@ void BM_StillCapture(benchmark::State& state, uint32_t w, uint32_t h) {
     }
     benchmark::DoNotOptimize(buffer.p[bytes / 2]);
     ++frames;
+    timer.lap(state);
   }
   report(state, timer, frames, bytes);
 }
@@ -94,7 +97,7 @@ void BM_Stream(benchmark::State& state, uint32_t w, uint32_t h) {
   }
   const size_t bytes = size_t(w) * h * 2;
   int64_t frames = 0;
-  const bench::LoopTimer timer;
+  bench::LoopTimer timer(bytes);
   for (auto _ : state) {
     sh.run(1000);
     int64_t filled = 0;
@@ -104,6 +107,7 @@ void BM_Stream(benchmark::State& state, uint32_t w, uint32_t h) {
       break;
     }
     frames += filled;
+    timer.lap(state, filled);
   }
   report(state, timer, frames, bytes);
   sh.control(stelo::StreamHandler::STOP);

@@ -41,13 +41,78 @@ inline double copyNanos(size_t n) {
 // Times a benchmark's loop from its construction; report() gives the time
 // per frame as a multiple of the copy of a frame of the given bytes
 // ("x_copy", with the copy's own time "copy_ns").
+//
+// A loop of frames that differ (a coder's clip) is given by its mean against
+// the best of a few rounds of the copy made after it. A loop whose every
+// frame is the same work (a capture of the same picture) calls lap() after
+// each iteration instead: it is timed in stretches of at least half a
+// millisecond, and after each stretch a stretch of copies is timed, outside
+// the benchmark's own timing, so that both are measured in the same spells
+// of the run, whatever else the machine does meanwhile; x_copy is then the
+// median stretch's time a frame over the median copy's, and "x_copy_mean"
+// the loop's mean (copies left out) over the same copy.
 struct LoopTimer {
-  double start = threadNanos();
+  static constexpr double kStretchNs = 500e3;
+  explicit LoopTimer(size_t frameBytes = 0) : from(frameBytes, 0x5A), to(frameBytes) {}
+
+  void lap(benchmark::State& state, int64_t frames = 1) {
+    stretchFrames += frames;
+    if (++laps < lapsToRead) return;
+    laps = 0;
+    const double now = threadNanos(), took = now - stretchStart;
+    if (took < kStretchNs) {
+      lapsToRead *= 2;  // too short to time well: the stretch goes on
+      return;
+    }
+    frameNs.push_back(took / double(stretchFrames));
+    stretchFrames = 0;
+    state.PauseTiming();
+    copyNs.push_back(copyStretch());
+    state.ResumeTiming();
+    stretchStart = threadNanos();
+    aside += stretchStart - now;
+  }
   void report(benchmark::State& state, int64_t frames, size_t frameBytes) const {
     if (frames <= 0) return;
-    const double ns = (threadNanos() - start) / double(frames);
-    state.counters["copy_ns"] = copyNanos(frameBytes);
-    state.counters["x_copy"] = ns / state.counters["copy_ns"];
+    const double mean = (threadNanos() - start - aside) / double(frames);
+    if (frameNs.empty()) {
+      const double copy = copyNanos(frameBytes);
+      state.counters["copy_ns"] = copy;
+      state.counters["x_copy"] = mean / copy;
+      return;
+    }
+    const double copy = median(copyNs);
+    state.counters["copy_ns"] = copy;
+    state.counters["x_copy"] = median(frameNs) / copy;
+    state.counters["x_copy_mean"] = mean / copy;
+  }
+
+ private:
+  std::vector<uint8_t> from, to;
+  double start = threadNanos(), stretchStart = start, aside = 0;
+  int64_t stretchFrames = 0, laps = 0, lapsToRead = 1, copiesToRead = 1;
+  std::vector<double> frameNs, copyNs;
+
+  // One stretch of plain copies of a frame; the time a copy.
+  double copyStretch() {
+    const double t0 = threadNanos();
+    int64_t copies = 0;
+    double took = 0;
+    for (;;) {
+      for (int64_t k = 0; k < copiesToRead; ++k) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      copies += copiesToRead;
+      took = threadNanos() - t0;
+      if (took >= kStretchNs) return took / double(copies);
+      copiesToRead *= 2;
+    }
+  }
+  static double median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
   }
 };
 
