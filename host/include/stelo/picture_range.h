@@ -14,9 +14,10 @@
 // Where two meet, the picture is converted: the BMP writer and the screen
 // from studio YUV to full RGB (yuvToRgb, host/hw/framemem.h), the recorder
 // from the stream's studio frames to the compressors' full range
-// (studioToCoderY422), ultienc through the same tables for 4:2:2 planar input
-// in the BT.601 matrix and by setting its scaler to the compressors' range and
-// matrix for any other input.
+// (studioToCoderY422), ultienc through the same tables for 4:2:2 and 4:2:0
+// planar input of the frame size in the BT.601 matrix (its RGB encodings then
+// by the full-range BT.601 matrix, tools/ultienc/pack422.h) and by setting its
+// scaler to the compressors' range and matrix for any other input.
 #pragma once
 #include <array>
 #include <cstddef>
