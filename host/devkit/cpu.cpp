@@ -20,7 +20,7 @@ __attribute__((tls_model("initial-exec"))) thread_local DriverCallContext tDrive
 // Made once the thread's current machine is m (DriverModel::call).
 DriverCallScope::DriverCallScope(MachineBase& m, Kernel& kernel)
     : previous_(tDriverCall), previousContext_(MachineBase::callContext()) {
-  tDriverCall = {&m, &kernel, m.findService<PortBus>()};
+  tDriverCall = {&kernel, m.findService<PortBus>()};
   MachineBase::setCallContext(&tDriverCall);
 }
 DriverCallScope::~DriverCallScope() {

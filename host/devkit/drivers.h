@@ -25,7 +25,6 @@ class PortBus;
 // changed since; otherwise they look the machine's services up as any call
 // does.
 struct DriverCallContext {
-  MachineBase* machine = nullptr;
   Kernel* kernel = nullptr;
   PortBus* ports = nullptr;
 };
