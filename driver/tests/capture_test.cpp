@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/tests/allocations.h"
 #include "driver/tests/capture_fixture.h"
 
 using drvtest::Bytes;
@@ -163,6 +164,40 @@ TEST(Capture, UnrecordedMachineCapturesTheSameFrame) {
   EXPECT_TRUE(c.m.ports().log().empty());
   EXPECT_TRUE(c.board().vp().writes().empty());
   EXPECT_TRUE(c.m.log().entries().empty());
+}
+
+// A program capturing frame after frame from a machine that keeps no logs:
+// once the first request has run, the request (its packet and selectors in
+// the kernel, the driver's lock and global mapping of the buffer, the
+// board's acquisition) takes nothing from the free store, and every frame
+// still arrives.
+TEST(Capture, StillRequestsTakeNothingFromTheFreeStoreOnceWarm) {
+  for (auto [w, h] : {std::pair{320u, 240u}, std::pair{640u, 480u}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    CaptureRig c;
+    ASSERT_EQ(c.window(0, 0, w, h), 0x0100);
+    c.m.setRecording(false);
+    const size_t bytes = size_t(w) * h * 2;
+    ProgramBuffer buf(bytes), record(40);
+    uint8_t want[40] = {};
+    stelo::put32(want + 0, 1);
+    stelo::put32(want + 4, buf.linear());
+    stelo::put32(want + 32, h);
+    stelo::put32(want + 36, w);
+    for (int n = 0; n < 12; ++n) {
+      std::memset(buf.p, 0xEE, bytes);
+      std::memcpy(record.p, want, sizeof want);
+      ULONG length = sizeof want;
+      drvtest::AllocationCount taken;
+      ASSERT_EQ(
+          DosDevIOCtl(c.handle, 0x8C, 0x6C, nullptr, 0, nullptr, record.p, sizeof want, &length),
+          NO_ERROR);
+      if (n > 0) {
+        EXPECT_EQ(taken.taken(), 0u) << "request " << n;
+      }
+      ASSERT_TRUE(buf.bytes() == c.frameMemory(bytes)) << "request " << n;
+    }
+  }
 }
 
 TEST(Capture, NarrowCaptureDepthCannotOverrunTheBuffer) {

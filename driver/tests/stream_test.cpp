@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "driver/tests/allocations.h"
 #include "driver/tests/capture_fixture.h"
 #include "host/devkit/drivers.h"
 #include "host/mm/stream.h"
@@ -535,4 +536,25 @@ TEST(Stream, AnOlderMachinesTicksReachItsOwnBoard) {
   EXPECT_EQ(again.registerStream(kHandle + 1), 0u);
   again.close();
   EXPECT_EQ(again.open("NOSUCH$"), uint32_t(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(Stream, FramesTakeNothingFromTheFreeStoreOnceWarm) {
+  // A second of a running stream, with no logs kept and the frames not
+  // kept: the ticks, the copies, the reports and the buffers queued again
+  // take nothing from the free store once the first second has run.
+  StreamRig r("SOLST.SYS", 320, 240);
+  r.m.setRecording(false);
+  r.sh.keepFrames = false;
+  r.start(3);
+  for (int second = 0; second < 3; ++second) {
+    drvtest::AllocationCount taken;
+    r.sh.run(1000);
+    const size_t during = taken.taken();
+    size_t filled = 0;
+    for (auto& rep : r.sh.takeReports()) filled += rep.filled();
+    EXPECT_GE(filled, 14u) << "second " << second;
+    if (second > 0) {
+      EXPECT_EQ(during, 0u) << "second " << second;
+    }
+  }
 }

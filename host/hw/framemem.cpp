@@ -113,9 +113,17 @@ std::vector<uint32_t> y422ToRgb(const uint8_t* yuv, uint32_t w, uint32_t h) {
 std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t frame, uint32_t w,
                                          uint32_t h) {
   std::vector<uint8_t> out(size_t(w) * h * 2);
+  renderInto(source, frame, w, h, out.data());
+  return out;
+}
+
+void FrameMemory::renderInto(const PictureSource& source, uint32_t frame, uint32_t w, uint32_t h,
+                             uint8_t* out) {
+  const size_t bytes = size_t(w) * h * 2;
+  if (bytes == 0) return;
   if (source.kind == PictureSource::Station && source.feed) {
-    if (!out.empty()) source.feed->picture(frame, w, h, out.data());
-    return out;
+    source.feed->picture(frame, w, h, out);
+    return;
   }
   for (uint32_t y = 0; y < h; ++y) {
     for (uint32_t x = 0; x < w; ++x) {
@@ -125,11 +133,10 @@ std::vector<uint8_t> FrameMemory::render(const PictureSource& source, uint32_t f
       // The pair's chroma comes from its first pixel.
       if ((n & 1) == 0) {
         out[2 * n + 1] = p.u;
-        if (2 * n + 3 < out.size()) out[2 * n + 3] = p.v;
+        if (2 * n + 3 < bytes) out[2 * n + 3] = p.v;
       }
     }
   }
-  return out;
 }
 
 PictureSource FrameMemory::currentSource() const {
@@ -146,13 +153,8 @@ PictureSource FrameMemory::currentSource() const {
 
 void FrameMemory::fill(const PictureSource& source) {
   lastSource_ = source;
-  if (source.kind == PictureSource::Station && source.feed) {
-    // A file's picture is drawn straight into the memory.
-    if (width_ && height_) source.feed->picture(frames_, width_, height_, mem_.data());
-  } else {
-    std::vector<uint8_t> picture = render(source, frames_, width_, height_);
-    std::memcpy(mem_.data(), picture.data(), picture.size());
-  }
+  // Every byte of the picture is drawn, straight into the memory.
+  renderInto(source, frames_, width_, height_, mem_.data());
   present();
 }
 

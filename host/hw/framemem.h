@@ -125,6 +125,9 @@ class FrameMemory {
   // The picture of a source at a frame number: width x height x 2 bytes.
   static std::vector<uint8_t> render(const PictureSource& source, uint32_t frame, uint32_t width,
                                      uint32_t height);
+  // The same picture into `out`, which holds width x height x 2 bytes.
+  static void renderInto(const PictureSource& source, uint32_t frame, uint32_t width,
+                         uint32_t height, uint8_t* out);
 
   // Properties a test may set.
   uint8_t readyBits = 0x03;      // the bits 0-1 an acquired frame shows

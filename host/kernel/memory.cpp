@@ -32,14 +32,23 @@ struct Arena {
     // Linear address 0 of the arena's first page is never handed out.
     free[Memory::kArenaBase + 0x10000] = Memory::kArenaSize - 0x10000;
   }
+  // The free list's stretches come and go at every kernel buffer: their
+  // nodes are used again.
+  SpareNodes<std::map<uint32_t, uint32_t>> spare;
   uint32_t take(uint32_t size) {
     std::lock_guard g(lock);
     for (auto it = free.begin(); it != free.end(); ++it) {
       if (it->second < size) continue;
       uint32_t at = it->first;
       uint32_t left = it->second - size;
-      free.erase(it);
-      if (left) free[at + size] = left;
+      auto node = free.extract(it);
+      if (left) {
+        node.key() = at + size;
+        node.mapped() = left;
+        free.insert(std::move(node));
+      } else {
+        spare.keep(std::move(node));
+      }
       std::memset(reinterpret_cast<void*>(uintptr_t(at)), 0, size);
       return at;
     }
@@ -47,19 +56,24 @@ struct Arena {
   }
   void give(uint32_t at, uint32_t size) {
     std::lock_guard g(lock);
-    auto [it, ok] = free.emplace(at, size);
-    (void)ok;
-    auto next = std::next(it);
-    if (next != free.end() && it->first + it->second == next->first) {
-      it->second += next->second;
-      free.erase(next);
-    }
-    if (it != free.begin()) {
-      auto prev = std::prev(it);
-      if (prev->first + prev->second == it->first) {
-        prev->second += it->second;
-        free.erase(it);
+    // The stretch joins the free ones it touches.
+    auto next = free.lower_bound(at);
+    auto prev = next == free.begin() ? free.end() : std::prev(next);
+    const bool joinsPrev = prev != free.end() && prev->first + prev->second == at;
+    const bool joinsNext = next != free.end() && at + size == next->first;
+    if (joinsPrev) {
+      prev->second += size;
+      if (joinsNext) {
+        prev->second += next->second;
+        spare.erase(free, next);
       }
+    } else if (joinsNext) {
+      auto node = free.extract(next);
+      node.key() = at;
+      node.mapped() += size;
+      free.insert(std::move(node));
+    } else if (next == free.end() || next->first != at) {
+      spare.put(free, next, at, size);
     }
   }
 };
@@ -75,7 +89,10 @@ uint32_t roundUp(uint32_t size) { return (size + 0xFFF) & ~0xFFFu; }
 
 uint8_t* arenaBase() { return arena().base; }
 
-Memory::Memory(Faults& faults) : faults_(faults), descriptors_(kSelectors) { arena(); }
+Memory::Memory(Faults& faults) : faults_(faults), descriptors_(kSelectors) {
+  spareDescriptors_.reserve(kSpareDescriptors);
+  arena();
+}
 
 Memory::~Memory() {
   for (auto& [at, block] : blocks_) arena().give(at, block.size);
@@ -86,7 +103,7 @@ uint32_t Memory::allocFor(Owner owner, uint32_t size, const char* faultName) {
   if (size == 0 || size > kArenaSize) return 0;
   uint32_t rounded = roundUp(size);
   uint32_t at = arena().take(rounded);
-  if (at) blocks_[at] = Block{rounded, owner};
+  if (at) spareBlocks_.put(blocks_, at, Block{rounded, owner});
   return at;
 }
 
@@ -123,7 +140,7 @@ bool Memory::free(uint32_t linear) {
   auto it = blocks_.find(linear);
   if (it == blocks_.end()) return false;
   arena().give(it->first, it->second.size);
-  blocks_.erase(it);
+  spareBlocks_.erase(blocks_, it);
   return true;
 }
 
@@ -208,15 +225,25 @@ uint8_t* Memory::blockBytes(uint32_t linear, uint32_t length) const {
 uint32_t Memory::alias(uint32_t linear, uint32_t length) {
   if (!at(linear, length)) return 0;
   const uint32_t a = freeMappedRange(length);
-  if (a) aliases_[a] = {linear, length};
+  if (a) spareAliases_.put(aliases_, a, {linear, length});
   return a;
 }
 
-bool Memory::unalias(uint32_t aliasLinear) { return aliases_.erase(aliasLinear) != 0; }
+bool Memory::unalias(uint32_t aliasLinear) {
+  auto it = aliases_.find(aliasLinear);
+  if (it == aliases_.end()) return false;
+  spareAliases_.erase(aliases_, it);
+  return true;
+}
 
 Memory::Descriptor& Memory::slot(uint16_t selector) {
   std::unique_ptr<Descriptor>& d = descriptors_[selector >> 2];
-  if (!d) d = std::make_unique<Descriptor>();
+  if (!d) {
+    if (spareDescriptors_.empty()) return *(d = std::make_unique<Descriptor>());
+    d = std::move(spareDescriptors_.back());
+    spareDescriptors_.pop_back();
+    *d = Descriptor{};
+  }
   return *d;
 }
 
@@ -226,7 +253,11 @@ const Memory::Descriptor* Memory::descriptor(uint16_t selector) const {
   return descriptors_[selector >> 2].get();
 }
 
-void Memory::freeSelector(uint16_t selector) { descriptors_[selector >> 2].reset(); }
+void Memory::freeSelector(uint16_t selector) {
+  std::unique_ptr<Descriptor>& d = descriptors_[selector >> 2];
+  if (d && spareDescriptors_.size() < kSpareDescriptors) spareDescriptors_.push_back(std::move(d));
+  d.reset();
+}
 
 uint16_t Memory::allocGdtSelector() {
   while (nextGdt_ < 0xFFF8) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/hw/window_view.h"
+#include "host/kernel/spare_nodes.h"
 
 namespace stelo {
 
@@ -137,16 +138,22 @@ class Memory {
     bool readOnly = false;
   };
   std::map<uint32_t, Block> blocks_;  // by linear address
+  SpareNodes<std::map<uint32_t, Block>> spareBlocks_;
   const Block* blockAt(uint32_t linear) const;
   uint8_t* blockBytes(uint32_t linear, uint32_t length) const;  // in one block, else null
   uint32_t allocFor(Owner owner, uint32_t size, const char* faultName);
   Owner program_ = kFirstProgram;
   Owner lastProgram_ = kFirstProgram;
   std::map<uint32_t, std::pair<uint32_t, uint32_t>> aliases_;  // alias -> (linear, size)
+  SpareNodes<std::map<uint32_t, std::pair<uint32_t, uint32_t>>> spareAliases_;
   // Both tables by selector without its privilege bits: a slot each.
   static constexpr size_t kSelectors = 0x10000 >> 2;
   std::vector<std::unique_ptr<Descriptor>> descriptors_;
-  // A selector's slot, made when empty.
+  // Descriptors of freed selectors, used again for the next ones made (a
+  // request's packet and buffers each get a selector of their own).
+  static constexpr size_t kSpareDescriptors = 8;
+  std::vector<std::unique_ptr<Descriptor>> spareDescriptors_;
+  // A selector's slot, made (cleared) when empty.
   Descriptor& slot(uint16_t selector);
   std::map<uint32_t, std::pair<uint8_t*, uint32_t>> external_;  // linear -> (host, size)
   struct PhysRange {

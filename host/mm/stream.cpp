@@ -240,7 +240,9 @@ uint32_t StreamHandler::report(void* argument) {
 }
 
 std::vector<StreamReportRecord> StreamHandler::takeReports() {
+  // The reports go to the caller; the list keeps room for as many more.
   std::vector<StreamReportRecord> out;
+  out.reserve(reports_.capacity());
   out.swap(reports_);
   return out;
 }
@@ -259,9 +261,11 @@ void StreamHandler::run(uint32_t ms) {
     clock.advanceMs(step);
     ms -= step;
     if (!requeue) continue;
-    std::vector<std::pair<uint32_t, uint32_t>> back;
-    back.swap(filled_);
-    for (auto& [linear, size] : back) read(linear, size);
+    // The buffers filled so far are queued again; those the driver fills
+    // meanwhile are kept in the list's old storage.
+    requeueing_.swap(filled_);
+    for (auto& [linear, size] : requeueing_) read(linear, size);
+    requeueing_.clear();
   }
 }
 

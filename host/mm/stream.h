@@ -137,6 +137,7 @@ class StreamHandler {
   uint64_t framesDropped_ = 0;
   std::vector<std::pair<uint32_t, uint32_t>> owned_;   // linear, size
   std::vector<std::pair<uint32_t, uint32_t>> filled_;  // buffers back from the driver
+  std::vector<std::pair<uint32_t, uint32_t>> requeueing_;  // those run() queues again
   uint32_t junkWrites_ = 0;
   bool abandoned_ = false;
   // The commands' packet in kernel memory, made at the first command.

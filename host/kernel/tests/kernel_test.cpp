@@ -489,3 +489,23 @@ TEST(DeviceIoctl, TheTraceKeepsEveryRequestWithItsPackets) {
 }
 
 }  // namespace
+
+TEST(Memory, FreedBlocksJoinTheirNeighboursInAnyOrder) {
+  // Blocks given back before, after and between their neighbours: the
+  // free stretches join, so a block of most of the arena fits again, and a
+  // freed block's place is the first a block of its size takes.
+  Machine m;
+  const ULONG flags = PAG_COMMIT | PAG_READ | PAG_WRITE;
+  PVOID p[5] = {};
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(DosAllocMem(&p[i], (i + 1) * 4096, flags), NO_ERROR);
+  // Each is given back beside no free stretch, after one, before one, or
+  // between two.
+  ASSERT_EQ(DosFreeMem(p[1]), NO_ERROR);
+  PVOID again = nullptr;
+  ASSERT_EQ(DosAllocMem(&again, 2 * 4096, flags), NO_ERROR);
+  EXPECT_EQ(again, p[1]);
+  for (PVOID q : {again, p[2], p[0], p[4], p[3]}) ASSERT_EQ(DosFreeMem(q), NO_ERROR);
+  PVOID big = nullptr;
+  ASSERT_EQ(DosAllocMem(&big, Memory::kArenaSize - (1u << 24), flags), NO_ERROR);
+  EXPECT_EQ(DosFreeMem(big), NO_ERROR);
+}
