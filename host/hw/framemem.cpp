@@ -1,7 +1,6 @@
 #include "host/hw/framemem.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/hw/board.h"
 #include "host/hw/decoder_regs.h"
